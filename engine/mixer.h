@@ -1,0 +1,204 @@
+// The Jingler mixer library: up to eight channels of in-memory waves mixed
+// onto one audio output.
+//
+// The records are packed little-endian and laid out byte for byte as the
+// program hands them over; the eleven Mix* calls are the whole interface the
+// program uses. The host-side calls at the end are for the program's shell,
+// tests and tools.
+//
+// Thread contracts, in fixed words:
+//   "UI thread"   - call only from the thread that made the first Mix* call.
+//   "any thread"  - safe from any thread at any time.
+// No call ever blocks on the audio thread for longer than a few instructions,
+// and the audio thread never calls back into host code.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 1)
+
+// One play request. The caller fills Size (18).
+struct PlayParams {
+  uint16_t Size;       // 18
+  uint16_t Session;    // session handle
+  int16_t Channel;     // 0 to 7
+  uint32_t Wave;       // wave handle, 0 = none
+  uint16_t NotifyWnd;  // window that gets WaveDoneMessage, 0 = none
+  uint32_t Flags;      // PlayClearQueue, PlayLruChannel, PlayHighPriority
+  uint16_t Loops;      // 0 = once, 0xFFFF = until flushed, n = n more times
+};
+
+// Format of a new session. The caller fills Size (10).
+struct MixerConfig {
+  uint16_t Size;          // 10
+  uint32_t Flags;         // ConfigChannels, ConfigSamplingRate
+  uint16_t Channels;      // 1 mono, 2 stereo
+  uint16_t SamplingRate;  // 11, 22 or 44 (kHz)
+};
+
+// What MixGetInfo reports. The caller fills Size (20).
+struct MixerInfo {
+  uint16_t Size;  // 20
+  uint8_t VersionMajor;
+  uint8_t VersionMinor;
+  char Date[12];     // build date as "Mmm dd yyyy", zero-terminated
+  uint32_t Formats;  // bit mask of MixFormat* values served
+};
+
+#pragma pack(pop)
+
+static_assert(std::endian::native == std::endian::little,
+              "the packed records are little-endian");
+static_assert(sizeof(PlayParams) == 18);
+static_assert(offsetof(PlayParams, Session) == 2);
+static_assert(offsetof(PlayParams, Channel) == 4);
+static_assert(offsetof(PlayParams, Wave) == 6);
+static_assert(offsetof(PlayParams, NotifyWnd) == 10);
+static_assert(offsetof(PlayParams, Flags) == 12);
+static_assert(offsetof(PlayParams, Loops) == 16);
+static_assert(sizeof(MixerConfig) == 10);
+static_assert(offsetof(MixerConfig, Flags) == 2);
+static_assert(offsetof(MixerConfig, Channels) == 6);
+static_assert(offsetof(MixerConfig, SamplingRate) == 8);
+static_assert(sizeof(MixerInfo) == 20);
+static_assert(offsetof(MixerInfo, VersionMajor) == 2);
+static_assert(offsetof(MixerInfo, VersionMinor) == 3);
+static_assert(offsetof(MixerInfo, Date) == 4);
+static_assert(offsetof(MixerInfo, Formats) == 16);
+
+using MixSessionHandle = uint16_t;  // 0 = none
+using MixWaveHandle = uint32_t;     // 0 = none
+using MixWindowHandle = uint16_t;   // 0 = none
+
+// PlayParams.Flags
+inline constexpr uint32_t PlayClearQueue = 1;    // drop the channel's play and queue first
+inline constexpr uint32_t PlayLruChannel = 2;    // use the least recently used channel
+inline constexpr uint32_t PlayHighPriority = 4;  // start in the next buffer mixed
+// MixOpenWave flags
+inline constexpr uint32_t OpenFromFile = 1;
+// MixOpenChannel flags
+inline constexpr uint32_t OpenAllChannels = 1;
+// MixCloseChannel / MixFlushChannel flags
+inline constexpr uint32_t AllChannels = 1;
+inline constexpr uint32_t NoRemix = 2;
+// MixerConfig.Flags
+inline constexpr uint32_t ConfigChannels = 1;
+inline constexpr uint32_t ConfigSamplingRate = 2;
+
+// Posted to a play's NotifyWnd when the play has played to its end.
+inline constexpr uint16_t WaveDoneMessage = 0x3BD;
+
+inline constexpr int MixChannelCount = 8;
+
+// MixerInfo.Formats bits: the session formats served.
+inline constexpr uint32_t MixFormat11kMono = 1u << 0;
+inline constexpr uint32_t MixFormat11kStereo = 1u << 1;
+inline constexpr uint32_t MixFormat22kMono = 1u << 2;
+inline constexpr uint32_t MixFormat22kStereo = 1u << 3;
+inline constexpr uint32_t MixFormat44kMono = 1u << 4;
+inline constexpr uint32_t MixFormat44kStereo = 1u << 5;
+
+// ---------------------------------------------------------------------------
+// The eleven calls. Results: 0 = done, non-zero = refused (the handle calls
+// return the handle, 0 = failed). A session or wave of 0, or a handle that is
+// unknown or closed, makes any call do nothing.
+
+// Opens a new session in the format the record asks for and returns its
+// handle (never 0 on success, never reused within a run), 0 on failure. A
+// field that is not flagged, or flagged but 0 or unknown, takes the value of
+// the session configured before (11 kHz mono before any). UI thread.
+MixSessionHandle MixConfigureInit(const MixerConfig* config);
+
+// active 1: the output runs (opening the device if needed); 0: the output
+// stops and the device is released, plays keep their place. UI thread.
+uint16_t MixActivate(MixSessionHandle session, uint16_t active);
+
+// Opens channel `channel`, or 0-7 with OpenAllChannels. UI thread.
+uint16_t MixOpenChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
+
+// Closes channel `channel`, or all with AllChannels; what sounds there is cut
+// with a short ramp and posts no notice. UI thread.
+uint16_t MixCloseChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
+
+// Cuts everything, releases the session's waves and its output. Later calls
+// with the handle do nothing. UI thread.
+uint16_t MixCloseSession(MixSessionHandle session);
+
+// Loads the wave file at `path` (UTF-8, with OpenFromFile) into memory,
+// converted once to the session's rate and channel count. Returns its handle,
+// or 0 when the file cannot be used (MixLastOpenError tells why). `instance`
+// is unused. UI thread.
+MixWaveHandle MixOpenWave(MixSessionHandle session, const char* path, uint16_t instance,
+                          uint32_t flags);
+
+// Releases a wave; a play or queued play of it is cut first. After the call
+// the audio thread never touches its memory. UI thread.
+uint16_t MixFreeWave(MixSessionHandle session, MixWaveHandle wave);
+
+// Starts or queues a play; the record is copied at the call. Refused (nothing
+// sounds, no notice) for wave 0, an unknown wave, another session's wave or
+// a closed channel. UI thread.
+uint16_t MixPlay(const PlayParams* params);
+
+// Silences channel `channel`, or all with AllChannels, with a short ramp;
+// plays cut this way post no notice. NoRemix lets audio already handed to the
+// device play out. UI thread.
+uint16_t MixFlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
+
+// Does pending work: delivers the end-of-play notices that are waiting. UI thread.
+uint16_t MixPump();
+
+// Fills the record (Size must be 20) and returns 0; non-zero otherwise.
+// Any thread.
+uint16_t MixGetInfo(MixerInfo* info);
+
+// ---------------------------------------------------------------------------
+// Host-side calls (not used by the program's forms).
+
+enum class MixOutputKind {
+  Device,   // the desktop's audio device; a silent real-time output if none opens
+  Silent,   // no sound, but plays advance in real time and notices come on time
+  Offline,  // rendered on demand by MixRenderOffline, exactly as a device gets it
+};
+
+// The output that sessions configured from now on use. Default: Device. UI thread.
+void MixSetOutputKind(MixOutputKind kind);
+
+// The output a session really runs on (Silent when the device failed to open).
+// UI thread.
+MixOutputKind MixSessionOutputKind(MixSessionHandle session);
+
+// Rate in Hz and channel count of a session; false for an unknown one. UI thread.
+bool MixSessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels);
+
+// Frames of one output buffer: the device's period, or the offline/silent
+// block size. UI thread.
+uint32_t MixSessionBufferFrames(MixSessionHandle session);
+
+// For an Offline session: mixes `frames` frames into `out` (interleaved,
+// session channel count, 16-bit), exactly the samples a device would get, and
+// records the notices they cause. Returns the frames written (0 when the
+// session is not Offline or not active). UI thread.
+size_t MixRenderOffline(MixSessionHandle session, int16_t* out, size_t frames);
+
+// Frames of a loaded wave (at the session rate); 0 for an unknown one. UI thread.
+uint32_t MixWaveFrames(MixSessionHandle session, MixWaveHandle wave);
+
+// Why the last MixOpenWave on this thread failed, in words an operator
+// understands ("" after a success). UI thread.
+const char* MixLastOpenError();
+
+// Receives end-of-play notices, on the UI thread, in order. `context` is
+// passed back. Pass nullptr to stop delivery. UI thread.
+using MixNoticeSink = void (*)(void* context, MixWindowHandle window, uint16_t message);
+void MixSetNoticeSink(MixNoticeSink sink, void* context);
+
+// A file descriptor that becomes readable when notices are waiting; the host
+// watches it and calls MixDeliverNotices on the UI thread. Stays valid for
+// the whole run. Any thread.
+int MixNoticeFd();
+
+// Delivers the waiting notices to the sink (MixPump does the same). UI thread.
+void MixDeliverNotices();

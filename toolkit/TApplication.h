@@ -1,0 +1,68 @@
+// The application object: title, help file and help requests, the form set,
+// the message loop. One exists per process, reachable as `Application`.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+class TApplication {
+ public:
+  // Opens the platform's user interface. Check DisplayAvailable first: with
+  // no display to open, constructing would abort.
+  TApplication(int& argc, char** argv);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // False, with a one-line reason, when no display can be opened.
+  static bool DisplayAvailable(std::string* why);
+
+  const std::string& Title() const;
+  void SetTitle(const std::string& title);
+
+  const std::string& HelpFile() const;
+  void SetHelpFile(const std::string& file);
+
+  // The viewer that shows topic `context` of `helpFile` for `owner`; it
+  // returns whether it could be started.
+  using THelpViewer =
+      std::function<bool(const std::string& helpFile, int context, TForm* owner)>;
+  void SetHelpViewer(THelpViewer viewer);
+
+  // Asks the viewer for topic `context` of HelpFile(), owned by the main
+  // form. False when no viewer is set or it could not be started.
+  bool HelpContext(int context);
+
+  // Constructs a form of class T, stores it in `reference`, adds it.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T();
+    AddForm(reference);
+  }
+  // Takes ownership; the first form added becomes the main form. Runs the
+  // form's OnCreate.
+  void AddForm(TForm* form);
+  TForm* MainForm() const;
+  const std::vector<TForm*>& Forms() const;
+
+  // Handles every message waiting (input, paints, timers, posted messages)
+  // and returns.
+  void ProcessMessages();
+
+  // Shows the main form and handles messages until it closes; then destroys
+  // the forms, last created first (each runs OnDestroy). Returns the exit
+  // code, 0.
+  int Run();
+  void Terminate();
+
+  // Runs `onReadable` on the UI thread whenever `fd` becomes readable.
+  void WatchReadable(int fd, std::function<void()> onReadable);
+
+  // A modal message box with the application's title and an OK button.
+  void ShowMessage(const std::string& text);
+};
+
+extern TApplication* Application;
