@@ -1,0 +1,278 @@
+#include "TEdtBtnForm.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "TConfClear.h"
+
+TEdtBtnForm* EdtBtnForm = nullptr;
+
+namespace {
+
+// The caption put back when the caption box is emptied. FormShow fills it,
+// CLEAR sets it to no caption, FormClose empties it.
+std::string SavedCaption;
+
+constexpr std::size_t MaxCaptionChars = 12;
+// Within the dialog, a caption of exactly twelve spaces stands for none: the
+// caption box is never left empty while the dialog is open.
+const std::string NoCaption(MaxCaptionChars, ' ');
+
+constexpr uint32_t DefaultFlags = PlayClearQueue | PlayHighPriority;
+
+// Texts are UTF-8. Captions count and cut whole characters, so that a file
+// name with accented letters never leaves half a character on the button.
+std::size_t CharCount(const std::string& text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+std::string FirstChars(const std::string& text, std::size_t chars) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (seen == chars) return text.substr(0, i);
+      ++seen;
+    }
+  }
+  return text;
+}
+
+// The channel a text names, when it is exactly one of "0" to "7".
+std::optional<int16_t> ChannelOf(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + MixChannelCount) {
+    return static_cast<int16_t>(text[0] - '0');
+  }
+  return std::nullopt;
+}
+
+// The folder the next file dialog starts in: everything before the file
+// name, without the trailing "/", except the root itself.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The caption a chosen file suggests: its name up to the first ".", empty
+// when the name has no "." or begins with one (the caption box then puts
+// back the caption the dialog opened with).
+std::string CaptionOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto dot = name.find('.');
+  if (dot == std::string::npos) return {};
+  return name.substr(0, dot);
+}
+
+void PlaceControl(TControl* control, int left, int top, int width, int height,
+                  int helpContext, int tabOrder) {
+  control->SetBounds(left, top, width, height);
+  control->SetHelpContext(helpContext);
+  control->SetTabOrder(tabOrder);
+}
+
+}  // namespace
+
+const std::string& EdtBtnSavedCaption() { return SavedCaption; }
+
+TEdtBtnForm::TEdtBtnForm() {
+  SetName("EdtBtnForm");
+  SetCaption("Edit Button Settings");
+  SetClientSize(338, 138);
+  SetPosition(TPosition::poDesigned);
+  SetDesignPosition(201, 107);
+  SetBorderStyle(TFormBorderStyle::bsSingle);
+  SetBorderIcons(0);
+  SetFont(TFont{"System", -13});
+  SetHelpContext(6);
+
+  FilePth = new TPanel(this);
+  FilePth->SetName("FilePth");
+  PlaceControl(FilePth, 8, 16, 321, 17, 6, 0);
+  FilePth->SetFont(TFont{"Arial", -11, true});
+  FilePth->SetCaption("");
+  FilePth->OnDblClick = [this](TObject* sender) { FilePthDblClick(sender); };
+
+  BtnCapt = new TEdit(this);
+  BtnCapt->SetName("BtnCapt");
+  PlaceControl(BtnCapt, 72, 40, 129, 25, 6, 1);
+  BtnCapt->SetAutoSelect(false);
+  BtnCapt->SetAutoSize(false);
+  BtnCapt->SetMaxLength(0);
+  BtnCapt->OnChange = [this](TObject* sender) { BtnCaptChange(sender); };
+
+  Bevel1 = new TBevel(this);
+  Bevel1->SetName("Bevel1");
+  Bevel1->SetBounds(216, 48, 113, 81);
+
+  QueueOn = new TCheckBox(this);
+  QueueOn->SetName("QueueOn");
+  PlaceControl(QueueOn, 224, 56, 97, 17, 9, 2);
+  QueueOn->SetCaption("Queue");
+
+  HiPriOn = new TCheckBox(this);
+  HiPriOn->SetName("HiPriOn");
+  PlaceControl(HiPriOn, 224, 80, 97, 17, 10, 3);
+  HiPriOn->SetCaption("Priority");
+
+  LRChanl = new TCheckBox(this);
+  LRChanl->SetName("LRChanl");
+  PlaceControl(LRChanl, 224, 104, 97, 17, 11, 4);
+  LRChanl->SetCaption("Next Chan.");
+
+  ChnlSet = new TComboBox(this);
+  ChnlSet->SetName("ChnlSet");
+  PlaceControl(ChnlSet, 72, 72, 41, 24, 7, 5);
+  ChnlSet->SetItems({"0", "1", "2", "3", "4", "5", "6", "7"});
+  ChnlSet->SetItemHeight(16);
+  ChnlSet->SetText("0");
+  ChnlSet->OnChange = [this](TObject* sender) { ChnlSetChange(sender); };
+
+  ClearBtn = new TButton(this);
+  ClearBtn->SetName("ClearBtn");
+  PlaceControl(ClearBtn, 128, 72, 73, 25, 6, 6);
+  ClearBtn->SetCaption("CLEAR");
+  ClearBtn->OnClick = [this](TObject* sender) { ClearBtnClick(sender); };
+
+  Label1 = new TLabel(this);
+  Label1->SetName("Label1");
+  Label1->SetBounds(8, 40, 53, 16);
+  Label1->SetCaption("Caption:");
+
+  Label2 = new TLabel(this);
+  Label2->SetName("Label2");
+  Label2->SetBounds(8, 72, 57, 16);
+  Label2->SetCaption("Channel:");
+
+  OkButn = new TBitBtn(this);
+  OkButn->SetName("OkButn");
+  OkButn->SetKind(TBitBtnKind::bkOK);
+  PlaceControl(OkButn, 8, 104, 97, 25, 6, 7);
+  OkButn->SetCaption("OK");
+  OkButn->SetDefault(true);
+  OkButn->SetModalResult(mrOk);
+
+  CanclBtn = new TBitBtn(this);
+  CanclBtn->SetName("CanclBtn");
+  CanclBtn->SetKind(TBitBtnKind::bkCancel);
+  PlaceControl(CanclBtn, 112, 104, 97, 25, 6, 8);
+  CanclBtn->SetCaption("Cancel");
+  CanclBtn->SetCancel(true);
+  CanclBtn->SetModalResult(mrCancel);
+
+  OpenDialog1 = new TOpenDialog(this);
+  OpenDialog1->SetName("OpenDialog1");
+  OpenDialog1->Title = "Load Wave File";
+  OpenDialog1->DefaultExt = "WAV";
+  OpenDialog1->Filter = "Wave (.WAV)|*.WAV";
+  OpenDialog1->Options = ofPathMustExist | ofFileMustExist | ofCreatePrompt;
+
+  Label3 = new TLabel(this);
+  Label3->SetName("Label3");
+  Label3->SetBounds(48, 0, 255, 16);
+  Label3->SetAutoSize(false);
+  Label3->SetCaption("Wave File Path (DoubleClick to change)");
+  Label3->OnDblClick = [this](TObject* sender) { FilePthDblClick(sender); };
+
+  OnShow = [this](TObject* sender) { FormShow(sender); };
+  OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+}
+
+TEdtBtnForm::~TEdtBtnForm() { delete OpenDialog1; }
+
+void TEdtBtnForm::FormShow(TObject*) {
+  PathChanged = false;
+  ParamsChanged = false;
+  SavedCaption = BtnCapt->Text();
+
+  // A looping or timed slot has its options fixed while it runs.
+  const bool fixed = SlotParams.Loops == 0xFFFF || SlotParams.NotifyWnd != 0;
+  QueueOn->SetEnabled(!fixed);
+  HiPriOn->SetEnabled(!fixed);
+  LRChanl->SetEnabled(!fixed);
+
+  ChnlSet->SetText(std::to_string(SlotParams.Channel));
+
+  // A slot without a wave always shows the default options; that alone is
+  // no change to report.
+  if (FilePth->Caption().empty()) SlotParams.Flags = DefaultFlags;
+
+  const uint32_t flags = SlotParams.Flags;
+  QueueOn->SetChecked((flags & PlayClearQueue) == 0);
+  HiPriOn->SetChecked((flags & PlayHighPriority) != 0);
+  LRChanl->SetChecked((flags & PlayLruChannel) != 0);
+}
+
+void TEdtBtnForm::FormClose(TObject*, TCloseAction&) {
+  if (BtnCapt->Text() == NoCaption) {
+    // Emptied first, so that the caption box's refill finds nothing to put
+    // back and the box stays empty.
+    SavedCaption.clear();
+    BtnCapt->SetText("");
+  }
+
+  uint32_t flags = 0;
+  if (!QueueOn->Checked()) flags = PlayClearQueue;
+  if (HiPriOn->Checked()) flags += PlayHighPriority;
+  if (LRChanl->Checked()) flags += PlayLruChannel;
+  if (flags != SlotParams.Flags) ParamsChanged = true;
+  SlotParams.Flags = flags;
+
+  // The channel box holds a channel digit at all times (ChnlSetChange sets
+  // anything else back); should it not, the channel stays as it was.
+  if (const auto channel = ChannelOf(ChnlSet->Text())) SlotParams.Channel = *channel;
+
+  SavedCaption.clear();
+}
+
+void TEdtBtnForm::FilePthDblClick(TObject*) {
+  // Seeded with the whole path: a path of any length the system allows is
+  // kept whole, since a cut path names another file or none.
+  OpenDialog1->FileName = FilePth->Caption();
+  if (!OpenDialog1->Execute()) return;
+
+  const std::string path = OpenDialog1->FileName;
+  FilePth->SetCaption(path);
+  OpenDialog1->InitialDir = FolderOf(path);
+  BtnCapt->SetText(CaptionOf(path));
+  PathChanged = true;
+}
+
+void TEdtBtnForm::ChnlSetChange(TObject*) {
+  if (!ChannelOf(ChnlSet->Text())) ChnlSet->SetText(std::to_string(SlotParams.Channel));
+  // Any touch of the channel box counts as a change, even one set back.
+  ParamsChanged = true;
+}
+
+void TEdtBtnForm::BtnCaptChange(TObject*) {
+  // Cutting changes the text and so runs this handler once more, nested; it
+  // then finds 12 characters and does nothing.
+  if (CharCount(BtnCapt->Text()) > MaxCaptionChars) {
+    BtnCapt->SetText(FirstChars(BtnCapt->Text(), MaxCaptionChars));
+  }
+  if (BtnCapt->Text().empty()) BtnCapt->SetText(SavedCaption);
+}
+
+void TEdtBtnForm::ClearBtnClick(TObject*) {
+  if (ConfClear->ShowModal() != mrOk) return;
+
+  FilePth->SetCaption("");
+  SavedCaption = NoCaption;
+  BtnCapt->SetText(NoCaption);
+  ChnlSet->SetText("0");
+
+  // Set whether the boxes are enabled or not: a looping slot keeps looping
+  // but is cleared to the default options.
+  SlotParams.Flags = DefaultFlags;
+  QueueOn->SetChecked(false);
+  HiPriOn->SetChecked(true);
+  LRChanl->SetChecked(false);
+
+  PathChanged = true;
+  ParamsChanged = true;
+}
