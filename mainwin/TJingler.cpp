@@ -1,0 +1,577 @@
+#include "TJingler.h"
+
+#include <string>
+
+#include "MixerSession.h"
+#include "SlotTable.h"
+#include "TApplication.h"
+#include "TConfClear.h"
+#include "TEdtBtnForm.h"
+#include "TMixerSet.h"
+#include "TMixerVrs.h"
+#include "WaveLoadMessage.h"
+#include "mixer.h"
+
+TJingler* Jingler = nullptr;
+TForm* AboutBox = nullptr;
+
+namespace {
+
+// Help contexts of the main window's controls and menus.
+constexpr int HelpMainWindow = 2;
+constexpr int HelpPlayButtons = 3;
+constexpr int HelpLoopBoxes = 4;
+constexpr int HelpTimedLoop = 5;
+constexpr int HelpFormMenu = 13;
+constexpr int HelpConfigMenu = 14;
+constexpr int HelpDefaultMenu = 15;
+constexpr int HelpHelpMenu = 16;
+
+// The timed-loop box's texts are judged by where they first occur here:
+// position 1..8 chooses slots 0..7, 9 and 10 choose none.
+constexpr const char* TimedSlotChoices = "12345678--";
+
+// What the slot editor shows for a slot with no caption.
+constexpr const char* NoCaptionMark = "            ";
+
+// The slot a row control stands for, or -1 for a sender that is none.
+int SlotOf(TObject* sender) {
+  auto* component = dynamic_cast<TComponent*>(sender);
+  if (component == nullptr) return -1;
+  const int i = component->Tag();
+  return (i >= 0 && i < SlotCount) ? i : -1;
+}
+
+TMenuItem* MenuItem(const char* name, const std::string& caption, int helpContext) {
+  auto* item = new TMenuItem();
+  item->SetName(name);
+  item->SetCaption(caption);
+  item->SetHelpContext(helpContext);
+  return item;
+}
+
+}  // namespace
+
+TJingler::TJingler() {
+  SetName("Jingler");
+  SetCaption("Jingler");
+  SetDesignPosition(201, 108);
+  SetPosition(TPosition::poDesigned);
+  SetClientSize(241, 265);
+  SetColor(clWindow);
+  SetBorderStyle(TFormBorderStyle::bsSingle);
+  SetBorderIcons(biMinimize);
+  SetFont(TFont{"System", -13, false, clWindowText});
+  SetHelpContext(HelpMainWindow);
+  BuildLayout();
+  BuildMenu();
+
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnDestroy = [this](TObject* s) { FormDestroy(s); };
+  OnActivate = [this](TObject* s) { FormActivate(s); };
+  OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+  OnKeyDown = [this](TObject* s, TKey& key, TShiftState shift) { FormKeyDown(s, key, shift); };
+  OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+TJingler::~TJingler() {
+  if (Jingler == this) Jingler = nullptr;
+}
+
+void TJingler::BuildLayout() {
+  TButton** playButtons[SlotCount] = {&Button0, &Button1, &Button2, &Button3,
+                                      &Button4, &Button5, &Button6, &Button7};
+  TCheckBox** loopBoxes[SlotCount] = {&CheckBox0, &CheckBox1, &CheckBox2, &CheckBox3,
+                                      &CheckBox4, &CheckBox5, &CheckBox6, &CheckBox7};
+  TButton** editButtons[SlotCount] = {&EdtBtn0, &EdtBtn1, &EdtBtn2, &EdtBtn3,
+                                      &EdtBtn4, &EdtBtn5, &EdtBtn6, &EdtBtn7};
+
+  // Rows stand on a 24-pixel pitch with 25-pixel controls: neighbours
+  // overlap by one pixel, as laid out.
+  for (int k = 0; k < SlotCount; ++k) {
+    const int top = 16 + 24 * k;
+    const std::string digit = std::to_string(k);
+
+    auto* play = new TButton(this);
+    play->SetName("Button" + digit);
+    play->SetBounds(48, top, 153, 25);
+    play->SetTag(k);
+    play->SetHelpContext(HelpPlayButtons);
+    play->SetTabOrder(k);
+    play->SetEnabled(false);
+    play->OnClick = [this](TObject* s) { Button0Click(s); };
+    *playButtons[k] = play;
+  }
+  for (int k = 0; k < SlotCount; ++k) {
+    auto* box = new TCheckBox(this);
+    box->SetName("CheckBox" + std::to_string(k));
+    box->SetBounds(8, 16 + 24 * k, 33, 25);
+    box->SetCaption(std::to_string(k + 1) + ":");
+    box->SetTag(k);
+    box->SetHelpContext(HelpLoopBoxes);
+    box->SetTabOrder(8 + k);
+    box->SetColor(clBtnFace);
+    box->OnClick = [this](TObject* s) { CheckBox0Click(s); };
+    *loopBoxes[k] = box;
+  }
+
+  Label1 = new TLabel(this);
+  Label1->SetName("Label1");
+  Label1->SetAutoSize(false);
+  Label1->SetBounds(8, 0, 32, 16);
+  Label1->SetCaption("Loop");
+
+  Label2 = new TLabel(this);
+  Label2->SetName("Label2");
+  Label2->SetBounds(88, 0, 74, 16);
+  Label2->SetCaption("Play Sound");
+
+  for (int k = 0; k < SlotCount; ++k) {
+    auto* edit = new TButton(this);
+    edit->SetName("EdtBtn" + std::to_string(k));
+    edit->SetBounds(208, 16 + 24 * k, 25, 25);
+    edit->SetTag(k);
+    edit->SetHelpContext(HelpMainWindow);
+    edit->SetTabOrder(16 + k);
+    edit->OnClick = [this](TObject* s) { EdtBtn0Click(s); };
+    *editButtons[k] = edit;
+  }
+
+  Label3 = new TLabel(this);
+  Label3->SetName("Label3");
+  Label3->SetBounds(208, 0, 25, 16);
+  Label3->SetCaption("Edit");
+
+  QuBtn = new TButton(this);
+  QuBtn->SetName("QuBtn");
+  QuBtn->SetBounds(8, 216, 97, 41);
+  QuBtn->SetCaption("QUIET!");
+  QuBtn->SetHelpContext(HelpMainWindow);
+  QuBtn->SetTabOrder(24);
+  QuBtn->OnClick = [this](TObject* s) { QuBtnClick(s); };
+
+  LoopTime = new TEdit(this);
+  LoopTime->SetName("LoopTime");
+  LoopTime->SetBounds(176, 216, 41, 24);
+  LoopTime->SetText("00.1");
+  LoopTime->SetReadOnly(true);
+  LoopTime->SetMaxLength(4);
+  LoopTime->SetAutoSelect(false);
+  LoopTime->SetHelpContext(HelpTimedLoop);
+  LoopTime->SetTabOrder(25);
+
+  Secs = new TSpinButton(this);
+  Secs->SetName("Secs");
+  Secs->SetBounds(160, 216, 17, 25);
+  Secs->SetHelpContext(HelpTimedLoop);
+  Secs->SetTabOrder(26);
+  Secs->OnUpClick = [this](TObject* s) { SecsUpClick(s); };
+  Secs->OnDownClick = [this](TObject* s) { SecsDownClick(s); };
+
+  Tenths = new TSpinButton(this);
+  Tenths->SetName("Tenths");
+  Tenths->SetBounds(216, 216, 17, 25);
+  Tenths->SetHelpContext(HelpTimedLoop);
+  Tenths->SetTabOrder(27);
+  Tenths->OnUpClick = [this](TObject* s) { TenthsUpClick(s); };
+  Tenths->OnDownClick = [this](TObject* s) { TenthsDownClick(s); };
+
+  LoopChnl = new TComboBox(this);
+  LoopChnl->SetName("LoopChnl");
+  LoopChnl->SetBounds(112, 216, 41, 24);
+  LoopChnl->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "--"});
+  LoopChnl->SetText(NoTimedSlotText);
+  LoopChnl->SetMaxLength(2);
+  LoopChnl->SetItemHeight(16);
+  LoopChnl->SetHelpContext(HelpTimedLoop);
+  LoopChnl->SetTabOrder(28);
+  LoopChnl->OnChange = [this](TObject* s) { LoopChnlChange(s); };
+
+  Label4 = new TLabel(this);
+  Label4->SetName("Label4");
+  Label4->SetBounds(112, 240, 115, 16);
+  Label4->SetCaption("Timed Loop (sec.)");
+
+  // One-shot in use: WaveDone starts a countdown, the tick handler stops it.
+  LoopTimer = new TTimer(this);
+  LoopTimer->SetName("LoopTimer");
+  LoopTimer->SetInterval(0);
+  LoopTimer->OnTimer = [this](TObject* s) { LoopTimerTimer(s); };
+}
+
+void TJingler::BuildMenu() {
+  MainMenu1 = new TMainMenu(this);
+  MainMenu1->SetName("MainMenu1");
+
+  Form1 = MenuItem("Form1", "Form", HelpFormMenu);
+  Config1 = MenuItem("Config1", "Config.", HelpConfigMenu);
+  Default1 = MenuItem("Default1", "Default", HelpDefaultMenu);
+  Help1 = MenuItem("Help1", "Help", HelpHelpMenu);
+
+  Safety1 = MenuItem("Safety1", "Safety", HelpFormMenu);
+  Clear1 = MenuItem("Clear1", "Clear", HelpFormMenu);
+  N1 = MenuItem("N1", "-", 0);
+  MixerDat = MenuItem("MixerDat", "Mixer", HelpFormMenu);
+  Exit1 = MenuItem("Exit1", "Exit", HelpFormMenu);
+  LoadCfg = MenuItem("LoadCfg", "Load", HelpConfigMenu);
+  Save1 = MenuItem("Save1", "Save", HelpConfigMenu);
+  MixerCfg = MenuItem("MixerCfg", "Mixer", HelpConfigMenu);
+  N2 = MenuItem("N2", "-", 0);
+  About1 = MenuItem("About1", "About", HelpHelpMenu);
+  N3 = MenuItem("N3", "-", 0);
+  HelpItm = MenuItem("HelpItm", "Help", HelpHelpMenu);
+
+  // "Load", "Save" and "Default" are never enabled and do nothing.
+  LoadCfg->SetEnabled(false);
+  Save1->SetEnabled(false);
+  Default1->SetEnabled(false);
+
+  Safety1->OnClick = [this](TObject* s) { Safety1Click(s); };
+  Clear1->OnClick = [this](TObject* s) { Clear1Click(s); };
+  MixerDat->OnClick = [this](TObject* s) { MixerDatClick(s); };
+  Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
+  MixerCfg->OnClick = [this](TObject* s) { MixerCfgClick(s); };
+  About1->OnClick = [this](TObject* s) { About1Click(s); };
+  HelpItm->OnClick = [this](TObject* s) { HelpItmClick(s); };
+
+  Form1->Add(Safety1);
+  Form1->Add(Clear1);
+  Form1->Add(N1);
+  Form1->Add(MixerDat);
+  Form1->Add(Exit1);
+  Config1->Add(LoadCfg);
+  Config1->Add(Save1);
+  Config1->Add(N2);
+  Config1->Add(MixerCfg);
+  Help1->Add(About1);
+  Help1->Add(N3);
+  Help1->Add(HelpItm);
+
+  MainMenu1->Add(Form1);
+  MainMenu1->Add(Config1);
+  MainMenu1->Add(Default1);
+  MainMenu1->Add(Help1);
+  SetMenu(MainMenu1);
+}
+
+TButton* TJingler::PlayButton(int i) const {
+  TButton* const buttons[SlotCount] = {Button0, Button1, Button2, Button3,
+                                       Button4, Button5, Button6, Button7};
+  return buttons[i];
+}
+
+TCheckBox* TJingler::LoopBox(int i) const {
+  TCheckBox* const boxes[SlotCount] = {CheckBox0, CheckBox1, CheckBox2, CheckBox3,
+                                       CheckBox4, CheckBox5, CheckBox6, CheckBox7};
+  return boxes[i];
+}
+
+TButton* TJingler::EditButton(int i) const {
+  TButton* const buttons[SlotCount] = {EdtBtn0, EdtBtn1, EdtBtn2, EdtBtn3,
+                                       EdtBtn4, EdtBtn5, EdtBtn6, EdtBtn7};
+  return buttons[i];
+}
+
+// ---------------------------------------------------------------------------
+// Session
+
+void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
+  const std::vector<WaveLoadFailure> failures = ConfigureMixerSession(rate, channels);
+  if (!failures.empty()) Application->ShowMessage(SessionReloadMessage(failures));
+}
+
+void TJingler::FormCreate(TObject*) {
+  SetKeyPreview(true);
+  BeginStartUp(Handle());
+  SetMessageHandler(WaveDoneMessage, [this](TMessage& message) { WaveDone(message); });
+  ConfigureMixer(11, 1);
+  EndStartUp();
+}
+
+void TJingler::FormDestroy(TObject*) { CloseSession(); }
+
+void TJingler::FormActivate(TObject*) {
+  if (!AboutShown && AboutBox != nullptr) AboutBox->ShowModal();
+  AboutShown = true;
+  ActivateSession();
+}
+
+void TJingler::FormDeactivate(TObject*) { DeactivateSession(); }
+
+// ---------------------------------------------------------------------------
+// Keys, safety lock, exit
+
+void TJingler::FormKeyDown(TObject*, TKey& Key, TShiftState) {
+  // The shift state is not looked at (Shift+1 plays slot 1), and the key
+  // goes on to the focused control unchanged.
+  if (Key >= VK_0 + 1 && Key <= VK_0 + SlotCount) {
+    PlayButton(Key - (VK_0 + 1))->Click();
+  } else if (Key == VK_CONTROL) {
+    QuBtn->Click();
+  }
+}
+
+void TJingler::FormCloseQuery(TObject*, bool& CanClose) {
+  // The lock disables "Exit"; a close box the window manager shows anyway
+  // must not get around it.
+  CanClose = !Safety1->Checked();
+}
+
+void TJingler::Safety1Click(TObject*) {
+  Safety1->SetChecked(!Safety1->Checked());
+  // Each from its own current value: nothing else changes these, so they
+  // are all enabled while the lock is off and all disabled while it is on.
+  for (TMenuItem* item : {Clear1, Exit1, Config1}) item->SetEnabled(!item->Enabled());
+  for (int i = 0; i < SlotCount; ++i) LoopBox(i)->SetEnabled(!LoopBox(i)->Enabled());
+  for (int i = 0; i < SlotCount; ++i) EditButton(i)->SetEnabled(!EditButton(i)->Enabled());
+  LoopChnl->SetEnabled(!LoopChnl->Enabled());
+  LoopTime->SetEnabled(!LoopTime->Enabled());
+  Secs->SetEnabled(!Secs->Enabled());
+  Tenths->SetEnabled(!Tenths->Enabled());
+}
+
+void TJingler::Exit1Click(TObject*) { Close(); }
+
+// ---------------------------------------------------------------------------
+// Playback
+
+void TJingler::PlaySlot(int i) {
+  MixPump();
+  MixPlay(&Slots[i].Play);
+}
+
+void TJingler::Button0Click(TObject* Sender) {
+  const int i = SlotOf(Sender);
+  if (i < 0) return;
+  const int16_t channel = Slots[i].Play.Channel;
+
+  // Other looping slots on this channel are about to lose their sound (or
+  // already have): show them idle. Runs on every press, also on presses that
+  // only stop a sound.
+  for (int j = 0; j < SlotCount; ++j) {
+    if (j != i && Slots[j].Play.Channel == channel && Slots[j].Play.Loops != 0) {
+      LoopBox(j)->SetColor(clBtnFace);
+    }
+  }
+
+  TCheckBox* box = LoopBox(i);
+  const TColor colour = box->Color();
+  if (Slots[i].Play.Loops == 0) {
+    if (i != TimedSlot) {
+      PlaySlot(i);
+    } else if (colour != clRed) {
+      // Handlers run by the pending messages still see the loop stopped: a
+      // wave-done notice in this moment is ignored.
+      PlaySlot(i);
+      Application->ProcessMessages();
+      TimedLoopOn = true;
+      box->SetColor(clRed);
+    } else {
+      // The pass now sounding plays to its end; none follows it.
+      LoopTimer->SetInterval(0);
+      TimedLoopOn = false;
+      box->SetColor(clBtnFace);
+    }
+  } else {
+    if (colour != clGreen) {
+      PlaySlot(i);
+      Application->ProcessMessages();
+      box->SetColor(clGreen);
+    } else {
+      MixFlushChannel(MixSession, channel, NoRemix);
+      box->SetColor(clBtnFace);
+    }
+  }
+}
+
+void TJingler::CheckBox0Click(TObject* Sender) {
+  const int i = SlotOf(Sender);
+  if (i < 0) return;
+  TCheckBox* box = LoopBox(i);
+  PlayParams& play = Slots[i].Play;
+  if (box->Checked()) {
+    // Applies from the next press. The slot keeps to its own channel, the
+    // one that stopping the loop flushes.
+    play.Loops = LoopForever;
+    play.Flags &= ~PlayLruChannel;
+    return;
+  }
+  play.Loops = 0;
+  const TColor colour = box->Color();
+  if (colour != clBtnFace) MixFlushChannel(MixSession, play.Channel, NoRemix);
+  if (colour == clRed) {
+    LoopTimer->SetInterval(0);
+    TimedLoopOn = false;
+  }
+  box->SetColor(clBtnFace);
+}
+
+void TJingler::QuBtnClick(TObject*) {
+  // Check marks, Loops and the timed slot stay: the next press starts again.
+  LoopTimer->SetInterval(0);
+  TimedLoopOn = false;
+  MixFlushChannel(MixSession, 7, AllChannels);
+  for (int i = 0; i < SlotCount; ++i) {
+    if (LoopBox(i)->Color() != clBtnFace) LoopBox(i)->SetColor(clBtnFace);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Timed loop
+
+void TJingler::LoopChnlChange(TObject*) {
+  const int16_t old = TimedSlot;
+  const std::string text = LoopChnl->Text();
+  const std::string choices = TimedSlotChoices;
+  const size_t at = text.empty() ? std::string::npos : choices.find(text);
+  if (at == std::string::npos) {
+    // Refused: the last accepted text comes back (setting it from code is no
+    // new change).
+    LoopChnl->SetText(LoopChnlText);
+    return;
+  }
+  const int16_t chosen = at < SlotCount ? static_cast<int16_t>(at) : int16_t{-1};
+  if (chosen == old) return;
+
+  // The repetition stops, not the sound: the old slot's current pass plays
+  // to its end and no replay follows.
+  TimedLoopOn = false;
+  if (old >= 0) Slots[old].Play.NotifyWnd = 0;
+  if (chosen >= 0) {
+    Slots[chosen].Play.NotifyWnd = MainWnd;
+    Slots[chosen].Play.Flags &= ~PlayLruChannel;
+    // A slot looping without end stops looping; unchecking runs the loop
+    // box's handler at once, which flushes its channel.
+    if (LoopBox(chosen)->Color() == clGreen) LoopBox(chosen)->SetChecked(false);
+  }
+  TimedSlot = chosen;
+  LoopTimer->SetInterval(0);
+  if (old >= 0) LoopBox(old)->SetColor(clBtnFace);
+  LoopChnlText = LoopChnl->Text();
+}
+
+void TJingler::SetLoopDelayTenths(unsigned t) {
+  // Three digits with leading zeros, a point before the last: 1 -> "00.1",
+  // 25 -> "02.5", 600 -> "60.0".
+  std::string digits = std::to_string(t);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  digits.insert(digits.size() - 1, ".");
+  LoopTime->SetText(digits);
+  LoopDelayMs = static_cast<uint16_t>(t * 100);
+}
+
+// The spin handlers work in tenths t = 1 ... 600. They touch neither the
+// timer nor the play state: a new pause applies from the next end of a play.
+void TJingler::SecsDownClick(TObject*) {
+  const unsigned t = LoopDelayMs / 100;
+  SetLoopDelayTenths(t > 10 ? t - 10 : 1);
+}
+
+void TJingler::SecsUpClick(TObject*) {
+  const unsigned t = LoopDelayMs / 100;
+  SetLoopDelayTenths(t < 591 ? t + 10 : 600);
+}
+
+void TJingler::TenthsDownClick(TObject*) {
+  const unsigned t = LoopDelayMs / 100;
+  SetLoopDelayTenths(t > 1 ? t - 1 : t);
+}
+
+void TJingler::TenthsUpClick(TObject*) {
+  const unsigned t = LoopDelayMs / 100;
+  SetLoopDelayTenths(t < 600 ? t + 1 : t);
+}
+
+void TJingler::WaveDone(TMessage&) {
+  // Every notice counts, whichever play it reports. Assigning the interval
+  // in force leaves a countdown under way alone; a changed pause restarts it.
+  if (TimedLoopOn) LoopTimer->SetInterval(LoopDelayMs);
+}
+
+void TJingler::LoopTimerTimer(TObject*) {
+  LoopTimer->SetInterval(0);
+  MixPump();
+  // TimedSlot is checked too: a choice of "--" handled while a press was
+  // letting pending messages run can leave the flag set with no slot.
+  if (TimedLoopOn && TimedSlot >= 0) MixPlay(&Slots[TimedSlot].Play);
+}
+
+// ---------------------------------------------------------------------------
+// Editing, clearing, dialogs and help
+
+void TJingler::EdtBtn0Click(TObject* Sender) {
+  const int i = SlotOf(Sender);
+  if (i < 0) return;
+  SoundSlot& slot = Slots[i];
+  TButton* play = PlayButton(i);
+
+  EdtBtnForm->FilePth->SetCaption(slot.WavePath);
+  EdtBtnForm->SlotParams = slot.Play;
+  // Twelve spaces are the editor's mark for no caption.
+  EdtBtnForm->BtnCapt->SetText(play->Caption().empty() ? NoCaptionMark : play->Caption());
+  if (EdtBtnForm->ShowModal() != mrOk) return;
+
+  // Caption and enabled state first, then the pending messages: a timer tick
+  // or wave-done notice waiting now still finds the slot unchanged.
+  const std::string caption = EdtBtnForm->BtnCapt->Text();
+  play->SetCaption(caption);
+  play->SetEnabled(!caption.empty());
+  MixPump();
+  Application->ProcessMessages();
+
+  // The editor writes only Flags and Channel into its copy; the whole record
+  // goes back, so the other fields keep the values they had.
+  if (EdtBtnForm->ParamsChanged) slot.Play = EdtBtnForm->SlotParams;
+  if (!EdtBtnForm->PathChanged) return;
+
+  slot.WavePath = EdtBtnForm->FilePth->Caption();
+  WaveFileName = slot.WavePath;
+  MixFreeWave(MixSession, slot.Play.Wave);
+  if (slot.WavePath.empty()) {
+    // A cleared slot gets back its own channel, whatever the editor showed.
+    slot.Play.Wave = 0;
+    slot.Play.Channel = static_cast<int16_t>(i);
+    return;
+  }
+  WaveLoadFailure failure;
+  if (OpenSlotWave(i, &failure) == 0) Application->ShowMessage(WaveLoadMessage(failure));
+}
+
+void TJingler::Clear1Click(TObject*) {
+  if (ConfClear->ShowModal() != mrOk) return;
+  // QUIET! first: from here on nothing sounds and no replay can start.
+  QuBtn->Click();
+  for (int i = 0; i < SlotCount; ++i) {
+    Slots[i].WavePath.clear();
+    MixFreeWave(MixSession, Slots[i].Play.Wave);
+    ResetSlotPlay(Slots[i], i);
+  }
+  for (int i = 0; i < SlotCount; ++i) PlayButton(i)->SetCaption("");
+  for (int i = 0; i < SlotCount; ++i) PlayButton(i)->SetEnabled(false);
+  // Each uncheck runs the loop box's handler; after QUIET! and with Loops
+  // already 0 it makes no mixer call and stops no timer.
+  for (int i = 0; i < SlotCount; ++i) {
+    if (LoopBox(i)->Checked()) LoopBox(i)->SetChecked(false);
+  }
+  LoopChnl->SetText(NoTimedSlotText);
+  TimedSlot = -1;
+  LoopChnlText = NoTimedSlotText;
+  SetLoopDelayTenths(LoopDelayMinMs / 100);
+}
+
+void TJingler::MixerCfgClick(TObject*) {
+  if (MixerSet->ShowModal() != mrOk) return;
+  static constexpr int16_t rates[] = {11, 22, 44};
+  const int item = MixerSet->PbackRate->ItemIndex();
+  const int16_t rate = (item >= 0 && item < 3) ? rates[item] : rates[0];
+  const int16_t channels = MixerSet->StereoOn->Checked() ? 2 : 1;
+  ConfigureMixer(rate, channels);
+}
+
+void TJingler::MixerDatClick(TObject*) { MixerVrs->ShowModal(); }
+
+void TJingler::About1Click(TObject*) {
+  if (AboutBox != nullptr) AboutBox->ShowModal();
+}
+
+void TJingler::HelpItmClick(TObject*) { Application->HelpContext(0); }

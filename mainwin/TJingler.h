@@ -1,0 +1,131 @@
+// The main window: eight slot rows (loop box, play button, edit button),
+// QUIET!, the timed-loop controls and the menu. Its handlers drive the slot
+// table and the mixer session; every handler runs on the UI thread.
+//
+// The loop boxes' colours are state, not decoration: clBtnFace idle, clGreen
+// looping without end, clRed the timed loop running. The playback handlers
+// read them back to decide what a press does.
+#pragma once
+
+#include <cstdint>
+
+#include "TButton.h"
+#include "TCheckBox.h"
+#include "TComboBox.h"
+#include "TEdit.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TMainMenu.h"
+#include "TMenuItem.h"
+#include "TMessage.h"
+#include "TSpinButton.h"
+#include "TTimer.h"
+
+class TJingler : public TForm {
+ public:
+  TJingler();
+  ~TJingler() override;
+
+  TButton* Button0;
+  TButton* Button1;
+  TButton* Button2;
+  TButton* Button3;
+  TButton* Button4;
+  TButton* Button5;
+  TButton* Button6;
+  TButton* Button7;
+  TCheckBox* CheckBox0;
+  TCheckBox* CheckBox1;
+  TCheckBox* CheckBox2;
+  TCheckBox* CheckBox3;
+  TCheckBox* CheckBox4;
+  TCheckBox* CheckBox5;
+  TCheckBox* CheckBox6;
+  TCheckBox* CheckBox7;
+  TLabel* Label1;
+  TLabel* Label2;
+  TButton* EdtBtn0;
+  TButton* EdtBtn1;
+  TButton* EdtBtn2;
+  TButton* EdtBtn3;
+  TButton* EdtBtn4;
+  TButton* EdtBtn5;
+  TButton* EdtBtn6;
+  TButton* EdtBtn7;
+  TLabel* Label3;
+  TMainMenu* MainMenu1;
+  TMenuItem* Form1;
+  TMenuItem* Config1;
+  TMenuItem* Default1;
+  TMenuItem* Help1;
+  TButton* QuBtn;
+  TEdit* LoopTime;
+  TSpinButton* Secs;
+  TSpinButton* Tenths;
+  TComboBox* LoopChnl;
+  TLabel* Label4;
+  TTimer* LoopTimer;
+  TMenuItem* Safety1;
+  TMenuItem* Clear1;
+  TMenuItem* N1;
+  TMenuItem* MixerDat;
+  TMenuItem* Exit1;
+  TMenuItem* LoadCfg;
+  TMenuItem* Save1;
+  TMenuItem* MixerCfg;
+  TMenuItem* N2;
+  TMenuItem* About1;
+  TMenuItem* N3;
+  TMenuItem* HelpItm;
+
+  // Row i's controls, i = 0 to 7.
+  TButton* PlayButton(int i) const;
+  TCheckBox* LoopBox(int i) const;
+  TButton* EditButton(int i) const;
+
+  // Replaces the mixer session (see ConfigureMixerSession) and tells the
+  // operator, once, which slots' files could not be loaded into the new one.
+  void ConfigureMixer(int16_t rate, int16_t channels);
+
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void FormDeactivate(TObject* Sender);
+  void FormKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);
+  // Closing is refused while the safety lock is on.
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void Safety1Click(TObject* Sender);
+  void Exit1Click(TObject* Sender);
+
+  void Button0Click(TObject* Sender);
+  void CheckBox0Click(TObject* Sender);
+  void QuBtnClick(TObject* Sender);
+
+  void LoopChnlChange(TObject* Sender);
+  void SecsDownClick(TObject* Sender);
+  void SecsUpClick(TObject* Sender);
+  void TenthsDownClick(TObject* Sender);
+  void TenthsUpClick(TObject* Sender);
+  void WaveDone(TMessage& Message);
+  void LoopTimerTimer(TObject* Sender);
+
+  void EdtBtn0Click(TObject* Sender);
+  void Clear1Click(TObject* Sender);
+  void MixerCfgClick(TObject* Sender);
+  void MixerDatClick(TObject* Sender);
+  void About1Click(TObject* Sender);
+  void HelpItmClick(TObject* Sender);
+
+ private:
+  void BuildLayout();
+  void BuildMenu();
+  // MixPump, then at once MixPlay of slot i's record.
+  void PlaySlot(int i);
+  // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
+  void SetLoopDelayTenths(unsigned t);
+};
+
+extern TJingler* Jingler;
+
+// The About box, created by start-up after the main window.
+extern TForm* AboutBox;
