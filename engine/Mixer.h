@@ -1,0 +1,61 @@
+// The mixer library's core: one object behind the eleven Mix* calls.
+//
+// Each method does what the Mix* call of the same name (without "Mix")
+// promises in mixer.h, with the same arguments, results and thread contract.
+// The Mix* symbols themselves are thin forwarders to these methods and live
+// in the `mixer` target only, so a test may link `mixer_core` alone, define
+// the eleven calls itself (to record them, say) and forward here.
+//
+// The host-side calls of mixer.h (MixSetOutputKind, MixRenderOffline, ...)
+// are defined by `mixer_core` itself; they never go through the Mix* calls.
+#pragma once
+
+#include <memory>
+
+#include "mixer.h"
+
+namespace mixcore {
+
+class Mixer {
+ public:
+  // The one mixer of the process. Any thread may take the reference; the
+  // methods keep their own thread contracts.
+  static Mixer& Instance();
+
+  MixSessionHandle ConfigureInit(const MixerConfig* config);
+  uint16_t Activate(MixSessionHandle session, uint16_t active);
+  uint16_t OpenChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
+  uint16_t CloseChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
+  uint16_t CloseSession(MixSessionHandle session);
+  MixWaveHandle OpenWave(MixSessionHandle session, const char* path, uint16_t instance,
+                         uint32_t flags);
+  uint16_t FreeWave(MixSessionHandle session, MixWaveHandle wave);
+  uint16_t Play(const PlayParams* params);
+  uint16_t FlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
+  uint16_t Pump();
+  uint16_t GetInfo(MixerInfo* info);
+
+  // The host-side calls, as declared in mixer.h.
+  void SetOutputKind(MixOutputKind kind);
+  MixOutputKind SessionOutputKind(MixSessionHandle session);
+  bool SessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels);
+  uint32_t SessionBufferFrames(MixSessionHandle session);
+  size_t RenderOffline(MixSessionHandle session, int16_t* out, size_t frames);
+  uint32_t WaveFrames(MixSessionHandle session, MixWaveHandle wave);
+  const char* LastOpenError();
+  void SetNoticeSink(MixNoticeSink sink, void* context);
+  int NoticeFd();
+  void DeliverNotices();
+
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+ private:
+  Mixer();
+  ~Mixer();
+
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace mixcore
