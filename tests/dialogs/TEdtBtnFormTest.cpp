@@ -93,7 +93,7 @@ class EditorFixture {
 
   // Shows the editor modally; `operate` runs inside the run, then the dialog
   // is closed `how`.
-  Outcome Run(const SlotCopy& slot, const std::function<void(TEdtBtnForm&)>& operate,
+  Outcome ShowEditor(const SlotCopy& slot, const std::function<void(TEdtBtnForm&)>& operate,
               Closing how) {
     Load(slot);
     TUserInput::WhenModal([&](TForm& form) {
@@ -261,7 +261,7 @@ class EditorRules : public EditorFixture, public ::testing::TestWithParam<RuleCa
 
 TEST_P(EditorRules, ShowsAndReturnsTheSlotCopy) {
   const RuleCase& c = GetParam();
-  const Outcome outcome = Run(c.slot, c.operate, c.closing);
+  const Outcome outcome = ShowEditor(c.slot, c.operate, c.closing);
   EXPECT_EQ(savedAtOpen_, c.slot.caption);
   ExpectShown(shown_, c.shown);
   EXPECT_EQ(captionBeforeClose_, c.captionBeforeClose);
@@ -362,7 +362,7 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
     return chosen;
   });
   std::string pathAfterChoice, captionAfterChoice;
-  const Outcome outcome = Run(
+  const Outcome outcome = ShowEditor(
       slot,
       [&](TEdtBtnForm& e) {
         TUserInput::DoubleClick(c.target == Target::Path ? static_cast<TControl*>(e.FilePth)
@@ -411,7 +411,7 @@ TEST_F(EditorFileMemory, NextDialogStartsInTheLastFolderAndGetsTheWholePath) {
   const auto chooseFile = [](TEdtBtnForm& e) { TUserInput::DoubleClick(e.FilePth); };
 
   // Channel picked first: coming back from the file dialog must not reset it.
-  const Outcome first = Run({longPath, "LONG", 5},
+  const Outcome first = ShowEditor({longPath, "LONG", 5},
                             [&](TEdtBtnForm& e) {
                               TUserInput::PickItem(e.ChnlSet, 3);
                               chooseFile(e);
@@ -420,8 +420,8 @@ TEST_F(EditorFileMemory, NextDialogStartsInTheLastFolderAndGetsTheWholePath) {
   EXPECT_TRUE(first.pathChanged);
   EXPECT_TRUE(first.paramsChanged);
   EXPECT_EQ(first.channel, 3);
-  Run({"", Spaces12, 1}, chooseFile, Closing::Enter);
-  Run({longPath, "LONG", 5}, chooseFile, Closing::Esc);
+  ShowEditor({"", Spaces12, 1}, chooseFile, Closing::Enter);
+  ShowEditor({longPath, "LONG", 5}, chooseFile, Closing::Esc);
 
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].fileName, longPath);
@@ -469,7 +469,7 @@ TEST_P(EditorClear, ClearsOnlyWhenConfirmed) {
   int confirmations = 0;
   std::string path, emptiedCaption;
   Shown afterClear{};
-  const Outcome outcome = Run(
+  const Outcome outcome = ShowEditor(
       c.slot,
       [&](TEdtBtnForm& e) {
         if (c.before) c.before(e);

@@ -78,7 +78,9 @@ TEST_P(MixerSettings, KeepsTheLastChoiceAcrossShowings) {
     EXPECT_EQ(dialog->ShowModal(), s.modalResult);
     EXPECT_EQ(itemAtOpen, s.itemAtOpen);
     EXPECT_EQ(stereoAtOpen, s.stereoAtOpen);
-    if (i == 0) EXPECT_TRUE(okFocused) << "the focus starts on OK";
+    if (i == 0) {
+      EXPECT_TRUE(okFocused) << "the focus starts on OK";
+    }
     EXPECT_EQ(dialog->PbackRate->ItemIndex(), s.item);
     EXPECT_EQ(dialog->StereoOn->Checked(), s.stereo);
   }
