@@ -1,0 +1,43 @@
+// What the UI thread asks of a session's mixing engine. Commands travel
+// through the engine's command ring and take effect at the start of the next
+// buffer mixed, in the order they were sent.
+#pragma once
+
+#include <cstdint>
+
+#include "mixer.h"
+
+namespace mixcore {
+
+// One play, as the engine keeps it: a copy of what the request asked for,
+// with the wave resolved to its samples. The samples stay valid until the
+// engine has applied a CutWave command for the wave.
+struct PlayEntry {
+  const int16_t* samples = nullptr;  // interleaved, session channel count
+  uint32_t frames = 0;
+  uint32_t position = 0;  // next frame to mix
+  MixWaveHandle wave = 0;
+  MixWindowHandle notifyWindow = 0;
+  uint16_t loopsLeft = 0;  // repeats still to come; kLoopForever = until cut
+};
+
+inline constexpr uint16_t kLoopForever = 0xFFFF;
+
+struct MixCommand {
+  enum class Kind : uint8_t {
+    Play,          // play: start or queue `play` on `channel` per `flags`
+    Flush,         // cut what sounds and is queued on the channels of `mask`
+    OpenChannels,  // open the channels of `mask`
+    CloseChannels, // cut and close the channels of `mask`
+    CutWave,       // cut and drop every play of `wave`; after this the engine
+                   // never reads the wave's samples again
+  };
+  Kind kind = Kind::Play;
+  uint8_t mask = 0;
+  int16_t channel = 0;
+  uint32_t flags = 0;
+  MixWaveHandle wave = 0;
+  PlayEntry play;
+};
+
+}  // namespace mixcore

@@ -1,0 +1,230 @@
+#include "MixEngine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace mixcore {
+namespace {
+
+// The two inner loops carry the whole mixing cost; they are written so the
+// compiler vectorises them (this file is built with -O3).
+void AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] += src[i];
+}
+
+void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = acc[i];
+    out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+  }
+}
+
+}  // namespace
+
+MixEngine::MixEngine(uint32_t rate, uint16_t channels, int noticeFd)
+    : rate_(rate), channels_(channels), noticeFd_(noticeFd) {}
+
+bool MixEngine::Send(const MixCommand& command) {
+  if (!commands_.Push(command)) return false;
+  ++sent_;
+  return true;
+}
+
+void MixEngine::ApplyCommands() {
+  MixCommand command;
+  uint64_t applied = applied_.load(std::memory_order_relaxed);
+  const uint64_t before = applied;
+  while (commands_.Pop(command)) {
+    Apply(command);
+    ++applied;
+  }
+  if (applied != before) applied_.store(applied, std::memory_order_release);
+}
+
+void MixEngine::Apply(const MixCommand& command) {
+  switch (command.kind) {
+    case MixCommand::Kind::Play:
+      ApplyPlay(command);
+      break;
+    case MixCommand::Kind::Flush:
+      for (int c = 0; c < MixChannelCount; ++c)
+        if (command.mask & (1u << c)) CutAll(channelState_[c]);
+      break;
+    case MixCommand::Kind::OpenChannels:
+      for (int c = 0; c < MixChannelCount; ++c)
+        if (command.mask & (1u << c)) channelState_[c].open = true;
+      break;
+    case MixCommand::Kind::CloseChannels:
+      for (int c = 0; c < MixChannelCount; ++c) {
+        if (!(command.mask & (1u << c))) continue;
+        CutAll(channelState_[c]);
+        channelState_[c].open = false;
+      }
+      break;
+    case MixCommand::Kind::CutWave:
+      for (Channel& channel : channelState_) {
+        // Queued plays of the wave go silently; the others keep their order.
+        size_t kept = 0;
+        for (size_t i = 1; i < channel.count; ++i) {
+          const PlayEntry& entry = channel.queue[(channel.head + i) % kQueueDepth];
+          if (entry.wave != command.wave)
+            channel.queue[(channel.head + 1 + kept++) % kQueueDepth] = entry;
+        }
+        if (channel.count > 0) channel.count = 1 + kept;
+        if (channel.count > 0 && channel.Current().wave == command.wave)
+          CutCurrent(channel, clock_);
+      }
+      break;
+  }
+}
+
+void MixEngine::ApplyPlay(const MixCommand& command) {
+  int target = command.channel;
+  if (command.flags & PlayLruChannel) target = ChooseLeastRecentlyUsed();
+  if (target < 0 || target >= MixChannelCount) return;
+  Channel& channel = channelState_[target];
+  if (!channel.open) return;
+  // PlayHighPriority asks for the play to start in the next buffer mixed
+  // rather than after audio already prepared ahead. This engine mixes each
+  // buffer just in time, so every play starts there and the flag needs no
+  // handling of its own; a look-ahead mixer would have to honour it here.
+  if (command.flags & PlayClearQueue) CutAll(channel);
+  if (channel.count == kQueueDepth) return;  // queue full: the play is dropped
+  channel.queue[(channel.head + channel.count) % kQueueDepth] = command.play;
+  channel.queue[(channel.head + channel.count) % kQueueDepth].position = 0;
+  if (channel.count++ == 0) channel.startedAt = clock_;
+}
+
+int MixEngine::ChooseLeastRecentlyUsed() const {
+  // An idle channel first, the one idle longest; else the one whose current
+  // play started longest ago. Ties go to the lowest channel.
+  int best = -1;
+  bool bestIdle = false;
+  uint64_t bestTime = 0;
+  for (int c = 0; c < MixChannelCount; ++c) {
+    const Channel& channel = channelState_[c];
+    if (!channel.open) continue;
+    const bool idle = channel.count == 0;
+    const uint64_t time = idle ? channel.idleSince : channel.startedAt;
+    if (best < 0 || (idle && !bestIdle) || (idle == bestIdle && time < bestTime)) {
+      best = c;
+      bestIdle = idle;
+      bestTime = time;
+    }
+  }
+  return best;
+}
+
+void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
+  // Keep what is left of an earlier fade, then add this play's next
+  // kRampFrames frames under a falling gain, following its repeats.
+  std::array<int32_t, kRampFrames * 2> tail{};
+  const size_t ch = channels_;
+  for (size_t i = 0; i < channel.tailLen; ++i)
+    for (size_t k = 0; k < ch; ++k) tail[i * ch + k] = channel.tail[(channel.tailPos + i) * ch + k];
+  uint32_t position = play.position;
+  uint16_t loops = play.loopsLeft;
+  for (uint32_t i = 0; i < kRampFrames; ++i) {
+    if (position == play.frames) {
+      if (loops == 0) break;
+      if (loops != kLoopForever) --loops;
+      position = 0;
+    }
+    const int32_t gain = static_cast<int32_t>(kRampFrames - i);
+    const int16_t* frame = play.samples + static_cast<size_t>(position) * ch;
+    for (size_t k = 0; k < ch; ++k)
+      tail[i * ch + k] += frame[k] * gain / static_cast<int32_t>(kRampFrames);
+    ++position;
+  }
+  channel.tail = tail;
+  channel.tailPos = 0;
+  channel.tailLen = kRampFrames;
+}
+
+void MixEngine::PopCurrent(Channel& channel, uint64_t now) {
+  channel.head = (channel.head + 1) % kQueueDepth;
+  --channel.count;
+  if (channel.count == 0)
+    channel.idleSince = now;
+  else
+    channel.startedAt = now;
+}
+
+void MixEngine::CutCurrent(Channel& channel, uint64_t now) {
+  FadeIntoTail(channel, channel.Current());
+  PopCurrent(channel, now);
+}
+
+void MixEngine::CutAll(Channel& channel) {
+  if (channel.count == 0) return;
+  FadeIntoTail(channel, channel.Current());
+  channel.head = 0;
+  channel.count = 0;
+  channel.idleSince = clock_;
+}
+
+void MixEngine::MixTail(Channel& channel, int32_t* acc, size_t frames) {
+  const size_t n = std::min<size_t>(frames, channel.tailLen);
+  const size_t ch = channels_;
+  const int32_t* src = channel.tail.data() + static_cast<size_t>(channel.tailPos) * ch;
+  for (size_t i = 0; i < n * ch; ++i) acc[i] += src[i];
+  channel.tailPos += static_cast<uint32_t>(n);
+  channel.tailLen -= static_cast<uint32_t>(n);
+}
+
+void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start) {
+  const size_t ch = channels_;
+  size_t done = 0;
+  while (done < frames && channel.count > 0) {
+    PlayEntry& play = channel.Current();
+    const size_t n = std::min<size_t>(frames - done, play.frames - play.position);
+    AddSamples(acc + done * ch, play.samples + static_cast<size_t>(play.position) * ch, n * ch);
+    play.position += static_cast<uint32_t>(n);
+    done += n;
+    if (play.position < play.frames) continue;
+    if (play.loopsLeft != 0) {
+      // Repeats are sample-exact: the first frame follows the last at once.
+      if (play.loopsLeft != kLoopForever) --play.loopsLeft;
+      play.position = 0;
+      continue;
+    }
+    if (play.notifyWindow != 0) {
+      if (notices_.Push(EndNotice{play.notifyWindow, WaveDoneMessage}))
+        noticePosted_ = true;
+      else
+        droppedNotices_.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The next queued play starts on the very next frame.
+    PopCurrent(channel, start + done);
+  }
+}
+
+void MixEngine::Render(int16_t* out, size_t frames) {
+  ApplyCommands();
+  const size_t ch = channels_;
+  size_t done = 0;
+  while (done < frames) {
+    const size_t n = std::min(frames - done, kChunkFrames);
+    int32_t* acc = acc_.data();
+    std::fill(acc, acc + n * ch, 0);
+    for (Channel& channel : channelState_) {
+      if (channel.tailLen != 0) MixTail(channel, acc, n);
+      if (channel.count != 0) MixChannel(channel, acc, n, clock_ + done);
+    }
+    Saturate(acc, out + done * ch, n * ch);
+    done += n;
+  }
+  clock_ += frames;
+  if (noticePosted_) {
+    // The buffer holding the last frame of the play is complete and about
+    // to be handed over: now the UI thread may learn of it.
+    noticePosted_ = false;
+    if (noticeFd_ >= 0) {
+      const uint64_t one = 1;
+      [[maybe_unused]] ssize_t written = ::write(noticeFd_, &one, sizeof one);
+    }
+  }
+}
+
+}  // namespace mixcore

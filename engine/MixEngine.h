@@ -1,0 +1,112 @@
+// The mixing engine of one session: eight channels, each with its current
+// play and the plays queued behind it, mixed into 16-bit frames.
+//
+// Threads: Send, SentCount and TakeNotice belong to the UI thread. Render and
+// ApplyCommands belong to "the renderer": the output's own thread while the
+// output runs, else the UI thread (offline rendering, or a stopped output).
+// Render touches only memory allocated at construction and the samples of
+// waves whose plays it holds; it never allocates, locks or calls out, except
+// for one write() on the notice eventfd when a play has ended.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "MixCommand.h"
+#include "SpscRing.h"
+#include "mixer.h"
+
+namespace mixcore {
+
+// An end-of-play notice, as it leaves the renderer.
+struct EndNotice {
+  MixWindowHandle window = 0;
+  uint16_t message = 0;
+};
+
+class MixEngine {
+ public:
+  static constexpr uint32_t kRampFrames = 64;   // length of the fade of a cut
+  static constexpr size_t kQueueDepth = 64;     // plays per channel, current included
+  static constexpr size_t kChunkFrames = 512;   // frames mixed per pass
+  static constexpr size_t kCommandCapacity = 1024;
+  static constexpr size_t kNoticeCapacity = 256;
+
+  // `noticeFd`: an eventfd written once per buffer in which a play ended
+  // with a notice; -1 for none.
+  MixEngine(uint32_t rate, uint16_t channels, int noticeFd);
+
+  MixEngine(const MixEngine&) = delete;
+  MixEngine& operator=(const MixEngine&) = delete;
+
+  uint32_t Rate() const { return rate_; }
+  uint16_t Channels() const { return channels_; }
+
+  // UI thread. Hands a command to the renderer; false when the command ring
+  // is full (nothing sent).
+  bool Send(const MixCommand& command);
+  // UI thread. Commands sent so far.
+  uint64_t SentCount() const { return sent_; }
+  // Any thread. Commands the renderer has applied so far; once it reaches n,
+  // the renderer has acted on the first n commands sent.
+  uint64_t AppliedCount() const { return applied_.load(std::memory_order_acquire); }
+  // UI thread. The oldest notice not yet taken; false when there is none.
+  bool TakeNotice(EndNotice& notice) { return notices_.Pop(notice); }
+
+  // Renderer. Applies every command sent so far.
+  void ApplyCommands();
+  // Renderer. Applies the commands sent so far, then mixes `frames` frames
+  // into `out` (interleaved, Channels() samples per frame).
+  void Render(int16_t* out, size_t frames);
+  // Renderer. Frames rendered since the engine was made.
+  uint64_t Clock() const { return clock_; }
+
+  // Renderer. Notices lost because the UI thread did not take them in time.
+  uint64_t DroppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Channel {
+    bool open = false;
+    std::array<PlayEntry, kQueueDepth> queue{};  // ring: current play at `head`
+    size_t head = 0;
+    size_t count = 0;
+    uint64_t startedAt = 0;  // when the current play began (engine clock)
+    uint64_t idleSince = 0;  // when the channel last fell idle
+    // The fading remainder of cut plays, already weighted by the ramp.
+    std::array<int32_t, kRampFrames * 2> tail{};
+    uint32_t tailPos = 0;
+    uint32_t tailLen = 0;
+
+    PlayEntry& Current() { return queue[head]; }
+  };
+
+  void Apply(const MixCommand& command);
+  void ApplyPlay(const MixCommand& command);
+  int ChooseLeastRecentlyUsed() const;
+  // Drops the current play with a fade (no notice) and starts the next one.
+  void CutCurrent(Channel& channel, uint64_t now);
+  void CutAll(Channel& channel);
+  void PopCurrent(Channel& channel, uint64_t now);
+  void FadeIntoTail(Channel& channel, const PlayEntry& play);
+  void MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start);
+  void MixTail(Channel& channel, int32_t* acc, size_t frames);
+
+  const uint32_t rate_;
+  const uint16_t channels_;
+  const int noticeFd_;
+
+  SpscRing<MixCommand, kCommandCapacity> commands_;
+  SpscRing<EndNotice, kNoticeCapacity> notices_;
+  uint64_t sent_ = 0;                      // UI thread
+  std::atomic<uint64_t> applied_{0};       // written by the renderer
+  std::atomic<uint64_t> droppedNotices_{0};
+
+  std::array<Channel, MixChannelCount> channelState_{};
+  uint64_t clock_ = 0;
+  bool noticePosted_ = false;
+  std::array<int32_t, kChunkFrames * 2> acc_{};
+};
+
+}  // namespace mixcore

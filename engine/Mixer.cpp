@@ -1,0 +1,267 @@
+#include "Mixer.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SessionCore.h"
+#include "WaveLoader.h"
+
+namespace mixcore {
+namespace {
+
+constexpr uint16_t kDone = 0;
+constexpr uint16_t kRefused = 1;
+
+constexpr uint8_t kVersionMajor = 1;
+constexpr uint8_t kVersionMinor = 0;
+
+constexpr uint32_t kAllFormats = MixFormat11kMono | MixFormat11kStereo | MixFormat22kMono |
+                                 MixFormat22kStereo | MixFormat44kMono | MixFormat44kStereo;
+
+uint32_t RateOfCode(uint16_t code) {
+  switch (code) {
+    case 11: return 11025;
+    case 22: return 22050;
+    case 44: return 44100;
+    default: return 0;
+  }
+}
+
+// The channels a call names: all eight with `allFlag`, else `channel` alone;
+// 0 when it names none.
+uint8_t ChannelMask(int16_t channel, uint32_t flags, uint32_t allFlag) {
+  if (flags & allFlag) return 0xFF;
+  if (channel < 0 || channel >= MixChannelCount) return 0;
+  return static_cast<uint8_t>(1u << channel);
+}
+
+thread_local std::string lastOpenError;
+
+}  // namespace
+
+struct Mixer::State {
+  // Ordered by handle, which is the order sessions were made: notices of
+  // several sessions are delivered session by session in that order.
+  std::map<MixSessionHandle, std::unique_ptr<SessionCore>> sessions;
+  MixSessionHandle lastSession = 0;
+  MixWaveHandle lastWave = 0;
+  // The format of the session configured last, which fields a new
+  // configuration leaves open take over.
+  uint32_t rate = 11025;
+  uint16_t channels = 1;
+  MixOutputKind outputKind = MixOutputKind::Device;
+  MixNoticeSink sink = nullptr;
+  void* sinkContext = nullptr;
+  int noticeFd = -1;
+  std::vector<EndNotice> pending;  // taken from the engines, not yet delivered
+
+  SessionCore* Find(MixSessionHandle handle) {
+    if (handle == 0) return nullptr;
+    const auto it = sessions.find(handle);
+    return it == sessions.end() ? nullptr : it->second.get();
+  }
+};
+
+Mixer& Mixer::Instance() {
+  static Mixer mixer;
+  return mixer;
+}
+
+Mixer::Mixer() : state_(std::make_unique<State>()) {
+  state_->noticeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+Mixer::~Mixer() {
+  // Outputs still running at exit stop here, before the waves they read go.
+  state_->sessions.clear();
+  if (state_->noticeFd >= 0) ::close(state_->noticeFd);
+}
+
+MixSessionHandle Mixer::ConfigureInit(const MixerConfig* config) {
+  State& s = *state_;
+  if (config == nullptr || config->Size != sizeof(MixerConfig)) return 0;
+  // A field counts only when flagged and valid; otherwise the format of the
+  // session configured before stays. Other flag bits mean nothing here.
+  uint32_t rate = s.rate;
+  uint16_t channels = s.channels;
+  if ((config->Flags & ConfigSamplingRate) && RateOfCode(config->SamplingRate) != 0)
+    rate = RateOfCode(config->SamplingRate);
+  if ((config->Flags & ConfigChannels) && (config->Channels == 1 || config->Channels == 2))
+    channels = config->Channels;
+  if (s.lastSession == 0xFFFF) return 0;  // handles are never reused within a run
+  const MixSessionHandle handle = ++s.lastSession;
+  s.sessions[handle] = std::make_unique<SessionCore>(handle, rate, channels, s.outputKind, s.noticeFd);
+  s.rate = rate;
+  s.channels = channels;
+  return handle;
+}
+
+uint16_t Mixer::Activate(MixSessionHandle session, uint16_t active) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr) return kRefused;
+  core->Activate(active != 0);
+  return kDone;
+}
+
+uint16_t Mixer::OpenChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
+  SessionCore* core = state_->Find(session);
+  const uint8_t mask = ChannelMask(channel, flags, OpenAllChannels);
+  if (core == nullptr || mask == 0) return kRefused;
+  core->Reclaim();
+  return core->OpenChannels(mask) ? kDone : kRefused;
+}
+
+uint16_t Mixer::CloseChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
+  SessionCore* core = state_->Find(session);
+  const uint8_t mask = ChannelMask(channel, flags, AllChannels);
+  if (core == nullptr || mask == 0) return kRefused;
+  core->Reclaim();
+  return core->CloseChannels(mask) ? kDone : kRefused;
+}
+
+uint16_t Mixer::CloseSession(MixSessionHandle session) {
+  State& s = *state_;
+  const auto it = s.sessions.find(session);
+  if (session == 0 || it == s.sessions.end()) return kRefused;
+  // Stop the output first so that nothing renders any more, then keep the
+  // notices of plays that had ended by themselves before the close.
+  it->second->Activate(false);
+  it->second->CollectNotices(s.pending);
+  s.sessions.erase(it);
+  return kDone;
+}
+
+MixWaveHandle Mixer::OpenWave(MixSessionHandle session, const char* path, uint16_t /*instance*/,
+                              uint32_t flags) {
+  State& s = *state_;
+  SessionCore* core = s.Find(session);
+  if (core == nullptr) {
+    lastOpenError = "there is no mixer session to load it into";
+    return 0;
+  }
+  if (!(flags & OpenFromFile)) {
+    lastOpenError = "only wave files can be loaded";
+    return 0;
+  }
+  core->Reclaim();
+  auto wave = std::make_unique<WaveData>();
+  const WaveLoader loader(core->Rate(), core->Channels());
+  if (!loader.Load(path, *wave, lastOpenError)) return 0;
+  if (s.lastWave == UINT32_MAX) {
+    lastOpenError = "too many waves were loaded in this run";
+    return 0;
+  }
+  wave->handle = ++s.lastWave;
+  wave->session = session;
+  const MixWaveHandle handle = wave->handle;
+  core->AddWave(std::move(wave));
+  return handle;
+}
+
+uint16_t Mixer::FreeWave(MixSessionHandle session, MixWaveHandle wave) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr || wave == 0) return kRefused;
+  return core->FreeWave(wave) ? kDone : kRefused;
+}
+
+uint16_t Mixer::Play(const PlayParams* params) {
+  if (params == nullptr || params->Size != sizeof(PlayParams) || params->Wave == 0)
+    return kRefused;
+  SessionCore* core = state_->Find(params->Session);
+  if (core == nullptr) return kRefused;
+  core->Reclaim();
+  return core->Play(*params) ? kDone : kRefused;
+}
+
+uint16_t Mixer::FlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
+  SessionCore* core = state_->Find(session);
+  const uint8_t mask = ChannelMask(channel, flags, AllChannels);
+  if (core == nullptr || mask == 0) return kRefused;
+  core->Reclaim();
+  // NoRemix would let the audio already prepared ahead play out; with every
+  // buffer mixed just in time there is none, and both forms cut from the
+  // next buffer on.
+  return core->Flush(mask) ? kDone : kRefused;
+}
+
+uint16_t Mixer::Pump() {
+  for (auto& [handle, core] : state_->sessions) core->Reclaim();
+  DeliverNotices();
+  return kDone;
+}
+
+uint16_t Mixer::GetInfo(MixerInfo* info) {
+  if (info == nullptr || info->Size != sizeof(MixerInfo)) return kRefused;
+  info->VersionMajor = kVersionMajor;
+  info->VersionMinor = kVersionMinor;
+  static_assert(sizeof(__DATE__) == sizeof(info->Date), "the build date fills the field");
+  std::memcpy(info->Date, __DATE__, sizeof(info->Date));
+  info->Formats = kAllFormats;
+  return kDone;
+}
+
+void Mixer::SetOutputKind(MixOutputKind kind) { state_->outputKind = kind; }
+
+MixOutputKind Mixer::SessionOutputKind(MixSessionHandle session) {
+  SessionCore* core = state_->Find(session);
+  return core ? core->OutputKind() : state_->outputKind;
+}
+
+bool Mixer::SessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr) return false;
+  if (rate) *rate = core->Rate();
+  if (channels) *channels = core->Channels();
+  return true;
+}
+
+uint32_t Mixer::SessionBufferFrames(MixSessionHandle session) {
+  SessionCore* core = state_->Find(session);
+  return core ? core->BufferFrames() : 0;
+}
+
+size_t Mixer::RenderOffline(MixSessionHandle session, int16_t* out, size_t frames) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr || out == nullptr) return 0;
+  return core->RenderOffline(out, frames);
+}
+
+uint32_t Mixer::WaveFrames(MixSessionHandle session, MixWaveHandle wave) {
+  SessionCore* core = state_->Find(session);
+  const WaveData* data = core ? core->FindWave(wave) : nullptr;
+  return data ? data->frames : 0;
+}
+
+const char* Mixer::LastOpenError() { return lastOpenError.c_str(); }
+
+void Mixer::SetNoticeSink(MixNoticeSink sink, void* context) {
+  state_->sink = sink;
+  state_->sinkContext = context;
+}
+
+int Mixer::NoticeFd() { return state_->noticeFd; }
+
+void Mixer::DeliverNotices() {
+  State& s = *state_;
+  // Clear the fd before taking the notices: one recorded after this point
+  // makes it readable again, so none waits unseen.
+  if (s.noticeFd >= 0) {
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t got = ::read(s.noticeFd, &count, sizeof count);
+  }
+  for (auto& [handle, core] : s.sessions) core->CollectNotices(s.pending);
+  if (s.pending.empty()) return;
+  // The sink may call back into the mixer (and so into this function):
+  // deliver from a batch of our own.
+  std::vector<EndNotice> batch;
+  batch.swap(s.pending);
+  if (s.sink == nullptr) return;
+  for (const EndNotice& notice : batch) s.sink(s.sinkContext, notice.window, notice.message);
+}
+
+}  // namespace mixcore

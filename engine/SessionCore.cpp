@@ -1,0 +1,178 @@
+#include "SessionCore.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "OfflineOutput.h"
+#include "SdlOutput.h"
+#include "SilentOutput.h"
+
+namespace mixcore {
+namespace {
+
+// One line per run is enough to tell the operator; every later session
+// falls back the same way without repeating it.
+void ReportNoDevice(const char* reason) {
+  static std::atomic<bool> reported{false};
+  if (reported.exchange(true)) return;
+  std::fprintf(stderr, "jingler: no audio output available (%s); playing silently\n",
+               reason && *reason ? reason : "the device did not open");
+}
+
+}  // namespace
+
+SessionCore::SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels,
+                         MixOutputKind kind, int noticeFd)
+    : handle_(handle), requestedKind_(kind), engine_(rate, channels, noticeFd) {
+  output_ = MakeOutput(kind);
+}
+
+SessionCore::~SessionCore() {
+  if (output_) output_->Stop();
+  output_.reset();
+}
+
+std::unique_ptr<AudioOutput> SessionCore::MakeOutput(MixOutputKind kind) {
+  switch (kind) {
+    case MixOutputKind::Device:
+      return std::make_unique<SdlOutput>(engine_, Rate(), Channels());
+    case MixOutputKind::Silent:
+      return std::make_unique<SilentOutput>(engine_, Rate(), Channels());
+    case MixOutputKind::Offline:
+      break;
+  }
+  return std::make_unique<OfflineOutput>(Rate());
+}
+
+MixOutputKind SessionCore::OutputKind() const { return output_->Kind(); }
+
+uint32_t SessionCore::BufferFrames() const { return output_->BufferFrames(); }
+
+bool SessionCore::RendererRunning() const { return active_ && output_->HasOwnThread(); }
+
+void SessionCore::Activate(bool active) {
+  if (active == active_) return;
+  if (!active) {
+    output_->Stop();
+    active_ = false;
+    // The UI thread is the renderer now: settle what was sent meanwhile.
+    engine_.ApplyCommands();
+    Reclaim();
+    return;
+  }
+  // A device that failed before may be there now (plugged in, or the audio
+  // server restarted): each activation tries it again.
+  if (requestedKind_ == MixOutputKind::Device && output_->Kind() != MixOutputKind::Device)
+    output_ = MakeOutput(MixOutputKind::Device);
+  const char* error = nullptr;
+  if (!output_->Start(&error)) {
+    ReportNoDevice(error);
+    output_ = MakeOutput(MixOutputKind::Silent);
+    output_->Start(nullptr);
+  }
+  active_ = true;
+}
+
+bool SessionCore::Send(const MixCommand& command) {
+  if (engine_.Send(command)) return true;
+  if (RendererRunning()) return false;
+  // Nobody renders: the ring filled while the session was stopped or not
+  // rendered offline. Apply what waits and make room.
+  engine_.ApplyCommands();
+  return engine_.Send(command);
+}
+
+bool SessionCore::OpenChannels(uint8_t mask) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::OpenChannels;
+  command.mask = mask;
+  if (!Send(command)) return false;
+  openMask_ |= mask;
+  return true;
+}
+
+bool SessionCore::CloseChannels(uint8_t mask) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::CloseChannels;
+  command.mask = mask;
+  if (!Send(command)) return false;
+  openMask_ &= static_cast<uint8_t>(~mask);
+  return true;
+}
+
+bool SessionCore::Flush(uint8_t mask) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::Flush;
+  command.mask = mask;
+  return Send(command);
+}
+
+bool SessionCore::Play(const PlayParams& params) {
+  const WaveData* wave = FindWave(params.Wave);
+  if (wave == nullptr) return false;
+  if (params.Flags & PlayLruChannel) {
+    if (openMask_ == 0) return false;
+  } else {
+    if (params.Channel < 0 || params.Channel >= MixChannelCount) return false;
+    if (!(openMask_ & (1u << params.Channel))) return false;
+  }
+  MixCommand command;
+  command.kind = MixCommand::Kind::Play;
+  command.channel = params.Channel;
+  command.flags = params.Flags;
+  command.play.samples = wave->samples.data();
+  command.play.frames = wave->frames;
+  command.play.wave = wave->handle;
+  command.play.notifyWindow = params.NotifyWnd;
+  command.play.loopsLeft = params.Loops;
+  return Send(command);
+}
+
+void SessionCore::AddWave(std::unique_ptr<WaveData> wave) {
+  const MixWaveHandle handle = wave->handle;
+  waves_[handle] = std::move(wave);
+}
+
+const WaveData* SessionCore::FindWave(MixWaveHandle handle) const {
+  const auto it = waves_.find(handle);
+  return it == waves_.end() ? nullptr : it->second.get();
+}
+
+bool SessionCore::FreeWave(MixWaveHandle handle) {
+  const auto it = waves_.find(handle);
+  if (it == waves_.end()) return false;
+  released_.push_back(Released{std::move(it->second), 0});
+  waves_.erase(it);
+  Reclaim();
+  return true;
+}
+
+void SessionCore::Reclaim() {
+  if (released_.empty()) return;
+  for (Released& released : released_) {
+    if (released.cutSentAt != 0) continue;
+    MixCommand command;
+    command.kind = MixCommand::Kind::CutWave;
+    command.wave = released.wave->handle;
+    if (Send(command)) released.cutSentAt = engine_.SentCount();
+  }
+  if (!RendererRunning()) engine_.ApplyCommands();
+  const uint64_t applied = engine_.AppliedCount();
+  std::erase_if(released_, [applied](const Released& released) {
+    return released.cutSentAt != 0 && released.cutSentAt <= applied;
+  });
+}
+
+size_t SessionCore::RenderOffline(int16_t* out, size_t frames) {
+  if (!active_ || output_->Kind() != MixOutputKind::Offline) return 0;
+  engine_.Render(out, frames);
+  Reclaim();
+  return frames;
+}
+
+void SessionCore::CollectNotices(std::vector<EndNotice>& out) {
+  EndNotice notice;
+  while (engine_.TakeNotice(notice)) out.push_back(notice);
+}
+
+}  // namespace mixcore

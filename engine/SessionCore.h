@@ -1,0 +1,92 @@
+// One mixer session as the UI thread holds it: its format, its waves, the
+// mirror of its open channels, its output, and the mixing engine it feeds
+// with commands.
+//
+// Threads: UI thread only. The engine's renderer is the output's thread
+// while an output with a thread of its own runs, else the UI thread itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AudioOutput.h"
+#include "MixEngine.h"
+#include "WaveData.h"
+#include "mixer.h"
+
+namespace mixcore {
+
+class SessionCore {
+ public:
+  SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels, MixOutputKind kind,
+              int noticeFd);
+  // Stops the output; every wave of the session is released.
+  ~SessionCore();
+
+  SessionCore(const SessionCore&) = delete;
+  SessionCore& operator=(const SessionCore&) = delete;
+
+  MixSessionHandle Handle() const { return handle_; }
+  uint32_t Rate() const { return engine_.Rate(); }
+  uint16_t Channels() const { return engine_.Channels(); }
+  // The output in use, or about to be tried at the next activation.
+  MixOutputKind OutputKind() const;
+  uint32_t BufferFrames() const;
+  bool Active() const { return active_; }
+
+  // Starts or stops the output. Stopping keeps every play where it is.
+  void Activate(bool active);
+
+  // Channel masks: bit c for channel c. False when the command could not be
+  // handed to the engine.
+  bool OpenChannels(uint8_t mask);
+  bool CloseChannels(uint8_t mask);
+  bool Flush(uint8_t mask);
+
+  // Starts or queues a play. False (nothing sounds, no notice) when the
+  // wave is not one of this session's, the channel is closed or out of
+  // range, or the engine cannot take the command now.
+  bool Play(const PlayParams& params);
+
+  // Takes ownership of a loaded wave of this session.
+  void AddWave(std::unique_ptr<WaveData> wave);
+  const WaveData* FindWave(MixWaveHandle handle) const;
+  // Releases a wave: its plays are cut first, and its memory goes once the
+  // renderer has let go of it. False for a wave this session does not hold.
+  bool FreeWave(MixWaveHandle handle);
+  // Frees released waves the renderer no longer reads.
+  void Reclaim();
+
+  // Mixes `frames` frames on the UI thread; only for an active offline
+  // session (else 0).
+  size_t RenderOffline(int16_t* out, size_t frames);
+
+  // Moves the notices the renderer has recorded to the end of `out`.
+  void CollectNotices(std::vector<EndNotice>& out);
+
+ private:
+  bool Send(const MixCommand& command);
+  // True while a thread other than the UI thread may be inside the engine.
+  bool RendererRunning() const;
+  std::unique_ptr<AudioOutput> MakeOutput(MixOutputKind kind);
+
+  struct Released {
+    std::unique_ptr<WaveData> wave;
+    uint64_t cutSentAt = 0;  // commands sent once the cut was sent; 0 = cut not sent yet
+  };
+
+  const MixSessionHandle handle_;
+  const MixOutputKind requestedKind_;
+  MixEngine engine_;
+  std::unordered_map<MixWaveHandle, std::unique_ptr<WaveData>> waves_;
+  std::vector<Released> released_;
+  uint8_t openMask_ = 0;
+  bool active_ = false;
+  // Declared last: destroyed first, so no output outlives the engine.
+  std::unique_ptr<AudioOutput> output_;
+};
+
+}  // namespace mixcore
