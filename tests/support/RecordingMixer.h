@@ -1,0 +1,42 @@
+// A stand-in for the `mixer` target in tests: it defines the eleven Mix*
+// calls, records each call with its arguments (records copied at the call)
+// and its result, and forwards to the real mixer core, so a test sees the
+// exact call sequence and still hears real samples through the offline
+// output. Link `recording_mixer` instead of `mixer`. UI thread, as the calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mixer.h"
+
+struct MixCall {
+  std::string Name;  // "MixPlay", ...
+  MixSessionHandle Session = 0;
+  int16_t Channel = 0;
+  uint32_t Flags = 0;
+  uint16_t Active = 0;
+  MixWaveHandle Wave = 0;
+  std::string Path;
+  PlayParams Play{};
+  MixerConfig Config{};
+  uint32_t Result = 0;
+
+  // The call as one line, e.g. "MixFreeWave(1, 3)" or
+  // "MixConfigureInit(Size=10 Flags=3 Channels=1 SamplingRate=11)".
+  std::string Text() const;
+};
+
+const std::vector<MixCall>& RecordedMixCalls();
+void ClearRecordedMixCalls();
+
+// Text() of every recorded call, in order; `skipPumps` leaves out MixPump.
+std::vector<std::string> RecordedMixCallTexts(bool skipPumps = false);
+
+// Text() of the recorded calls named `name`, in order.
+std::vector<std::string> RecordedMixCallTexts(const std::string& name);
+
+// The lines Text() gives, for building expected sequences.
+std::string PlayText(const PlayParams& play);
+std::string ConfigText(const MixerConfig& config);
