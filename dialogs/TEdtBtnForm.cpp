@@ -183,8 +183,6 @@ TEdtBtnForm::TEdtBtnForm() {
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
 }
 
-TEdtBtnForm::~TEdtBtnForm() { delete OpenDialog1; }
-
 void TEdtBtnForm::FormShow(TObject*) {
   PathChanged = false;
   ParamsChanged = false;

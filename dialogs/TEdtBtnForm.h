@@ -28,7 +28,6 @@
 class TEdtBtnForm : public TForm {
  public:
   TEdtBtnForm();
-  ~TEdtBtnForm() override;
 
   TPanel* FilePth;
   TEdit* BtnCapt;
@@ -42,7 +41,7 @@ class TEdtBtnForm : public TForm {
   TLabel* Label2;
   TBitBtn* OkButn;
   TBitBtn* CanclBtn;
-  TOpenDialog* OpenDialog1;
+  TOpenDialog* OpenDialog1;  // owned by the form, like the controls
   TLabel* Label3;
 
   // The dialog reads Channel, NotifyWnd, Flags and Loops and writes only
