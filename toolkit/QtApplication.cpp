@@ -1,0 +1,120 @@
+#include "QtApplication.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <algorithm>
+
+#include "KeyMap.h"
+#include "QtControlImpl.h"
+#include "QtMenuItemImpl.h"
+#include "TApplication.h"
+#include "TButton.h"
+#include "TForm.h"
+#include "TMenuItem.h"
+
+namespace {
+
+// The button that Enter presses: the focused button, else the form's
+// default button; Esc presses the cancel button. Only one that can take the
+// focus (enabled and shown) counts.
+TButton* DialogButton(TForm* form, TKey key) {
+  auto usable = [](TButton* b) { return b && b->Enabled() && b->Impl()->widget->isVisible(); };
+  if (key == VK_RETURN) {
+    if (auto* focused = dynamic_cast<TButton*>(form->ActiveControl()); usable(focused)) return focused;
+  }
+  std::vector<TControl*> pending{form};
+  while (!pending.empty()) {
+    TControl* c = pending.back();
+    pending.pop_back();
+    for (TControl* child : c->Impl()->children) {
+      if (auto* b = dynamic_cast<TButton*>(child); usable(b)) {
+        if (key == VK_RETURN && b->Default()) return b;
+        if (key == VK_ESCAPE && b->Cancel()) return b;
+      }
+      pending.push_back(child);
+    }
+  }
+  return nullptr;
+}
+
+// F1 on a form: a form with key preview asks for its own context first;
+// otherwise, or when that request failed, the focused control's context or
+// that of its nearest enclosing control or form with one.
+void FormHelp(TForm* form) {
+  if (form->KeyPreview() && form->HelpContext() != 0 && Application &&
+      Application->HelpContext(form->HelpContext()))
+    return;
+  TControl* start = form->ActiveControl();
+  for (TControl* c = start ? start : form; c; c = c->Parent()) {
+    if (c->HelpContext() != 0) {
+      if (Application) Application->HelpContext(c->HelpContext());
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setQuitOnLastWindowClosed(false);
+}
+
+bool QtApplication::notify(QObject* receiver, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
+      std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())
+    return QApplication::notify(receiver, event);
+
+  auto* key = static_cast<QKeyEvent*>(event);
+  auto* widget = static_cast<QWidget*>(receiver);
+  keysInFlight_.push_back(event);
+  bool used = false;
+  if (auto* menu = qobject_cast<QMenu*>(widget->window())) {
+    used = MenuKey(menu, key);
+  } else if (TForm* form = tk::FormOf(widget)) {
+    used = FormKey(form, key);
+  }
+  const bool result = used ? true : QApplication::notify(receiver, event);
+  keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
+  return result;
+}
+
+bool QtApplication::FormKey(TForm* form, QKeyEvent* event) {
+  TKey key = tk::KeyFromEvent(*event);
+  const TShiftState shift = tk::ShiftFromModifiers(event->modifiers());
+  if (key == 0) return false;
+  if (form->KeyPreview() && form->OnKeyDown) {
+    form->OnKeyDown(form, key, shift);
+    if (key == 0) return true;  // the handler took the key
+  }
+  if (key == VK_F1) {
+    if (shift == 0) FormHelp(form);
+    return true;
+  }
+  if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0 && !event->isAutoRepeat()) {
+    if (TButton* button = DialogButton(form, key)) {
+      button->Click();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool QtApplication::MenuKey(QMenu* menu, QKeyEvent* event) {
+  if (tk::KeyFromEvent(*event) != VK_F1) return false;
+  if (tk::ShiftFromModifiers(event->modifiers()) != 0) return true;
+  // The highlighted item's context, else that of the nearest menu above it
+  // with one; the menu closes before help is asked for.
+  int context = 0;
+  for (TMenuItem* item = TMenuItemImpl::ItemOf(menu->activeAction()); item && context == 0;
+       item = item->ParentItem())
+    context = item->HelpContext();
+  if (context == 0) {
+    for (TMenuItem* item = TMenuItemImpl::ItemOf(menu); item && context == 0;
+         item = item->ParentItem())
+      context = item->HelpContext();
+  }
+  if (context == 0) return true;
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  if (Application) Application->HelpContext(context);
+  return true;
+}

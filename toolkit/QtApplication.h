@@ -1,0 +1,27 @@
+// Toolkit-private: the Qt application behind TApplication. It routes every
+// key press first through the form rules (key preview, F1 help, Enter and
+// Esc for the default and cancel buttons) before the focused widget sees it.
+#pragma once
+
+#include <QApplication>
+#include <vector>
+
+class QKeyEvent;
+class QMenu;
+class TForm;
+
+class QtApplication : public QApplication {
+ public:
+  QtApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  // True when the key was used up by the form's rules.
+  bool FormKey(TForm* form, QKeyEvent* event);
+  bool MenuKey(QMenu* menu, QKeyEvent* event);
+
+  // Key events being delivered right now: a widget that passes an event on
+  // with sendEvent must not run the form's rules a second time.
+  std::vector<QEvent*> keysInFlight_;
+};

@@ -1,0 +1,23 @@
+// Toolkit-private: the data of a push button, shared with the glyph button.
+#pragma once
+
+#include <QPushButton>
+#include <string>
+
+#include "Events.h"
+#include "QtControlImpl.h"
+#include "TBitBtn.h"
+
+struct ButtonImpl : TControlImpl {
+  ButtonImpl() : TControlImpl(new QPushButton) {}
+  std::string caption;
+  bool isDefault = false;
+  bool isCancel = false;
+  int modalResult = mrNone;
+};
+
+struct BitBtnImpl : ButtonImpl {
+  TBitBtnKind kind = TBitBtnKind::bkCustom;
+  int margin = -1;
+  int spacing = 4;
+};

@@ -1,0 +1,67 @@
+#include "TEdit.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "QtControlImpl.h"
+#include "QtTypingLimit.h"
+
+namespace {
+
+class EditWidget : public QLineEdit {
+ public:
+  bool autoSelect = true;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    // A mouse click places the caret itself; focus arriving any other way
+    // selects the whole text.
+    if (autoSelect && event->reason() != Qt::MouseFocusReason) selectAll();
+  }
+};
+
+struct EditImpl : TControlImpl {
+  EditImpl() : TControlImpl(new EditWidget) {}
+  std::string text;
+  int maxLength = 0;
+  QtTypingLimit* limit = nullptr;
+  bool autoSize = true;
+};
+EditImpl* D(const TEdit* e) { return static_cast<EditImpl*>(e->Impl()); }
+EditWidget* W(const TEdit* e) { return static_cast<EditWidget*>(e->Impl()->widget); }
+
+}  // namespace
+
+TEdit::TEdit(TControl* parent) : TControl(std::make_unique<EditImpl>(), parent) {
+  EditWidget* w = W(this);
+  w->setFocusPolicy(Qt::StrongFocus);
+  D(this)->limit = new QtTypingLimit(w, 0);
+  w->setValidator(D(this)->limit);
+  // Every change, typed or from code, runs OnChange; a handler that sets
+  // the text again makes a nested change and a nested run.
+  QObject::connect(w, &QLineEdit::textChanged, w, [this](const QString& text) {
+    D(this)->text = text.toStdString();
+    if (OnChange) OnChange(this);
+  });
+}
+
+const std::string& TEdit::Text() const { return D(this)->text; }
+
+void TEdit::SetText(const std::string& text) {
+  if (text == D(this)->text) return;
+  W(this)->setText(QString::fromStdString(text));
+}
+
+bool TEdit::ReadOnly() const { return W(this)->isReadOnly(); }
+void TEdit::SetReadOnly(bool on) { W(this)->setReadOnly(on); }
+
+int TEdit::MaxLength() const { return D(this)->maxLength; }
+void TEdit::SetMaxLength(int length) {
+  D(this)->maxLength = length;
+  D(this)->limit->SetLimit(length);
+}
+
+void TEdit::SetAutoSelect(bool on) { W(this)->autoSelect = on; }
+void TEdit::SetAutoSize(bool on) { D(this)->autoSize = on; }

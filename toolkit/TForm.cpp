@@ -1,0 +1,430 @@
+#include "TForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+
+#include "QtControlImpl.h"
+#include "QtMenuItemImpl.h"
+#include "TMainMenu.h"
+#include "TMenuItem.h"
+#include "ToolkitState.h"
+#include "WindowRegistry.h"
+
+namespace {
+
+// The top-level window. A close from the window system goes through the
+// form's own close rules, which hide the window or refuse.
+class FormWindow : public QWidget {
+ public:
+  TForm* form = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (form) form->Close();
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate && form)
+      tk::ToolkitState::Get().FormActivated(form);
+    return QWidget::event(event);
+  }
+};
+
+struct FormImpl;
+
+// Receives the messages posted to the form's handle, on the UI thread.
+class MessageSink : public QObject {
+ public:
+  explicit MessageSink(FormImpl* form) : form_(form) {}
+  bool event(QEvent* event) override;
+
+ private:
+  FormImpl* form_;
+};
+
+struct FormImpl : TControlImpl {
+  FormImpl() : TControlImpl(new FormWindow) {
+    client = new QWidget(widget);
+    container = client;
+    sink = std::make_unique<MessageSink>(this);
+  }
+
+  QWidget* client;
+  QMenuBar* bar = nullptr;
+  std::string caption;
+  int clientWidth = 0, clientHeight = 0;
+  int designLeft = 0, designTop = 0;
+  TPosition position = TPosition::poDesigned;
+  TFormBorderStyle border = TFormBorderStyle::bsSizeable;
+  TBorderIcons icons = biSystemMenu | biMinimize | biMaximize;
+  TColor color = clBtnFace;
+  bool keyPreview = false;
+  TMainMenu* menu = nullptr;
+  TControl* activeControl = nullptr;  // asked for; the focus decides afterwards
+  uint16_t handle = 0;
+  std::unique_ptr<MessageSink> sink;
+  std::map<uint16_t, TMessageHandler> handlers;
+  bool modal = false;
+  int modalResult = mrNone;
+  QEventLoop* loop = nullptr;
+  unsigned modalRun = 0;  // counts modal runs, so a late queued action finds its run gone
+  bool created = false;
+  bool destroyed = false;
+};
+
+bool MessageSink::event(QEvent* event) {
+  if (event->type() != tk::MessageEvent::EventType()) return QObject::event(event);
+  TMessage message = static_cast<tk::MessageEvent*>(event)->Message();
+  auto it = form_->handlers.find(message.Msg);
+  if (it != form_->handlers.end() && it->second) {
+    // A copy: the handler may replace itself while it runs.
+    TMessageHandler handler = it->second;
+    handler(message);
+  }
+  return true;
+}
+
+FormImpl* D(const TForm* form) { return static_cast<FormImpl*>(form->Impl()); }
+
+void Relayout(FormImpl* d) {
+  const int w = tk::Scale(d->clientWidth);
+  const int h = tk::Scale(d->clientHeight);
+  int barHeight = 0;
+  if (d->bar) {
+    barHeight = d->bar->sizeHint().height();
+    d->bar->setGeometry(0, 0, w, barHeight);
+  }
+  d->client->setGeometry(0, barHeight, w, h);
+  if (d->border == TFormBorderStyle::bsSizeable) {
+    d->widget->setMinimumSize(0, 0);
+    d->widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    d->widget->resize(w, h + barHeight);
+  } else {
+    d->widget->setFixedSize(w, h + barHeight);
+  }
+}
+
+void ApplyWindowFlags(FormImpl* d) {
+  Qt::WindowFlags flags = d->border == TFormBorderStyle::bsDialog ? Qt::Dialog : Qt::Window;
+  if (d->border == TFormBorderStyle::bsNone) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    // Customized hints: only the boxes asked for, so that a form without a
+    // system menu has no close box where the window manager honours hints.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (d->icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((d->icons & biMinimize) && d->border != TFormBorderStyle::bsDialog)
+      flags |= Qt::WindowMinimizeButtonHint;
+    if ((d->icons & biMaximize) && d->border == TFormBorderStyle::bsSizeable)
+      flags |= Qt::WindowMaximizeButtonHint;
+  }
+  const bool shown = d->widget->isVisible();
+  d->widget->setWindowFlags(flags);
+  if (shown) d->widget->show();
+}
+
+void CollectTabChain(TControl* parent, std::vector<TControl*>& out) {
+  std::vector<TControl*> kids = parent->Impl()->children;
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TControl* c : kids) {
+    if (c->TabOrder() < 0) continue;
+    out.push_back(c);
+    CollectTabChain(c, out);
+  }
+}
+
+bool CanFocus(TControl* c) {
+  QWidget* w = c->Impl()->widget;
+  return w->focusPolicy() != Qt::NoFocus && w->isEnabled() && c->Visible();
+}
+
+// Before each showing: the tab chain in tab order, the window's place and
+// the first focus (the active control asked for, else the first in tab
+// order), as a form does when it is shown.
+void PrepareShow(TForm* form, FormImpl* d) {
+  std::vector<TControl*> chain;
+  CollectTabChain(form, chain);
+  QWidget* previous = nullptr;
+  for (TControl* c : chain) {
+    QWidget* w = c->Impl()->widget;
+    if (w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+
+  if (d->position == TPosition::poScreenCenter) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      const QSize size = d->widget->size();
+      d->widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+  } else {
+    d->widget->move(tk::Scale(d->designLeft), tk::Scale(d->designTop));
+  }
+
+  QWidget* focus = d->widget->focusWidget();
+  if (d->activeControl && CanFocus(d->activeControl)) {
+    d->activeControl->SetFocus();
+  } else if (!focus || !focus->isEnabled()) {
+    for (TControl* c : chain) {
+      if (CanFocus(c)) {
+        c->SetFocus();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TForm::TForm() : TControl(std::make_unique<FormImpl>(), nullptr) {
+  FormImpl* d = D(this);
+  static_cast<FormWindow*>(d->widget)->form = this;
+  d->visible = false;
+  d->tabOrder = -1;
+  d->widget->setAttribute(Qt::WA_QuitOnClose, false);
+  ApplyWindowFlags(d);
+  tk::PaintBackground(d->client, d->color);
+  SetFont(TFont{});
+  Relayout(d);
+}
+
+TForm::~TForm() {
+  FormImpl* d = D(this);
+  // The form's components (menu, timers, dialogs) go while it is still a
+  // form: the menu detaches itself from the form's bar.
+  std::vector<TComponent*> components;
+  components.swap(d->components);
+  for (auto it = components.rbegin(); it != components.rend(); ++it) delete *it;
+  static_cast<FormWindow*>(d->widget)->form = nullptr;
+  if (d->handle) tk::WindowRegistry::Get().Remove(d->handle);
+  d->sink.reset();
+  if (d->loop) d->loop->exit(0);
+  tk::ToolkitState::Get().FormGone(this);
+}
+
+const std::string& TForm::Caption() const { return D(this)->caption; }
+void TForm::SetCaption(const std::string& caption) {
+  D(this)->caption = caption;
+  D(this)->widget->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetClientSize(int width, int height) {
+  FormImpl* d = D(this);
+  d->clientWidth = width;
+  d->clientHeight = height;
+  d->width = width;
+  d->height = height;
+  Relayout(d);
+}
+int TForm::ClientWidth() const { return D(this)->clientWidth; }
+int TForm::ClientHeight() const { return D(this)->clientHeight; }
+
+void TForm::SetDesignPosition(int left, int top) {
+  D(this)->designLeft = left;
+  D(this)->designTop = top;
+  D(this)->left = left;
+  D(this)->top = top;
+}
+void TForm::SetPosition(TPosition position) { D(this)->position = position; }
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  D(this)->border = style;
+  ApplyWindowFlags(D(this));
+  Relayout(D(this));
+}
+void TForm::SetBorderIcons(TBorderIcons icons) {
+  D(this)->icons = icons;
+  ApplyWindowFlags(D(this));
+}
+TBorderIcons TForm::BorderIcons() const { return D(this)->icons; }
+
+TColor TForm::Color() const { return D(this)->color; }
+void TForm::SetColor(TColor color) {
+  D(this)->color = color;
+  tk::PaintBackground(D(this)->client, color);
+}
+
+bool TForm::KeyPreview() const { return D(this)->keyPreview; }
+void TForm::SetKeyPreview(bool on) { D(this)->keyPreview = on; }
+
+void TForm::SetMenu(TMainMenu* menu) {
+  FormImpl* d = D(this);
+  d->menu = menu;
+  if (!menu) {
+    delete d->bar;
+    d->bar = nullptr;
+    Relayout(d);
+    return;
+  }
+  if (!d->bar) {
+    d->bar = new QMenuBar(d->widget);
+    d->bar->setNativeMenuBar(false);
+    d->bar->show();
+  }
+  d->bar->clear();
+  for (TMenuItem* item : menu->Items()) d->bar->addAction(item->Impl()->action.get());
+  Relayout(d);
+}
+TMainMenu* TForm::Menu() const { return D(this)->menu; }
+
+void TForm::SetActiveControl(TControl* control) {
+  D(this)->activeControl = control;
+  if (control && D(this)->widget->isVisible() && CanFocus(control)) control->SetFocus();
+}
+
+TControl* TForm::ActiveControl() const {
+  QWidget* focus = D(this)->widget->focusWidget();
+  TControl* c = focus ? tk::ControlOf(focus) : nullptr;
+  return c == this ? nullptr : c;
+}
+
+void TForm::SetIcon(const std::string& path) {
+  D(this)->widget->setWindowIcon(QIcon(QString::fromStdString(path)));
+}
+
+uint16_t TForm::Handle() {
+  FormImpl* d = D(this);
+  if (!d->handle) d->handle = tk::WindowRegistry::Get().Add(d->sink.get());
+  return d->handle;
+}
+
+void TForm::SetMessageHandler(uint16_t msg, TMessageHandler handler) {
+  D(this)->handlers[msg] = std::move(handler);
+}
+
+void TForm::Show() {
+  FormImpl* d = D(this);
+  if (d->widget->isVisible()) {
+    d->widget->raise();
+    d->widget->activateWindow();
+    return;
+  }
+  PrepareShow(this, d);
+  d->widget->show();
+  d->visible = true;
+  if (OnShow) OnShow(this);
+  tk::ToolkitState::Get().FormShown(this);
+  d->widget->activateWindow();
+}
+
+void TForm::Hide() {
+  FormImpl* d = D(this);
+  d->widget->hide();
+  d->visible = false;
+  tk::ToolkitState::Get().FormHidden(this);
+}
+
+int TForm::ShowModal() {
+  FormImpl* d = D(this);
+  if (d->modal) return mrCancel;
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  d->modal = true;
+  d->modalResult = mrNone;
+  ++d->modalRun;
+  ++state.modalRuns;
+  d->widget->setWindowModality(Qt::ApplicationModal);
+  PrepareShow(this, d);
+  d->widget->show();
+  d->visible = true;
+  d->widget->activateWindow();
+  if (OnShow) OnShow(this);
+
+  if (!state.whenModal.empty()) {
+    auto action = std::move(state.whenModal.front());
+    state.whenModal.pop_front();
+    const unsigned run = d->modalRun;
+    QTimer::singleShot(0, d->widget, [this, d, run, action = std::move(action)] {
+      if (d->modal && d->modalRun == run) action(*this);
+    });
+  }
+
+  QEventLoop loop;
+  QEventLoop* outer = d->loop;
+  d->loop = &loop;
+  state.PushLoop(&loop);
+  for (;;) {
+    if (d->modalResult == mrNone && !state.terminated) loop.exec();
+    if (state.terminated) {
+      d->modalResult = mrCancel;
+      break;
+    }
+    if (d->modalResult == mrNone) continue;
+    // The run ends only if the close is allowed: OnCloseQuery may refuse,
+    // OnClose may say caNone; either way the run goes on.
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    TCloseAction action = canClose ? TCloseAction::caHide : TCloseAction::caNone;
+    if (canClose && OnClose) OnClose(this, action);
+    if (action == TCloseAction::caNone) {
+      d->modalResult = mrNone;
+      continue;
+    }
+    break;
+  }
+  state.PopLoop(&loop);
+  d->loop = outer;
+  d->widget->hide();
+  d->visible = false;
+  d->widget->setWindowModality(Qt::NonModal);
+  d->modal = false;
+  --state.modalRuns;
+  return d->modalResult;
+}
+
+bool TForm::Modal() const { return D(this)->modal; }
+int TForm::ModalResult() const { return D(this)->modalResult; }
+
+void TForm::SetModalResult(int result) {
+  FormImpl* d = D(this);
+  d->modalResult = result;
+  if (d->modal && result != mrNone && d->loop) d->loop->exit(0);
+}
+
+void TForm::Close() {
+  FormImpl* d = D(this);
+  if (d->modal) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  TCloseAction action = TCloseAction::caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (state.mainForm == this) {
+    state.Terminate();
+    return;
+  }
+  if (action == TCloseAction::caMinimize) {
+    d->widget->showMinimized();
+  } else {
+    // caFree hides too: forms live from start-up to the end of the run.
+    Hide();
+  }
+}
+
+void TForm::DoCreate() {
+  FormImpl* d = D(this);
+  if (d->created) return;
+  d->created = true;
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoDestroy() {
+  FormImpl* d = D(this);
+  if (d->destroyed) return;
+  d->destroyed = true;
+  if (OnDestroy) OnDestroy(this);
+}

@@ -1,0 +1,75 @@
+#include "TOpenDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "QtControlImpl.h"
+#include "QtFileFilter.h"
+#include "TForm.h"
+#include "ToolkitState.h"
+
+namespace tk {
+
+QStringList QtNameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList result;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      for (const QString& variant : {p.trimmed(), p.trimmed().toLower(), p.trimmed().toUpper()})
+        if (!variant.isEmpty() && !patterns.contains(variant)) patterns << variant;
+    }
+    if (patterns.isEmpty()) continue;
+    result << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
+  }
+  return result;
+}
+
+}  // namespace tk
+
+TOpenDialog::TOpenDialog(TControl* owner) : owner_(owner) { tk::OwnComponent(owner, this); }
+
+bool TOpenDialog::Execute() {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (state.fileAnswer) {
+    std::optional<std::string> answer = state.fileAnswer(*this);
+    if (!answer) return false;
+    FileName = *answer;
+    return true;
+  }
+
+  QWidget* parent = nullptr;
+  if (owner_) {
+    TForm* form = owner_->OwnerForm();
+    parent = form ? form->Impl()->widget : owner_->Impl()->widget;
+  }
+  QFileDialog dialog(parent, QString::fromStdString(Title));
+  // Qt's own dialog: the same on every desktop, and it runs offscreen.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  const QStringList filters = tk::QtNameFilters(Filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
+
+  const QString seed = QString::fromStdString(FileName);
+  const QFileInfo seedInfo(seed);
+  if (!InitialDir.empty()) {
+    dialog.setDirectory(QString::fromStdString(InitialDir));
+  } else if (!seed.isEmpty() && seedInfo.dir().exists()) {
+    dialog.setDirectory(seedInfo.absolutePath());
+  }
+  if (!seed.isEmpty()) dialog.selectFile(seedInfo.fileName());
+
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    const QFileInfo info(chosen.first());
+    // AnyFile lets a name through that the options still refuse.
+    if ((Options & ofPathMustExist) && !info.dir().exists()) continue;
+    FileName = QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
+    return true;
+  }
+}

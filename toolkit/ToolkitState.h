@@ -1,0 +1,59 @@
+// Toolkit-private: the state of the one application object, shared by the
+// toolkit's classes (forms report showing, activation and modal runs to it;
+// the test hooks of TUserInput live here).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TApplication.h"
+#include "TUserInput.h"
+
+class QEventLoop;
+class QSocketNotifier;
+class TForm;
+
+namespace tk {
+
+class ToolkitState {
+ public:
+  static ToolkitState& Get();
+
+  // The program's focused form: changes only when a non-modal form of ours
+  // takes the focus (or is shown). Modal runs, other programs and focus
+  // coming back from a dialog leave it alone.
+  void FormShown(TForm* form);
+  void FormActivated(TForm* form);
+  void FormHidden(TForm* form);
+  void FormGone(TForm* form);
+
+  // Every running event loop (the application's and the modal runs), so
+  // that Terminate ends them all.
+  void PushLoop(QEventLoop* loop);
+  void PopLoop(QEventLoop* loop);
+  void Terminate();
+
+  std::string title;
+  std::string helpFile;
+  TApplication::THelpViewer helpViewer;
+  std::vector<TForm*> forms;
+  TForm* mainForm = nullptr;
+  TForm* activeForm = nullptr;
+  bool terminated = false;
+  int modalRuns = 0;
+  std::vector<QEventLoop*> loops;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+
+  std::deque<std::function<void(TForm&)>> whenModal;
+  TUserInput::FileAnswer fileAnswer;
+  std::function<void(const std::string&)> messageAnswer;
+
+ private:
+  void SetActive(TForm* form);
+};
+
+}  // namespace tk
