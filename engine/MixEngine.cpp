@@ -190,8 +190,8 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
       continue;
     }
     if (play.notifyWindow != 0) {
-      if (notices_.Push(EndNotice{play.notifyWindow, WaveDoneMessage}))
-        noticePosted_ = true;
+      if (bufferNoticeCount_ < bufferNotices_.size())
+        bufferNotices_[bufferNoticeCount_++] = {start + done, {play.notifyWindow, WaveDoneMessage}};
       else
         droppedNotices_.fetch_add(1, std::memory_order_relaxed);
     }
@@ -216,14 +216,26 @@ void MixEngine::Render(int16_t* out, size_t frames) {
     done += n;
   }
   clock_ += frames;
-  if (noticePosted_) {
-    // The buffer holding the last frame of the play is complete and about
-    // to be handed over: now the UI thread may learn of it.
-    noticePosted_ = false;
-    if (noticeFd_ >= 0) {
-      const uint64_t one = 1;
-      [[maybe_unused]] ssize_t written = ::write(noticeFd_, &one, sizeof one);
-    }
+  if (bufferNoticeCount_ != 0) PostNotices();
+}
+
+void MixEngine::PostNotices() {
+  // Channels are mixed one after another, so their ends come out of frame
+  // order; a stable insertion sort (a handful of entries) restores it.
+  for (size_t i = 1; i < bufferNoticeCount_; ++i) {
+    const TimedNotice item = bufferNotices_[i];
+    size_t j = i;
+    for (; j > 0 && bufferNotices_[j - 1].frame > item.frame; --j) bufferNotices_[j] = bufferNotices_[j - 1];
+    bufferNotices_[j] = item;
+  }
+  for (size_t i = 0; i < bufferNoticeCount_; ++i)
+    if (!notices_.Push(bufferNotices_[i].notice)) droppedNotices_.fetch_add(1, std::memory_order_relaxed);
+  bufferNoticeCount_ = 0;
+  // The buffer holding the last frame of each play is complete and about to
+  // be handed over: now the UI thread may learn of it.
+  if (noticeFd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(noticeFd_, &one, sizeof one);
   }
 }
 

@@ -92,6 +92,7 @@ class MixEngine {
   void FadeIntoTail(Channel& channel, const PlayEntry& play);
   void MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start);
   void MixTail(Channel& channel, int32_t* acc, size_t frames);
+  void PostNotices();
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -105,7 +106,14 @@ class MixEngine {
 
   std::array<Channel, MixChannelCount> channelState_{};
   uint64_t clock_ = 0;
-  bool noticePosted_ = false;
+  // The ends met while mixing the current buffer, with the frame each fell
+  // on; they leave in that order when the buffer is complete.
+  struct TimedNotice {
+    uint64_t frame;
+    EndNotice notice;
+  };
+  std::array<TimedNotice, kNoticeCapacity> bufferNotices_{};
+  size_t bufferNoticeCount_ = 0;
   std::array<int32_t, kChunkFrames * 2> acc_{};
 };
 

@@ -1,0 +1,109 @@
+// End-of-play notices: only at natural ends, once, in order, to the play's
+// window, when the buffer holding the last frame is handed over.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include "MixerFixture.h"
+
+namespace enginetest {
+namespace {
+
+bool NoticeFdReadable() {
+  pollfd p{MixNoticeFd(), POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+TEST(Notices, ComeWithTheBufferHoldingTheLastFrame) {
+  OfflineMixer mixer(22, 1);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(50, 100), 0, 0, 0, 0x1234), 0);
+  mixer.Render(99);
+  EXPECT_FALSE(NoticeFdReadable());
+  EXPECT_TRUE(mixer.Pump().empty());
+  mixer.Render(1);
+  EXPECT_TRUE(NoticeFdReadable());
+  EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{0x1234, WaveDoneMessage}}));
+  EXPECT_FALSE(NoticeFdReadable()) << "delivery leaves the fd readable";
+  mixer.Render(500);
+  EXPECT_EQ(mixer.Pump().size(), 1u) << "one play, one notice";
+}
+
+TEST(Notices, ArriveInTheOrderPlaysEndEachToItsWindow) {
+  OfflineMixer mixer(44, 2);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 30), 0, 0, 0, 1), 0);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 10), 1, 0, 0, 2), 0);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 20), 2, 0, 0, 3), 0);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 5), 2, 0, 0, 4), 0);   // queued behind 3
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 12), 3, 0, 0, 0), 0);  // no window: no notice
+  mixer.Render(64);
+  EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{2, WaveDoneMessage},
+                                               {3, WaveDoneMessage},
+                                               {4, WaveDoneMessage},
+                                               {1, WaveDoneMessage}}));
+}
+
+TEST(Notices, ComeWhenDeliveredDirectlyWithoutPump) {
+  OfflineMixer mixer(11, 1);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 10), 0, 0, 0, 77), 0);
+  mixer.Render(16);
+  MixDeliverNotices();
+  EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{77, WaveDoneMessage}}));
+}
+
+struct CutCase {
+  const char* name;
+  void (*cut)(OfflineMixer& mixer, MixWaveHandle wave);
+};
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class NoNoticeAfterCut : public testing::TestWithParam<CutCase> {};
+
+// A timed loop replays on each notice: a play cut short must post nothing,
+// or the loop would replay early.
+TEST_P(NoNoticeAfterCut, CutPlaysStaySilent) {
+  OfflineMixer mixer(22, 1);
+  const MixWaveHandle wave = mixer.LoadConstant(1000, 200);
+  ASSERT_EQ(mixer.Play(wave, 2, 0, 0, 0x3AA), 0);
+  ASSERT_EQ(mixer.Play(wave, 2, 0, 0, 0x3AB), 0);  // queued: dropped by the cut too
+  mixer.Render(50);
+  GetParam().cut(mixer, wave);
+  if (MixSessionFormat(mixer.Session(), nullptr, nullptr)) mixer.Render(1000);
+  const std::vector<Notice> seen = mixer.Pump();
+  for (const Notice& n : seen)
+    EXPECT_NE(n.window & 0xFF00, 0x300) << "notice from a cut play, window " << n.window;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, NoNoticeAfterCut,
+    testing::Values(
+        CutCase{"Flush", [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, NoRemix); }},
+        CutCase{"FlushAll",
+                [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
+        CutCase{"ClearQueue",
+                [](OfflineMixer& m, MixWaveHandle) {
+                  // The new play has a window of its own, which must be the only one heard from.
+                  ASSERT_EQ(m.Play(m.LoadConstant(5, 10), 2, PlayClearQueue, 0, 0x111), 0);
+                }},
+        CutCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
+        CutCase{"CloseChannel", [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
+        CutCase{"CloseSession", [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Notices, ClearQueueReplacementStillPostsAtItsEnd) {
+  OfflineMixer mixer(22, 1);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1000, 200), 2, 0, 0, 0x301), 0);
+  mixer.Render(10);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(5, 10), 2, PlayClearQueue, 0, 0x111), 0);
+  mixer.Render(400);
+  EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{0x111, WaveDoneMessage}}));
+}
+
+TEST(Notices, AnEndBeforeTheSessionClosesIsStillDelivered) {
+  OfflineMixer mixer(11, 1);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1, 10), 0, 0, 0, 42), 0);
+  mixer.Render(20);
+  ASSERT_EQ(MixCloseSession(mixer.Session()), 0);
+  EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{42, WaveDoneMessage}}));
+}
+
+}  // namespace
+}  // namespace enginetest
