@@ -7,19 +7,23 @@
 
 class QtTypingLimit : public QValidator {
  public:
-  QtTypingLimit(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
+  QtTypingLimit(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit), length_(edit->text().size()) {
+    // Qt validates the text after the edit; the length before it is kept
+    // here, from every change that went through.
+    QObject::connect(edit, &QLineEdit::textChanged, this,
+                     [this](const QString& text) { length_ = text.size(); });
+  }
   void SetLimit(int limit) { limit_ = limit; }
 
   // Refuses an edit that would make the text longer than the limit, unless
   // it does not lengthen the text (a longer text set from code can still be
-  // shortened or overtyped).
+  // shortened or overtyped). Qt takes a refused edit back.
   State validate(QString& input, int&) const override {
-    if (limit_ > 0 && input.size() > limit_ && input.size() > edit_->text().size())
-      return Invalid;
+    if (limit_ > 0 && input.size() > limit_ && input.size() > length_) return Invalid;
     return Acceptable;
   }
 
  private:
-  QLineEdit* edit_;
   int limit_;
+  qsizetype length_;
 };

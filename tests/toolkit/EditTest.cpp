@@ -1,1 +1,92 @@
+// Edit boxes: OnChange on every change of the text, typed or from code.
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TEdit.h"
+#include "ToolkitTesting.h"
+
+namespace {
+
+struct EditCase {
+  const char* name;
+  const char* initial;
+  int maxLength;
+  std::function<void(TEdit*)> act;
+  int expectedChanges;
+  const char* expectedText;
+};
+
+class EditChange : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(EditChange, RunsOnChangeForEachChange) {
+  const EditCase& c = GetParam();
+  auto form = ShownForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetBounds(72, 40, 129, 25);
+  edit->SetAutoSelect(false);
+  edit->SetText(c.initial);
+  edit->SetMaxLength(c.maxLength);
+  std::vector<std::string> seen;
+  edit->OnChange = [&](TObject* sender) { seen.push_back(static_cast<TEdit*>(sender)->Text()); };
+
+  c.act(edit);
+
+  EXPECT_EQ(static_cast<int>(seen.size()), c.expectedChanges);
+  EXPECT_EQ(edit->Text(), c.expectedText);
+  // The handler always sees the text that caused it.
+  if (!seen.empty()) EXPECT_EQ(seen.back(), c.expectedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditChange,
+    ::testing::Values(
+        EditCase{"CodeSetsNewText", "", 0, [](TEdit* e) { e->SetText("abc"); }, 1, "abc"},
+        EditCase{"CodeSetsSameText", "abc", 0, [](TEdit* e) { e->SetText("abc"); }, 0, "abc"},
+        EditCase{"CodeEmpties", "abc", 0, [](TEdit* e) { e->SetText(""); }, 1, ""},
+        EditCase{"Typing", "", 0, [](TEdit* e) { TUserInput::Type(e, "ab1"); }, 3, "ab1"},
+        EditCase{"Backspace", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 1, "ab"},
+        EditCase{"ClearAll", "abc", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 1, ""},
+        EditCase{"ClearEmpty", "", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 0, ""},
+        // The limit stops typing at the limit: refused keys change nothing.
+        EditCase{"TypingStopsAtLimit", "", 4, [](TEdit* e) { TUserInput::Type(e, "123456"); }, 4, "1234"},
+        // ... but code may set a longer text, and typing can shorten it.
+        EditCase{"CodeIgnoresLimit", "", 4, [](TEdit* e) { e->SetText("abcdef"); }, 1, "abcdef"},
+        EditCase{"ShorteningOverLimit", "abcdef", 4, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 1,
+                 "abcde"},
+        EditCase{"LengtheningOverLimit", "abcdef", 4, [](TEdit* e) { TUserInput::Type(e, "x"); }, 0,
+                 "abcdef"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditChange, AHandlerThatRefillsTheBoxRunsNested) {
+  auto form = ShownForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetText("abc");
+  std::vector<std::string> seen;
+  edit->OnChange = [&](TObject*) {
+    seen.push_back(edit->Text());
+    if (edit->Text().empty()) edit->SetText("            ");
+  };
+
+  TUserInput::ClearText(edit);
+
+  // The emptying run, and inside it the refill's run.
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "            "}));
+  EXPECT_EQ(edit->Text(), "            ");
+}
+
+TEST(EditChange, ReadOnlyBoxTakesNoTypingButCodeStillChangesIt) {
+  auto form = ShownForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetText("00.1");
+  edit->SetReadOnly(true);
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  TUserInput::Type(edit, "9");
+  EXPECT_EQ(edit->Text(), "00.1");
+  EXPECT_EQ(changes, 0);
+  edit->SetText("00.2");
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
