@@ -19,6 +19,7 @@ struct PlayEntry {
   MixWaveHandle wave = 0;
   MixWindowHandle notifyWindow = 0;
   uint16_t loopsLeft = 0;  // repeats still to come; kLoopForever = until cut
+  bool heard = false;      // some of it has been mixed: a cut must fade it
 };
 
 inline constexpr uint16_t kLoopForever = 0xFFFF;

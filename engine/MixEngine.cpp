@@ -91,8 +91,10 @@ void MixEngine::ApplyPlay(const MixCommand& command) {
   // handling of its own; a look-ahead mixer would have to honour it here.
   if (command.flags & PlayClearQueue) CutAll(channel);
   if (channel.count == kQueueDepth) return;  // queue full: the play is dropped
-  channel.queue[(channel.head + channel.count) % kQueueDepth] = command.play;
-  channel.queue[(channel.head + channel.count) % kQueueDepth].position = 0;
+  PlayEntry& entry = channel.queue[(channel.head + channel.count) % kQueueDepth];
+  entry = command.play;
+  entry.position = 0;
+  entry.heard = false;
   if (channel.count++ == 0) channel.startedAt = clock_;
 }
 
@@ -117,6 +119,8 @@ int MixEngine::ChooseLeastRecentlyUsed() const {
 }
 
 void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
+  // A play cut before any of it was mixed was never heard: nothing to fade.
+  if (!play.heard) return;
   // Keep what is left of an earlier fade, then add this play's next
   // kRampFrames frames under a falling gain, following its repeats.
   std::array<int32_t, kRampFrames * 2> tail{};
@@ -180,6 +184,7 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
     PlayEntry& play = channel.Current();
     const size_t n = std::min<size_t>(frames - done, play.frames - play.position);
     AddSamples(acc + done * ch, play.samples + static_cast<size_t>(play.position) * ch, n * ch);
+    play.heard = true;
     play.position += static_cast<uint32_t>(n);
     done += n;
     if (play.position < play.frames) continue;

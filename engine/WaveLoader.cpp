@@ -148,7 +148,7 @@ bool WaveLoader::Load(const char* path, WaveData& wave, std::string& error) cons
   // header neither refuses a small file nor reserves absurd memory.
   const uint64_t fileBound = static_cast<uint64_t>(status.st_size) * 8 / inChannels;
   const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
-  const uint64_t expectedFrames = claimed * rate_ / inRate + 1;
+  const uint64_t expectedFrames = (claimed * rate_ + inRate - 1) / inRate;
   const uint64_t expectedBytes = expectedFrames * channels_ * sizeof(int16_t);
   if (expectedBytes > limitBytes_) {
     error = TooLarge(expectedBytes);
