@@ -2,6 +2,7 @@
 // otherwise the session configured before decides (11 kHz mono before any).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 
@@ -47,7 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ConfigCase{"BothFlagged", {}, {kSize, kBoth, 2, 44}, 44100, 2},
         ConfigCase{"Rate22", {}, {kSize, kBoth, 1, 22}, 22050, 1},
-        ConfigCase{"NothingFlaggedBeforeAny", {}, {kSize, 0, 2, 44}, 11025, 1},
         ConfigCase{"OnlyChannelsChange", MixerConfig{kSize, kBoth, 2, 44}, {kSize, ConfigChannels, 1, 0},
                    44100, 1},
         ConfigCase{"OnlyRateChanges", MixerConfig{kSize, kBoth, 2, 44},
@@ -66,6 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"OtherFlagBitsMeanNothing", MixerConfig{kSize, kBoth, 1, 11},
                    {kSize, 0xFFFFFFF0u, 2, 44}, 11025, 1}),
     [](const auto& info) { return info.param.name; });
+
+// Exits with 0 when the first session of this process is 11 kHz mono.
+[[noreturn]] void ExitWithFirstSessionCheck() {
+  MixSetOutputKind(MixOutputKind::Offline);
+  const MixerConfig config{kSize, 0, 2, 44};
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  MixSessionFormat(MixConfigureInit(&config), &rate, &channels);
+  std::exit(rate == 11025 && channels == 1 ? 0 : 1);
+}
+
+// Before any session of the run, the fields left open mean 11 kHz mono. The
+// check runs in a fresh process of its own, whatever ran before it here.
+TEST(Mixer, FirstSessionOfTheRunDefaultsToElevenKilohertzMono) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWithFirstSessionCheck(), testing::ExitedWithCode(0), "");
+}
 
 TEST(Mixer, ConfigurationWithAWrongSizeOrNoRecordIsRefused) {
   MixSetOutputKind(MixOutputKind::Offline);

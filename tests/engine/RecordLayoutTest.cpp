@@ -15,23 +15,24 @@ TEST(Records, PlayParamsReadFromTheirByteImage) {
                                          0x12, 0xCD, 0xAB, 0x07, 0x00, 0x00, 0x80, 0xFF, 0xFF};
   PlayParams params;
   std::memcpy(&params, bytes.data(), sizeof params);
-  EXPECT_EQ(params.Size, 18);
-  EXPECT_EQ(params.Session, 0x1234);
-  EXPECT_EQ(params.Channel, -2) << "the channel is signed";
-  EXPECT_EQ(params.Wave, 0x12345678u);
-  EXPECT_EQ(params.NotifyWnd, 0xABCD);
-  EXPECT_EQ(params.Flags, 0x80000007u);
-  EXPECT_EQ(params.Loops, 0xFFFF);
+  // Fields are copied out first: the packed ones are not aligned.
+  EXPECT_EQ(uint16_t{params.Size}, 18);
+  EXPECT_EQ(uint16_t{params.Session}, 0x1234);
+  EXPECT_EQ(int16_t{params.Channel}, -2) << "the channel is signed";
+  EXPECT_EQ(uint32_t{params.Wave}, 0x12345678u);
+  EXPECT_EQ(uint16_t{params.NotifyWnd}, 0xABCD);
+  EXPECT_EQ(uint32_t{params.Flags}, 0x80000007u);
+  EXPECT_EQ(uint16_t{params.Loops}, 0xFFFF);
 }
 
 TEST(Records, MixerConfigReadFromItsByteImage) {
   const std::array<uint8_t, 10> bytes = {0x0A, 0x00, 0x03, 0x00, 0x00, 0x01, 0x02, 0x00, 0x2C, 0x00};
   MixerConfig config;
   std::memcpy(&config, bytes.data(), sizeof config);
-  EXPECT_EQ(config.Size, 10);
-  EXPECT_EQ(config.Flags, 0x01000003u);
-  EXPECT_EQ(config.Channels, 2);
-  EXPECT_EQ(config.SamplingRate, 44);
+  EXPECT_EQ(uint16_t{config.Size}, 10);
+  EXPECT_EQ(uint32_t{config.Flags}, 0x01000003u);
+  EXPECT_EQ(uint16_t{config.Channels}, 2);
+  EXPECT_EQ(uint16_t{config.SamplingRate}, 44);
 }
 
 TEST(Records, GetInfoFillsExactlyTheTwentyBytes) {
