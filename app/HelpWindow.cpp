@@ -1,7 +1,13 @@
 #include "HelpWindow.h"
 
+#include <algorithm>
+#include <functional>
+
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -10,6 +16,28 @@
 #include "FormWidget.h"
 #include "HelpHtml.h"
 
+namespace {
+
+// Reports when a watched dialog is hidden, its modal run over.
+class HideWatch : public QObject {
+ public:
+  explicit HideWatch(std::function<void(QObject*)> hidden) : hidden_(std::move(hidden)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide) hidden_(watched);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*)> hidden_;
+};
+
+}  // namespace
+
+HelpWindow::HelpWindow()
+    : modalWatch_(std::make_unique<HideWatch>([this](QObject* modal) { ModalHidden(modal); })) {}
+
 HelpWindow::~HelpWindow() { delete window_.data(); }
 
 bool HelpWindow::ShowTopic(const std::string& path, int context, TForm* owner) {
@@ -17,14 +45,15 @@ bool HelpWindow::ShowTopic(const std::string& path, int context, TForm* owner) {
   if (!file.Load(path) || file.Topic(context) == nullptr) return false;
   file_ = std::move(file);
 
-  QWidget* ownerWidget = FormWidget(owner);
+  owner_ = FormWidget(owner);
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* parent = modal != nullptr ? modal : owner_.data();
   if (!window_) {
-    Build(ownerWidget);
-  } else if (window_->parentWidget() != ownerWidget) {
-    const bool visible = window_->isVisible();
-    window_->setParent(ownerWidget, window_->windowFlags() | Qt::Window);
-    if (visible) window_->show();
+    Build(parent);
+  } else {
+    Adopt(parent);
   }
+  if (modal != nullptr) modal->installEventFilter(modalWatch_.get());
   Display(context, true);
   window_->show();
   window_->raise();
@@ -58,6 +87,38 @@ void HelpWindow::Build(QWidget* owner) {
                    [this](const QUrl& url) { FollowLink(url.toString()); });
   history_.clear();
   current_ = -1;
+  PlaceBeside(owner);
+}
+
+// First placement: to the right of the owner if the screen has room there,
+// else to its left, else where the platform puts it.
+void HelpWindow::PlaceBeside(QWidget* owner) {
+  if (owner == nullptr || owner->screen() == nullptr) return;
+  const QRect screen = owner->screen()->availableGeometry();
+  const QRect frame = owner->frameGeometry();
+  const QSize size = window_->size();
+  const int gap = 8;
+  int x = frame.right() + gap;
+  if (x + size.width() > screen.right()) x = frame.left() - gap - size.width();
+  if (x < screen.left()) return;
+  const int y = std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
+  window_->move(x, y);
+}
+
+void HelpWindow::Adopt(QWidget* parent) {
+  if (window_->parentWidget() == parent) return;
+  const bool visible = window_->isVisible();
+  const QRect geometry = window_->geometry();
+  window_->setParent(parent, Qt::Window);
+  window_->setGeometry(geometry);
+  if (visible) window_->show();
+}
+
+void HelpWindow::ModalHidden(QObject* modal) {
+  modal->removeEventFilter(modalWatch_.get());
+  if (!window_ || window_->parentWidget() != modal) return;
+  QWidget* next = QApplication::activeModalWidget();
+  Adopt(next != nullptr && next != modal ? next : owner_.data());
 }
 
 void HelpWindow::Display(int context, bool remember) {

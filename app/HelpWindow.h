@@ -1,10 +1,16 @@
 // The help viewer: a window of its own, not modal, that shows one topic of
 // the help file at a time, with "Contents" (topic 0) and "Back" buttons and
-// the topics' links. Owned by the window it was asked for.
+// the topics' links. Owned by the window it was asked for; while a modal
+// dialog runs, the dialog holds it, so that it can still be read and
+// followed (a modal run blocks every window outside the dialog), and hands
+// it back when it closes.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,14 +18,13 @@
 
 class QPushButton;
 class QTextBrowser;
-class QWidget;
 class TForm;
 
 class HelpWindow {
  public:
   static constexpr int ContentsContext = 0;
 
-  HelpWindow() = default;
+  HelpWindow();
   ~HelpWindow();
   HelpWindow(const HelpWindow&) = delete;
   HelpWindow& operator=(const HelpWindow&) = delete;
@@ -39,6 +44,9 @@ class HelpWindow {
 
  private:
   void Build(QWidget* owner);
+  void PlaceBeside(QWidget* owner);
+  void Adopt(QWidget* parent);
+  void ModalHidden(QObject* modal);
   void Display(int context, bool remember);
   void FollowLink(const QString& target);
   void GoBack();
@@ -47,6 +55,8 @@ class HelpWindow {
   int current_ = -1;
   std::vector<int> history_;
   QPointer<QWidget> window_;
+  QPointer<QWidget> owner_;  // the asking form's window
+  std::unique_ptr<QObject> modalWatch_;
   QTextBrowser* browser_ = nullptr;
   QPushButton* contents_ = nullptr;
   QPushButton* back_ = nullptr;
