@@ -2,6 +2,9 @@
 // a form that is shown and goes away with the test.
 #pragma once
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,4 +36,11 @@ inline std::unique_ptr<TForm> ShownForm(int width = 240, int height = 160) {
   form->Show();
   TUserInput::Wait(1);
   return form;
+}
+
+// Runs `step` from the event loop that is running once the current handler
+// has returned (a modal run's own loop, after it has dealt with what the
+// handler did).
+inline void Later(std::function<void()> step) {
+  QTimer::singleShot(0, QCoreApplication::instance(), std::move(step));
 }
