@@ -9,7 +9,8 @@
 #   start-exit   About box first, then the main window; Return closes the
 #                About box; "Form" > "Exit" ends the program with code 0
 #   plays        a slot given a wave through its editor sounds on the sink
-#                when its digit key is pressed
+#                when its digit key is pressed; "Exit" while it loops ends
+#                the program cleanly
 # Exit code 77: the tools this case needs are missing (the test is skipped).
 set -uo pipefail
 
@@ -103,7 +104,10 @@ choose_form_exit() {
 }
 
 expect_clean_exit() {
+  wait_until 2 window_gone Jingler || fail "the main window is still shown after Exit"
+  local start=$(date +%s%N)
   wait_until 5 exited "$jingler_pid" || fail "jingler still runs after Exit"
+  echo "ended $(( ($(date +%s%N) - start) / 1000000 )) ms after its window closed"
   wait "$jingler_pid"
   local code=$?
   [ "$code" -eq 0 ] || fail "exit code $code; stderr: $(cat "$work/err.log")"
@@ -155,7 +159,7 @@ case "$case_name" in
     eval "$(xdotool getwindowgeometry --shell "$editor")"
     xdotool mousemove "$((X + 160))" "$((Y + 24))" click --repeat 2 --delay 80 1
     wait_until 5 window_named "Load Wave File" || fail "no file dialog"
-    sleep 0.3
+    sleep 0.6
     xdotool type --delay 5 "$work/TONE.WAV"
     xdotool key Return
     wait_until 5 window_gone "Load Wave File" || fail "the file dialog did not close"
@@ -177,6 +181,10 @@ case "$case_name" in
     awk -v p="$peak" 'BEGIN { exit !(p > 0.2) }' ||
       fail "no sound on the sink (peak ${peak:-none}); stderr: $(cat "$work/err.log")"
     echo "peak on the sink: $peak"
+    # Exit while the slot loops: the window closes at once, the program ends.
+    click_main 24 28
+    xdotool key 1
+    sleep 0.3
     choose_form_exit
     expect_clean_exit
     ;;
