@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -149,18 +150,23 @@ MixWaveHandle Mixer::OpenWave(MixSessionHandle session, const char* path, uint16
     return 0;
   }
   core->Reclaim();
-  auto wave = std::make_unique<WaveData>();
-  const WaveLoader loader(core->Rate(), core->Channels());
-  if (!loader.Load(path, *wave, lastOpenError)) return 0;
   if (s.lastWave == UINT32_MAX) {
     lastOpenError = "too many waves were loaded in this run";
     return 0;
   }
-  wave->handle = ++s.lastWave;
-  wave->session = session;
-  const MixWaveHandle handle = wave->handle;
-  core->AddWave(std::move(wave));
-  return handle;
+  try {
+    auto wave = std::make_unique<WaveData>();
+    const WaveLoader loader(core->Rate(), core->Channels());
+    if (!loader.Load(path, *wave, lastOpenError)) return 0;
+    wave->handle = ++s.lastWave;
+    wave->session = session;
+    const MixWaveHandle handle = wave->handle;
+    core->AddWave(std::move(wave));
+    return handle;
+  } catch (const std::bad_alloc&) {
+    lastOpenError = "there is not enough memory to hold it";
+    return 0;
+  }
 }
 
 uint16_t Mixer::FreeWave(MixSessionHandle session, MixWaveHandle wave) {

@@ -2,7 +2,14 @@
 // libsndfile, its channels mapped to the session's count, resampled once to
 // the session's rate by libsoxr (high quality), stored as 16-bit samples.
 //
-// Threads: any one thread at a time per loader; loaders share nothing.
+// A long file is cut into stretches decoded and resampled side by side on
+// worker threads. Each stretch starts on a frame where the input and output
+// sample grids meet and is resampled with enough of its neighbours around it
+// that the filter sees the same signal as in one pass, so the joins are
+// inaudible (within one least significant bit of a single pass).
+//
+// Threads: any one thread at a time per loader; loaders share nothing. The
+// workers live only during Load.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +23,17 @@ class WaveLoader {
  public:
   // The largest wave held in memory, in bytes of 16-bit samples.
   static constexpr uint64_t kDefaultLimitBytes = uint64_t{1} << 30;
+  // Input frames below which a stretch is not worth a thread of its own.
+  static constexpr uint32_t kDefaultStretchFrames = 262144;
 
-  WaveLoader(uint32_t rate, uint16_t channels, uint64_t limitBytes = kDefaultLimitBytes);
+  struct Options {
+    uint64_t limitBytes = kDefaultLimitBytes;
+    unsigned workers = 0;  // 0: one per core, at most 8; 1: a single pass
+    uint32_t stretchFrames = kDefaultStretchFrames;
+  };
+
+  WaveLoader(uint32_t rate, uint16_t channels);
+  WaveLoader(uint32_t rate, uint16_t channels, Options options);
 
   // Fills `wave`'s channels, frames and samples from the file at `path`
   // (UTF-8). On failure returns false, leaves `wave` empty and puts the
@@ -29,7 +45,7 @@ class WaveLoader {
  private:
   uint32_t rate_;
   uint16_t channels_;
-  uint64_t limitBytes_;
+  Options options_;
 };
 
 }  // namespace mixcore

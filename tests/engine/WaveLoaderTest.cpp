@@ -346,23 +346,107 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 
+mixcore::WaveLoader::Options Limit(uint64_t bytes) {
+  mixcore::WaveLoader::Options options;
+  options.limitBytes = bytes;
+  return options;
+}
+
 TEST(Loading, WavesLargerThanTheLimitAreRefused) {
   TempDir dir;
   std::string error;
   mixcore::WaveData wave;
   WritePcm16(dir.Path("k.wav"), 44100, 2, std::vector<int16_t>(2000, 5));  // 1000 frames, 4000 bytes
-  const mixcore::WaveLoader exact(44100, 2, 4000);
+  const mixcore::WaveLoader exact(44100, 2, Limit(4000));
   EXPECT_TRUE(exact.Load(dir.Path("k.wav").c_str(), wave, error)) << error;
   EXPECT_EQ(wave.frames, 1000u);
-  const mixcore::WaveLoader tight(44100, 2, 3999);
+  const mixcore::WaveLoader tight(44100, 2, Limit(3999));
   EXPECT_FALSE(tight.Load(dir.Path("k.wav").c_str(), wave, error));
   EXPECT_EQ(error, "it is too large to hold in memory (1 MiB)");
   EXPECT_TRUE(wave.samples.empty());
   // Rate and channel conversion count: 8 kHz mono grows 11-fold into 44.1 kHz stereo.
   WritePcm16(dir.Path("s.wav"), 8000, 1, std::vector<int16_t>(1000, 5));
-  const mixcore::WaveLoader grown(44100, 2, 20000);
+  const mixcore::WaveLoader grown(44100, 2, Limit(20000));
   EXPECT_FALSE(grown.Load(dir.Path("s.wav").c_str(), wave, error));
   EXPECT_EQ(error, "it is too large to hold in memory (1 MiB)");
+}
+
+// ---------------------------------------------------------------------------
+
+struct StretchCase {
+  const char* name;
+  int rate;
+  int channels;
+  uint32_t sessionRate;
+  uint16_t sessionChannels;
+  unsigned workers;
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+
+class Stretches : public testing::TestWithParam<StretchCase> {};
+
+// Long files are converted in stretches side by side; the joins must not be
+// heard: the result matches a single pass to within one step, frame for frame.
+TEST_P(Stretches, MatchASinglePass) {
+  const StretchCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Path("long.wav");
+  std::vector<float> sound = Tone(997, 1.5, c.rate, c.channels, 0.4);
+  const std::vector<float> other = Tone(3001, 1.5, c.rate, c.channels, 0.3);
+  for (size_t i = 0; i < sound.size(); ++i) sound[i] += other[i] * static_cast<float>((i / c.channels) % 7 == 0);
+  WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, c.rate, c.channels, sound);
+  mixcore::WaveLoader::Options single;
+  single.workers = 1;
+  mixcore::WaveLoader::Options split;
+  split.workers = c.workers;
+  split.stretchFrames = 5000;
+  mixcore::WaveData one;
+  mixcore::WaveData many;
+  std::string error;
+  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels, single).Load(path.c_str(), one, error)) << error;
+  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels, split).Load(path.c_str(), many, error)) << error;
+  ASSERT_EQ(many.frames, one.frames);
+  int worst = 0;
+  size_t at = 0;
+  for (size_t i = 0; i < one.samples.size(); ++i) {
+    const int d = std::abs(one.samples[i] - many.samples[i]);
+    if (d > worst) {
+      worst = d;
+      at = i / c.sessionChannels;
+    }
+  }
+  EXPECT_LE(worst, 1) << "at frame " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loading, Stretches,
+    testing::Values(StretchCase{"Down48kTo44k", 48000, 2, 44100, 2, 4},
+                    StretchCase{"Up8kTo11k", 8000, 1, 11025, 1, 3},
+                    StretchCase{"Halve44kTo22k", 44100, 2, 22050, 1, 5},
+                    StretchCase{"Double22kTo44k", 22050, 1, 44100, 2, 8},
+                    StretchCase{"OddRate44056To44k", 44056, 1, 44100, 1, 2},
+                    StretchCase{"SameRateSixChannels", 44100, 6, 44100, 2, 7}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Loading, StretchesOfAFileCutShortGiveWhatIsThere) {
+  TempDir dir;
+  const std::string path = dir.Path("cut.wav");
+  WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, Tone(440, 1.0, 48000, 2, 0.5));
+  auto bytes = ReadBytes(path);
+  bytes.resize(bytes.size() * 6 / 10);  // the header still promises the whole second
+  WriteBytes(path, bytes);
+  mixcore::WaveLoader::Options single;
+  single.workers = 1;
+  mixcore::WaveLoader::Options split;
+  split.workers = 6;
+  split.stretchFrames = 4000;
+  mixcore::WaveData one;
+  mixcore::WaveData many;
+  std::string error;
+  ASSERT_TRUE(mixcore::WaveLoader(44100, 2, single).Load(path.c_str(), one, error)) << error;
+  ASSERT_TRUE(mixcore::WaveLoader(44100, 2, split).Load(path.c_str(), many, error)) << error;
+  EXPECT_NEAR(one.frames, 0.6 * 44100, 50);
+  EXPECT_NEAR(many.frames, one.frames, 2);
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+// The mixer library's speed: mixing cost, loading cost and play latency.
+//
+//   Mixing:  8 channels sounding at 44.1 kHz stereo; "xRealtime" is seconds
+//            of audio mixed per second of CPU (goal: at least 5000).
+//   Loading: a 60 s, 48 kHz, stereo, 24-bit wave into a 44.1 kHz stereo
+//            session (goal: at most 60 ms, "xRealtime" at least 1000).
+//   Latency: frames from MixPlay to the first frame of its sound in the
+//            rendered output, counted from the start of the next buffer
+//            (goal: 0, i.e. the sound starts with the next buffer).
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "mixer.h"
+
+namespace {
+
+class BenchFiles {
+ public:
+  BenchFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "jingler-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  ~BenchFiles() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+ private:
+  std::string dir_;
+};
+
+BenchFiles& Files() {
+  static BenchFiles files;
+  return files;
+}
+
+// Writes `seconds` of a tone with a little movement in it (so no codec or
+// resampler path is trivially cheap), `channels` channels.
+bool WriteTone(const std::string& path, int format, int rate, int channels, double seconds,
+               double hertz) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) return false;
+  const size_t frames = static_cast<size_t>(seconds * rate);
+  std::vector<float> block(4096 * channels);
+  for (size_t done = 0; done < frames;) {
+    const size_t n = std::min<size_t>(4096, frames - done);
+    for (size_t f = 0; f < n; ++f) {
+      const double t = static_cast<double>(done + f) / rate;
+      for (int c = 0; c < channels; ++c)
+        block[f * channels + c] = static_cast<float>(
+            0.3 * std::sin(2 * std::numbers::pi * (hertz + 50 * c) * t) +
+            0.1 * std::sin(2 * std::numbers::pi * 3 * hertz * t + c));
+    }
+    sf_writef_float(file, block.data(), static_cast<sf_count_t>(n));
+    done += n;
+  }
+  sf_close(file);
+  return true;
+}
+
+MixSessionHandle OfflineSession(uint16_t rateCode, uint16_t channels) {
+  MixSetOutputKind(MixOutputKind::Offline);
+  const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, channels,
+                           rateCode};
+  const MixSessionHandle session = MixConfigureInit(&config);
+  MixOpenChannel(session, 7, OpenAllChannels);
+  MixActivate(session, 1);
+  return session;
+}
+
+void MixEightChannels(benchmark::State& state) {
+  const size_t bufferFrames = static_cast<size_t>(state.range(0));
+  const MixSessionHandle session = OfflineSession(44, 2);
+  for (int16_t ch = 0; ch < MixChannelCount; ++ch) {
+    const std::string path = Files().Path("mix" + std::to_string(ch) + ".wav");
+    // Lengths differ, so repeats fall at different places in the buffers.
+    if (!WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.7 + 0.13 * ch, 200 + 40 * ch)) {
+      state.SkipWithError("cannot write the test waves");
+      return;
+    }
+    const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+    const PlayParams params{sizeof(PlayParams), session, ch, wave, 0, 0, 0xFFFF};
+    MixPlay(&params);
+  }
+  std::vector<int16_t> out(bufferFrames * 2);
+  for (auto _ : state) {
+    MixRenderOffline(session, out.data(), bufferFrames);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  const double frames = static_cast<double>(state.iterations()) * static_cast<double>(bufferFrames);
+  state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["xRealtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+  MixCloseSession(session);
+}
+BENCHMARK(MixEightChannels)->Arg(128)->Arg(256)->Arg(4096);
+
+void LoadSixtySeconds(benchmark::State& state) {
+  const std::string path = Files().Path("sixty.wav");
+  if (!std::filesystem::exists(path) &&
+      !WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 60.0, 440)) {
+    state.SkipWithError("cannot write the 60 s wave");
+    return;
+  }
+  const MixSessionHandle session = OfflineSession(44, 2);
+  for (auto _ : state) {
+    const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+    if (wave == 0) {
+      state.SkipWithError(MixLastOpenError());
+      break;
+    }
+    state.PauseTiming();
+    MixFreeWave(session, wave);
+    state.ResumeTiming();
+  }
+  state.counters["xRealtime"] =
+      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  MixCloseSession(session);
+}
+BENCHMARK(LoadSixtySeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void PlayLatency(benchmark::State& state) {
+  const MixSessionHandle session = OfflineSession(44, 2);
+  const std::string path = Files().Path("click.wav");
+  WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.05, 1000);
+  const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+  const size_t buffer = MixSessionBufferFrames(session);
+  std::vector<int16_t> out(buffer * 2);
+  double latency = 0;
+  double worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MixFlushChannel(session, 7, AllChannels);
+    for (int i = 0; i < 4; ++i) MixRenderOffline(session, out.data(), buffer);  // fades die out
+    state.ResumeTiming();
+    const PlayParams params{sizeof(PlayParams), session, 0, wave, 0, PlayClearQueue | PlayHighPriority, 0};
+    MixPlay(&params);
+    size_t rendered = 0;
+    size_t first = SIZE_MAX;
+    while (first == SIZE_MAX && rendered < 100 * buffer) {
+      MixRenderOffline(session, out.data(), buffer);
+      for (size_t f = 0; f < buffer && first == SIZE_MAX; ++f)
+        if (out[f * 2] != 0 || out[f * 2 + 1] != 0) first = rendered + f;
+      rendered += buffer;
+    }
+    latency += static_cast<double>(first);
+    worst = std::max(worst, static_cast<double>(first));
+  }
+  state.counters["latencyFrames"] = latency / static_cast<double>(state.iterations());
+  state.counters["worstFrames"] = worst;
+  state.counters["bufferFrames"] = static_cast<double>(buffer);
+  MixCloseSession(session);
+}
+BENCHMARK(PlayLatency);
+
+}  // namespace
+
+BENCHMARK_MAIN();
