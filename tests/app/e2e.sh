@@ -125,14 +125,24 @@ close_about_box() {
 
 case "$case_name" in
   no-display)
-    start=$(date +%s%N)
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$jingler" >"$work/out.log" 2>"$work/err.log"
-    code=$?
-    elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-    [ "$code" -ne 0 ] || fail "exit code 0 without a display"
-    [ "$(wc -l <"$work/err.log")" -eq 1 ] || fail "stderr is not one line: $(cat "$work/err.log")"
-    grep -qi display "$work/err.log" || fail "stderr does not name the display: $(cat "$work/err.log")"
-    [ "$elapsed_ms" -lt 3000 ] || fail "took ${elapsed_ms} ms to give up"
+    # No display named at all, and one named where no server listens.
+    unused=77
+    while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
+    for display in "" ":$unused"; do
+      start=$(date +%s%N)
+      if [ -z "$display" ]; then
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$jingler" >"$work/out.log" 2>"$work/err.log"
+      else
+        env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$jingler" >"$work/out.log" 2>"$work/err.log"
+      fi
+      code=$?
+      elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+      what="DISPLAY='$display'"
+      [ "$code" -ne 0 ] || fail "$what: exit code 0 without a display"
+      [ "$(wc -l <"$work/err.log")" -eq 1 ] || fail "$what: stderr is not one line: $(cat "$work/err.log")"
+      grep -qi display "$work/err.log" || fail "$what: stderr does not name the display: $(cat "$work/err.log")"
+      [ "$elapsed_ms" -lt 3000 ] || fail "$what: took ${elapsed_ms} ms to give up"
+    done
     ;;
 
   start-exit)
