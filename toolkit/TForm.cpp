@@ -141,6 +141,21 @@ void CollectTabChain(TControl* parent, std::vector<TControl*>& out) {
   }
 }
 
+// The window's place: the design position, or centred on the screen. The
+// frame counts once the window system has put one around the window, so a
+// centred form is placed again after it is shown.
+void Place(FormImpl* d) {
+  if (d->position == TPosition::poScreenCenter) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = d->widget->isVisible() ? d->widget->frameGeometry().size() : d->widget->size();
+    d->widget->move(area.center() - QPoint((size.width() - 1) / 2, (size.height() - 1) / 2));
+  } else {
+    d->widget->move(tk::Scale(d->designLeft), tk::Scale(d->designTop));
+  }
+}
+
 bool CanFocus(TControl* c) {
   QWidget* w = c->Impl()->widget;
   return w->focusPolicy() != Qt::NoFocus && w->isEnabled() && c->Visible();
@@ -160,16 +175,7 @@ void PrepareShow(TForm* form, FormImpl* d) {
     previous = w;
   }
 
-  if (d->position == TPosition::poScreenCenter) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-      const QRect area = screen->availableGeometry();
-      const QSize size = d->widget->size();
-      d->widget->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-  } else {
-    d->widget->move(tk::Scale(d->designLeft), tk::Scale(d->designTop));
-  }
+  Place(d);
 
   QWidget* focus = d->widget->focusWidget();
   if (d->activeControl && CanFocus(d->activeControl)) {
@@ -311,6 +317,7 @@ void TForm::Show() {
   }
   PrepareShow(this, d);
   d->widget->show();
+  if (d->position == TPosition::poScreenCenter) Place(d);
   d->visible = true;
   if (OnShow) OnShow(this);
   tk::ToolkitState::Get().FormShown(this);
@@ -335,6 +342,7 @@ int TForm::ShowModal() {
   d->widget->setWindowModality(Qt::ApplicationModal);
   PrepareShow(this, d);
   d->widget->show();
+  if (d->position == TPosition::poScreenCenter) Place(d);
   d->visible = true;
   d->widget->activateWindow();
   if (OnShow) OnShow(this);
