@@ -59,7 +59,7 @@ std::vector<std::string> RecordedMixCallTexts(bool skipPumps) {
   return texts;
 }
 
-std::vector<std::string> RecordedMixCallTexts(const std::string& name) {
+std::vector<std::string> RecordedMixCallsNamed(const std::string& name) {
   std::vector<std::string> texts;
   for (const MixCall& call : Log()) {
     if (call.Name == name) texts.push_back(call.Text());

@@ -35,7 +35,7 @@ void ClearRecordedMixCalls();
 std::vector<std::string> RecordedMixCallTexts(bool skipPumps = false);
 
 // Text() of the recorded calls named `name`, in order.
-std::vector<std::string> RecordedMixCallTexts(const std::string& name);
+std::vector<std::string> RecordedMixCallsNamed(const std::string& name);
 
 // The lines Text() gives, for building expected sequences.
 std::string PlayText(const PlayParams& play);

@@ -1,0 +1,66 @@
+// A main window with its dialogs, built as start-up builds them, on the
+// offline output and the recording mixer, with the mixer's notices wired to
+// the window. Each test starts from the program's load state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingMixer.h"
+#include "SlotTable.h"
+#include "TConfClear.h"
+#include "TEdtBtnForm.h"
+#include "TJingler.h"
+#include "TMixerSet.h"
+#include "TMixerVrs.h"
+
+using Calls = std::vector<std::string>;
+
+// The session in force, as the call texts show it.
+inline std::string SessionText() { return std::to_string(MixSession); }
+inline std::string FlushCall(int16_t channel, uint32_t flags) {
+  return "MixFlushChannel(" + SessionText() + ", " + std::to_string(channel) + ", " +
+         std::to_string(flags) + ")";
+}
+// QUIET!'s one mixer call.
+inline std::string QuietCall() { return FlushCall(7, AllChannels); }
+// The pair every play is: MixPump, then MixPlay of slot i's record as it is
+// now.
+inline Calls PlayCalls(int i) { return {"MixPump()", PlayText(Slots[i].Play)}; }
+inline Calls Concat(Calls a, const Calls& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ public:
+
+  TJingler& W() { return *Jingler; }
+
+  // Gives slot i a wave file, a caption and an enabled button, as an edit
+  // does. Returns the path.
+  std::string GiveSlotSound(int i, const std::string& name, uint32_t frames);
+
+  // The loop box checked or unchecked from code (its handler runs).
+  void SetLoop(int i, bool checked) { W().LoopBox(i)->SetChecked(checked); }
+
+  // Chooses the timed slot as typing `text` into the timed-loop box would.
+  void ChooseTimed(const std::string& text);
+
+  // The frames a device buffer holds, for rendering in step with it.
+  static size_t BufferFrames();
+  static uint32_t SessionRate();
+
+ private:
+  std::unique_ptr<TEdtBtnForm> editor_;
+  std::unique_ptr<TMixerSet> mixerSet_;
+  std::unique_ptr<TConfClear> confClear_;
+  std::unique_ptr<TMixerVrs> mixerVrs_;
+};
