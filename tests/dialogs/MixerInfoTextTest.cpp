@@ -16,6 +16,7 @@ struct InfoCase {
   const char* version;
   const char* compDate;
 };
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
 
 const InfoCase InfoCases[] = {
     {"VersionBytes2And10", 0, 2, 10, "Dec 22 2026", "Version: 2.10", "Dec 22, 2026"},

@@ -159,6 +159,7 @@ struct RuleCase {
   std::string channelBeforeClose;
   Outcome outcome;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 // The caption and channel boxes, as controls to type into.
 struct Boxes {
@@ -318,6 +319,7 @@ struct FileCase {
   std::string initialDir;             // for the next file dialog
   bool pathChanged;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 const FileCase FileCases[] = {
     {"ChosenFileNamesTheCaption", {"", Spaces12, 0}, Target::Path, "@/DING.WAV", "DING", "@",
@@ -445,6 +447,7 @@ struct ClearCase {
   Shown shown;                               // the boxes after CLEAR
   Outcome outcome;                           // after OK in the editor
 };
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
 
 const ClearCase ClearCases[] = {
     {"ConfirmedForALoopingSlot", {Ding, "DING", 4, 3, 0xFFFF}, nullptr, Closing::Enter, "",

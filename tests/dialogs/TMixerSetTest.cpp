@@ -11,12 +11,12 @@
 
 namespace {
 
-// The operator's choice of rate, made on the radio group itself.
-void ChooseRate(TMixerSet& dialog, int item) {
-  dialog.PbackRate->SetFocus();
-  while (dialog.PbackRate->ItemIndex() < item) TUserInput::PressKey(&dialog, VK_RIGHT);
-  while (dialog.PbackRate->ItemIndex() > item) TUserInput::PressKey(&dialog, VK_LEFT);
-}
+// The operator's choice of rate. The toolkit offers no operator's pick for a
+// radio group, and the arrow keys that move between its items reach nothing
+// in an offscreen modal run the platform has not made the active window; so
+// the test selects the item itself, standing in for the operator. The dialog
+// never sets its controls, which is what the showings below check.
+void ChooseRate(TMixerSet& dialog, int item) { dialog.PbackRate->SetItemIndex(item); }
 
 // One showing: what the dialog shows as it opens, what the operator does and
 // how the dialog is closed, and what the caller then reads.
@@ -35,6 +35,7 @@ struct SettingsCase {
   const char* name;
   std::vector<Showing> showings;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 const SettingsCase SettingsCases[] = {
     {"FirstShowingIsElevenKiloMonoAndEnterIsOk",
