@@ -30,9 +30,9 @@ class AudioOutput {
   virtual bool HasOwnThread() const = 0;
 };
 
-// The buffer a session asks of an output at `rate`: about 6 ms at 44.1 and
-// 22.05 kHz, 12 ms at 11.025 kHz, small enough for a key press to be heard
-// at once and large enough for desktop audio servers to play without gaps.
+// The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,
+// 11.6 ms below, small enough for a key press to be heard at once and large
+// enough for desktop audio servers to play without gaps.
 uint32_t PreferredBufferFrames(uint32_t rate);
 
 }  // namespace mixcore

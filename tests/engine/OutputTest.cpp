@@ -58,7 +58,7 @@ TEST(SilentOutput, PlaysEndAndNoticesComeInRealTime) {
   const auto start = Clock::now();
   ASSERT_EQ(MixPlay(&params), 0);
   const double seconds = SecondsUntilNotice(collected, start, 3.0);
-  // One buffer (under 6 ms here) may be rendered ahead; the rest is the
+  // One buffer (12 ms here) may be rendered ahead; the rest is the
   // machine's scheduling, given a wide margin.
   EXPECT_GE(seconds, 0.28);
   EXPECT_LE(seconds, 0.6);
