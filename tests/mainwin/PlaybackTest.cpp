@@ -276,3 +276,27 @@ TEST_F(MainWindowTest, AfterQuietACheckedSlotLoopsAgainAtItsNextPress) {
 }
 
 }  // namespace
+
+namespace {
+
+// "--" chosen while the timed slot's press lets pending messages run: the
+// press then still marks the loop running, with no slot chosen. A notice and
+// the tick that follow must not play a slot that does not exist.
+TEST_F(MainWindowTest, NoneChosenDuringAStartingPressLeavesNoSlotToReplay) {
+  constexpr uint16_t ChooseNone = 0x0403;
+  ChooseTimed(std::to_string(K + 1));
+  W().SetMessageHandler(ChooseNone, [&](TMessage&) { ChooseTimed("--"); });
+  PostMessage(W().Handle(), ChooseNone, 0, 0);
+  W().PlayButton(K)->Click();
+  ASSERT_EQ(TimedSlot, -1);
+  ASSERT_TRUE(TimedLoopOn);
+
+  TMessage notice{WaveDoneMessage, 0, 0, 0};
+  W().WaveDone(notice);
+  ClearRecordedMixCalls();
+  W().LoopTimerTimer(W().LoopTimer);
+  EXPECT_EQ(RecordedMixCallTexts(), Calls{"MixPump()"});
+  EXPECT_FALSE(W().LoopTimer->Running());
+}
+
+}  // namespace
