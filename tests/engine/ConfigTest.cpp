@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <ostream>
 
+#include "TestWaves.h"
 #include "mixer.h"
 
 namespace enginetest {
@@ -93,13 +95,22 @@ TEST(Mixer, ConfigurationWithAWrongSizeOrNoRecordIsRefused) {
 
 TEST(Mixer, SessionAndWaveHandlesAreNeverZeroNorReused) {
   MixSetOutputKind(MixOutputKind::Offline);
+  TempDir dir;
+  const std::string path = dir.Path("w.wav");
+  WritePcm16(path, 11025, 1, std::vector<int16_t>(10, 1));
   const MixerConfig config{kSize, kBoth, 1, 11};
-  std::vector<MixSessionHandle> handles;
+  std::set<MixSessionHandle> sessions;
+  std::set<MixWaveHandle> waves;
   for (int i = 0; i < 20; ++i) {
     const MixSessionHandle session = MixConfigureInit(&config);
     ASSERT_NE(session, 0);
-    for (MixSessionHandle seen : handles) ASSERT_NE(seen, session);
-    handles.push_back(session);
+    EXPECT_TRUE(sessions.insert(session).second) << "session handle " << session << " again";
+    for (int k = 0; k < 3; ++k) {
+      const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+      ASSERT_NE(wave, 0u);
+      EXPECT_TRUE(waves.insert(wave).second) << "wave handle " << wave << " again";
+      if (k == 1) MixFreeWave(session, wave);
+    }
     MixCloseSession(session);
   }
 }
