@@ -422,7 +422,10 @@ TEST_F(EditorFileMemory, NextDialogStartsInTheLastFolderAndGetsTheWholePath) {
   EXPECT_TRUE(first.pathChanged);
   EXPECT_TRUE(first.paramsChanged);
   EXPECT_EQ(first.channel, 3);
-  ShowEditor({"", Spaces12, 1}, chooseFile, Closing::Enter);
+  // Each showing starts afresh: the earlier showing's changes are not reported.
+  const Outcome second = ShowEditor({"", Spaces12, 1}, chooseFile, Closing::Enter);
+  EXPECT_FALSE(second.pathChanged);
+  EXPECT_FALSE(second.paramsChanged);
   ShowEditor({longPath, "LONG", 5}, chooseFile, Closing::Esc);
 
   ASSERT_EQ(seen.size(), 3u);
