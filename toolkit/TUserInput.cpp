@@ -184,7 +184,11 @@ void TUserInput::HighlightMenuItem(TMenuItem* item) {
   for (QObject* o : chain.front()->Impl()->action->associatedObjects())
     if ((bar = qobject_cast<QMenuBar*>(o))) break;
   if (!bar) return;
-  bar->setActiveAction(chain.front()->Impl()->action.get());
+  // A press on the bar's entry, as the mouse opens a menu (a disabled one
+  // stays shut).
+  QAction* top = chain.front()->Impl()->action.get();
+  SendMouse(bar, QEvent::MouseButtonPress, bar->actionGeometry(top).center(), Qt::LeftButton);
+  if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
   QMenu* menu = chain.front()->Impl()->menu.get();
   for (size_t i = 1; i < chain.size() && menu; ++i) {
     QAction* action = chain[i]->Impl()->action.get();

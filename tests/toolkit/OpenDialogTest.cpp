@@ -1,1 +1,186 @@
+// The open-file dialog: answered by a test, and Qt's real dialog driven
+// offscreen.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include "QtFileFilter.h"
+#include "TOpenDialog.h"
+#include "ToolkitTesting.h"
+
+namespace {
+
+void ConfigureForWaves(TOpenDialog& dialog) {
+  dialog.Title = "Load Wave File";
+  dialog.DefaultExt = "WAV";
+  dialog.Filter = "Wave (.WAV)|*.WAV";
+  dialog.Options = ofPathMustExist | ofFileMustExist | ofCreatePrompt;
+}
+
+struct AnswerCase {
+  const char* name;
+  std::optional<std::string> answer;
+  bool expectedResult;
+  const char* expectedFileName;
+};
+
+class OpenDialogAnswer : public ::testing::TestWithParam<AnswerCase> {
+ protected:
+  void TearDown() override { TUserInput::AnswerFileDialogs(nullptr); }
+};
+
+TEST_P(OpenDialogAnswer, GivesTheChosenPathOrLeavesTheNameAlone) {
+  const AnswerCase& c = GetParam();
+  TForm form;
+  auto* dialog = new TOpenDialog(&form);
+  ConfigureForWaves(*dialog);
+  dialog->InitialDir = "/tmp/waves";
+  dialog->FileName = "/tmp/waves/old.wav";
+  std::string seenTitle, seenDir, seenSeed;
+  TUserInput::AnswerFileDialogs([&](const TOpenDialog& d) {
+    seenTitle = d.Title;
+    seenDir = d.InitialDir;
+    seenSeed = d.FileName;
+    return c.answer;
+  });
+  EXPECT_EQ(dialog->Execute(), c.expectedResult);
+  EXPECT_EQ(dialog->FileName, c.expectedFileName);
+  EXPECT_EQ(seenTitle, "Load Wave File");
+  EXPECT_EQ(seenDir, "/tmp/waves");
+  EXPECT_EQ(seenSeed, "/tmp/waves/old.wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OpenDialogAnswer,
+    ::testing::Values(AnswerCase{"Chosen", "/tmp/waves/take1.wav", true, "/tmp/waves/take1.wav"},
+                      AnswerCase{"Cancelled", std::nullopt, false, "/tmp/waves/old.wav"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FilterCase {
+  const char* name;
+  const char* filter;
+  QStringList expected;
+};
+
+class OpenDialogFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(OpenDialogFilter, BecomesQtsNameFiltersInEitherCase) {
+  EXPECT_EQ(tk::QtNameFilters(GetParam().filter), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, OpenDialogFilter,
+    ::testing::Values(
+        FilterCase{"Wave", "Wave (.WAV)|*.WAV", {"Wave (.WAV) (*.WAV *.wav)"}},
+        FilterCase{"Two", "Wave|*.wav|All|*.*", {"Wave (*.wav *.WAV)", "All (*.*)"}},
+        FilterCase{"SeveralPatterns", "Sound|*.WAV;*.Aif", {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
+        FilterCase{"Empty", "", {}},
+        FilterCase{"DescriptionOnly", "Wave", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder with two waves in different letter cases and one other file.
+struct WaveFolder {
+  WaveFolder() {
+    for (const char* name : {"take1.wav", "TAKE2.WAV", "notes.txt"}) {
+      QFile f(dir.filePath(name));
+      f.open(QIODevice::WriteOnly);
+      f.write("x");
+    }
+  }
+  QTemporaryDir dir;
+};
+
+// The file dialog in its modal run; with anything else on top the test
+// fails and closes it, so that the run cannot hang.
+QFileDialog* RunningDialog() {
+  QWidget* top = QApplication::activeModalWidget();
+  auto* dialog = qobject_cast<QFileDialog*>(top);
+  if (!dialog) {
+    ADD_FAILURE() << "no file dialog is running";
+    if (top) top->close();
+  }
+  return dialog;
+}
+
+// The names the dialog lists, once its folder has been read.
+QStringList Listed(QFileDialog* dialog) {
+  auto* view = dialog->findChild<QListView*>("listView");
+  if (!view) return {};
+  QElapsedTimer clock;
+  clock.start();
+  QStringList names;
+  while (clock.elapsed() < 3000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    names.clear();
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r)
+      names << view->model()->index(r, 0, root).data().toString();
+    if (names.size() >= 2) break;
+  }
+  names.sort(Qt::CaseInsensitive);
+  return names;
+}
+
+TEST(OpenDialogReal, ShowsTheWavesOfTheFolderAndReturnsTheChosenPath) {
+  WaveFolder folder;
+  ASSERT_TRUE(folder.dir.isValid());
+  TForm form;
+  TOpenDialog dialog(nullptr);
+  ConfigureForWaves(dialog);
+  dialog.InitialDir = folder.dir.path().toStdString();
+
+  QString title, shownDir, suffix;
+  QStringList filters, listed;
+  Later([&] {
+    QFileDialog* qt = RunningDialog();
+    if (!qt) return;
+    title = qt->windowTitle();
+    filters = qt->nameFilters();
+    shownDir = qt->directory().absolutePath();
+    suffix = qt->defaultSuffix();
+    listed = Listed(qt);
+    // The operator types the name into the dialog's file name box.
+    auto* nameBox = qt->findChild<QLineEdit*>("fileNameEdit");
+    if (nameBox) nameBox->setText("take1.wav");
+    static_cast<QDialog*>(qt)->accept();  // the Open button
+    if (qt->isVisible()) {
+      ADD_FAILURE() << "the dialog refused the file";
+      qt->reject();
+    }
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(title, "Load Wave File");
+  EXPECT_EQ(filters, QStringList{"Wave (.WAV) (*.WAV *.wav)"});
+  EXPECT_EQ(shownDir, QDir(folder.dir.path()).absolutePath());
+  EXPECT_EQ(suffix, "WAV");
+  // Either case of the extension is listed, and nothing else.
+  EXPECT_EQ(listed, (QStringList{"take1.wav", "TAKE2.WAV"}));
+  EXPECT_EQ(dialog.FileName, folder.dir.filePath("take1.wav").toStdString());
+}
+
+TEST(OpenDialogReal, CancelLeavesTheFileNameAsItWas) {
+  WaveFolder folder;
+  TOpenDialog dialog(nullptr);
+  ConfigureForWaves(dialog);
+  dialog.FileName = folder.dir.filePath("TAKE2.WAV").toStdString();
+  QString shownDir;
+  Later([&] {
+    QFileDialog* qt = RunningDialog();
+    if (!qt) return;
+    // Without an initial folder, the seed's folder is shown.
+    shownDir = qt->directory().absolutePath();
+    qt->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(shownDir, QDir(folder.dir.path()).absolutePath());
+  EXPECT_EQ(dialog.FileName, folder.dir.filePath("TAKE2.WAV").toStdString());
+}
+
+}  // namespace
