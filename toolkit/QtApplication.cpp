@@ -71,14 +71,14 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
   if (auto* menu = qobject_cast<QMenu*>(widget->window())) {
     used = MenuKey(menu, key);
   } else if (TForm* form = tk::FormOf(widget)) {
-    used = FormKey(form, key);
+    used = FormKey(form, key, widget->window()->windowType() == Qt::Popup);
   }
   const bool result = used ? true : QApplication::notify(receiver, event);
   keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
   return result;
 }
 
-bool QtApplication::FormKey(TForm* form, QKeyEvent* event) {
+bool QtApplication::FormKey(TForm* form, QKeyEvent* event, bool inPopup) {
   TKey key = tk::KeyFromEvent(*event);
   const TShiftState shift = tk::ShiftFromModifiers(event->modifiers());
   if (key == 0) return false;
@@ -90,7 +90,7 @@ bool QtApplication::FormKey(TForm* form, QKeyEvent* event) {
     if (shift == 0) FormHelp(form);
     return true;
   }
-  if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0 && !event->isAutoRepeat()) {
+  if ((key == VK_RETURN || key == VK_ESCAPE) && shift == 0 && !event->isAutoRepeat() && !inPopup) {
     if (TButton* button = DialogButton(form, key)) {
       button->Click();
       return true;

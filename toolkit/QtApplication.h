@@ -18,7 +18,8 @@ class QtApplication : public QApplication {
 
  private:
   // True when the key was used up by the form's rules.
-  bool FormKey(TForm* form, QKeyEvent* event);
+  // In a control's pop-up, Enter and Esc belong to the pop-up.
+  bool FormKey(TForm* form, QKeyEvent* event, bool inPopup);
   bool MenuKey(QMenu* menu, QKeyEvent* event);
 
   // Key events being delivered right now: a widget that passes an event on

@@ -47,7 +47,8 @@ namespace tk {
 // compound control (a combo box's edit line, a spin button's arrows), the
 // nearest ancestor that is a control. Null when there is none.
 TControl* ControlOf(const QWidget* widget);
-// The form whose window holds `widget`, or null.
+// The form whose window holds `widget` (or the control whose pop-up holds
+// it), or null.
 TForm* FormOf(const QWidget* widget);
 // Marks `widget` as the platform side of `control`.
 void Bind(QWidget* widget, TControl* control);

@@ -63,7 +63,11 @@ bool TOpenDialog::Execute() {
   if (!seed.isEmpty()) dialog.selectFile(seedInfo.fileName());
 
   for (;;) {
-    if (dialog.exec() != QDialog::Accepted) return false;
+    // A modal run like the forms': activation changes inside it do not count.
+    ++state.modalRuns;
+    const int result = dialog.exec();
+    --state.modalRuns;
+    if (result != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return false;
     const QFileInfo info(chosen.first());

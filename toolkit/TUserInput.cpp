@@ -31,7 +31,8 @@ namespace {
 // Where the window system would deliver a key for `form`: an open popup
 // menu first, else the form's focused widget, else its window.
 QWidget* KeyTarget(TForm* form) {
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  if (QWidget* popup = QApplication::activePopupWidget())
+    return popup->focusWidget() ? popup->focusWidget() : popup;
   QWidget* window = form->Impl()->widget;
   QWidget* focus = window->focusWidget();
   return focus ? focus : window;

@@ -1,6 +1,8 @@
 // Key codes and key preview.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -145,6 +147,28 @@ TEST_F(PreviewFixture, AComboBoxWithTheFocusGetsTheKeyAfterTheForm) {
   combo->OnChange = [&](TObject*) { order.push_back("combo:" + combo->Text()); };
   TUserInput::Type(combo, "3");
   EXPECT_EQ(order, (std::vector<std::string>{"form:51:", "combo:3"}));
+}
+
+TEST_F(PreviewFixture, AnOpenComboListSendsKeysToTheFormFirstButKeepsEnter) {
+  auto* combo = new TComboBox(form.get());
+  combo->SetBounds(8, 40, 41, 24);
+  combo->SetItems({"1", "2", "--"});
+  auto* ok = new TButton(form.get());
+  ok->SetBounds(8, 70, 60, 25);
+  ok->SetDefault(true);
+  RunLog log;
+  ok->OnClick = log.Note("default button");
+  combo->OnChange = [&](TObject*) { log.runs.push_back("combo " + combo->Text()); };
+  combo->SetFocus();
+  static_cast<QComboBox*>(combo->Impl()->widget)->showPopup();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+
+  TUserInput::PressKey(form.get(), VK_DOWN);
+  TUserInput::PressKey(form.get(), VK_RETURN);  // picks the item under the highlight
+
+  EXPECT_EQ(seen, (std::vector<Seen>{{VK_DOWN, 0}, {VK_RETURN, 0}}));
+  EXPECT_EQ(log.runs, (std::vector<std::string>{"combo 2"}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(PreviewFixture, WithTheFocusOnAButtonTheFormStillSeesIt) {
