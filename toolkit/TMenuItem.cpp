@@ -34,8 +34,10 @@ const std::string& TMenuItem::Caption() const { return impl_->caption; }
 
 void TMenuItem::SetCaption(const std::string& caption) {
   impl_->caption = caption;
-  impl_->action->setSeparator(caption == "-");
-  impl_->action->setText(QString::fromStdString(caption));
+  const bool separator = caption == "-";
+  impl_->action->setSeparator(separator);
+  // Some styles print a separator's text on its line; a plain line has none.
+  impl_->action->setText(separator ? QString() : QString::fromStdString(caption));
 }
 
 bool TMenuItem::Enabled() const { return impl_->enabled; }

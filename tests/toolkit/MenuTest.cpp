@@ -74,6 +74,8 @@ TEST(MenuTree, ItemsKnowTheirPlaceAndSeparatorsAreLines) {
   EXPECT_EQ(top->ParentItem(), nullptr);
   EXPECT_EQ(menu->OwnerForm(), form.get());
   EXPECT_TRUE(line->Impl()->action->isSeparator());
+  EXPECT_TRUE(line->Impl()->action->text().isEmpty()) << "a separator shows no text";
+  EXPECT_EQ(line->Caption(), "-");
   EXPECT_FALSE(about->Impl()->action->isSeparator());
   EXPECT_EQ(top->Impl()->action->menu(), top->Impl()->menu.get());
 }
