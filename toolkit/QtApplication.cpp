@@ -109,8 +109,7 @@ bool QtApplication::MenuKey(QMenu* menu, QKeyEvent* event) {
        item = item->ParentItem())
     context = item->HelpContext();
   if (context == 0) {
-    for (TMenuItem* item = TMenuItemImpl::ItemOf(menu); item && context == 0;
-         item = item->ParentItem())
+    for (TMenuItem* item = TMenuItemImpl::ItemOf(menu); item && context == 0; item = item->ParentItem())
       context = item->HelpContext();
   }
   if (context == 0) return true;

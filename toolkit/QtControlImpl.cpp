@@ -80,11 +80,15 @@ QColor ToQColor(TColor color) {
   if (color < 0) {
     const QPalette pal = QApplication::palette();
     switch (color) {
-      case clWindow: return pal.color(QPalette::Base);
-      case clWindowText: return pal.color(QPalette::WindowText);
-      case clBtnText: return pal.color(QPalette::ButtonText);
+      case clWindow:
+        return pal.color(QPalette::Base);
+      case clWindowText:
+        return pal.color(QPalette::WindowText);
+      case clBtnText:
+        return pal.color(QPalette::ButtonText);
       case clBtnFace:
-      default: return pal.color(QPalette::Button);
+      default:
+        return pal.color(QPalette::Button);
     }
   }
   const auto c = static_cast<uint32_t>(color);

@@ -173,8 +173,8 @@ void TApplication::ShowMessage(const std::string& text) {
     return;
   }
   QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(state.title),
-                  QString::fromStdString(text), QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(state.title), QString::fromStdString(text),
+                  QMessageBox::Ok, parent);
   ++state.modalRuns;
   box.exec();
   --state.modalRuns;

@@ -12,8 +12,7 @@ QPushButton* W(const TButton* b) { return static_cast<QPushButton*>(b->Impl()->w
 
 TButton::TButton(TControl* parent) : TButton(std::make_unique<ButtonImpl>(), parent) {}
 
-TButton::TButton(std::unique_ptr<TControlImpl> impl, TControl* parent)
-    : TControl(std::move(impl), parent) {
+TButton::TButton(std::unique_ptr<TControlImpl> impl, TControl* parent) : TControl(std::move(impl), parent) {
   QPushButton* w = W(this);
   w->setAutoDefault(false);
   w->setFocusPolicy(Qt::StrongFocus);

@@ -15,10 +15,17 @@ class EditWidget : public QLineEdit {
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
+    const int caret = cursorPosition();
     QLineEdit::focusInEvent(event);
-    // A mouse click places the caret itself; focus arriving any other way
-    // selects the whole text.
-    if (autoSelect && event->reason() != Qt::MouseFocusReason) selectAll();
+    if (event->reason() == Qt::MouseFocusReason) return;  // the click places the caret
+    // Focus arriving any other way selects the whole text with auto-select,
+    // and leaves the caret where it was without (Qt itself selects on Tab).
+    if (autoSelect) {
+      selectAll();
+    } else {
+      deselect();
+      setCursorPosition(caret);
+    }
   }
 };
 
@@ -51,7 +58,10 @@ const std::string& TEdit::Text() const { return D(this)->text; }
 
 void TEdit::SetText(const std::string& text) {
   if (text == D(this)->text) return;
+  // As with the platform's edit controls, a text set from code leaves the
+  // caret at its start, so typing goes in front of what is there.
   W(this)->setText(QString::fromStdString(text));
+  W(this)->setCursorPosition(0);
 }
 
 bool TEdit::ReadOnly() const { return W(this)->isReadOnly(); }

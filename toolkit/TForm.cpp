@@ -31,8 +31,7 @@ class FormWindow : public QWidget {
     if (form) form->Close();
   }
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && form)
-      tk::ToolkitState::Get().FormActivated(form);
+    if (event->type() == QEvent::WindowActivate && form) tk::ToolkitState::Get().FormActivated(form);
     return QWidget::event(event);
   }
 };

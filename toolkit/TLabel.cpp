@@ -60,9 +60,15 @@ void TLabel::SetAutoSize(bool on) {
 void TLabel::SetAlignment(TAlignment alignment) {
   Qt::Alignment a = Qt::AlignTop;
   switch (alignment) {
-    case TAlignment::taLeftJustify: a |= Qt::AlignLeft; break;
-    case TAlignment::taCenter: a |= Qt::AlignHCenter; break;
-    case TAlignment::taRightJustify: a |= Qt::AlignRight; break;
+    case TAlignment::taLeftJustify:
+      a |= Qt::AlignLeft;
+      break;
+    case TAlignment::taCenter:
+      a |= Qt::AlignHCenter;
+      break;
+    case TAlignment::taRightJustify:
+      a |= Qt::AlignRight;
+      break;
   }
   W(this)->setAlignment(a);
 }

@@ -1,9 +1,10 @@
 #include "TPanel.h"
 
+#include <qdrawutil.h>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
-#include <qdrawutil.h>
 
 #include "QtControlImpl.h"
 

@@ -193,7 +193,8 @@ void TUserInput::HighlightMenuItem(TMenuItem* item) {
   QMenu* menu = chain.front()->Impl()->menu.get();
   for (size_t i = 1; i < chain.size() && menu; ++i) {
     QAction* action = chain[i]->Impl()->action.get();
-    if (!menu->isVisible()) menu->popup(bar->mapToGlobal(bar->actionGeometry(chain.front()->Impl()->action.get()).bottomLeft()));
+    if (!menu->isVisible())
+      menu->popup(bar->mapToGlobal(bar->actionGeometry(chain.front()->Impl()->action.get()).bottomLeft()));
     menu->setActiveAction(action);
     QMenu* next = chain[i]->Impl()->menu.get();
     if (next && i + 1 < chain.size()) {

@@ -1,6 +1,7 @@
 // The application object: the run, activation, help requests, messages,
 // the display check and watched descriptors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QMessageBox>
 #include <cstdlib>
 #include <optional>
-#include <unistd.h>
 
 #include "QtControlImpl.h"
 #include "TApplication.h"
@@ -56,9 +56,9 @@ TEST(ApplicationRun, ShowsTheMainFormRunsUntilItClosesAndDestroysNewestFirst) {
   });
   EXPECT_EQ(Application->Run(), 0);
 
-  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create dialog", "create other",
-                                                "activate main", "main shown", "destroy other",
-                                                "destroy dialog", "destroy main"}));
+  EXPECT_EQ(log.runs,
+            (std::vector<std::string>{"create main", "create dialog", "create other", "activate main",
+                                      "main shown", "destroy other", "destroy dialog", "destroy main"}));
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_TRUE(Application->Forms().empty());
 }
@@ -116,8 +116,8 @@ TEST(ApplicationRun, TerminateEndsModalRunsAndTheProgram) {
     log.runs.push_back("dialog " + std::to_string(dialog->ShowModal()));
   });
   Application->Run();
-  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create dialog", "activate main",
-                                                "dialog 2", "destroy dialog", "destroy main"}));
+  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create dialog", "activate main", "dialog 2",
+                                                "destroy dialog", "destroy main"}));
 }
 
 TEST(ApplicationHelp, AsksTheViewerWithTheHelpFileAndReportsItsAnswer) {

@@ -40,14 +40,13 @@ TEST_P(ButtonClick, RunsOnClickAsTheRulesSay) {
   EXPECT_EQ(log.Count("other"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ButtonClick,
-    ::testing::Values(ClickCase{"ProgramEnabled", true, Press::Program, 1},
-                      // A key shortcut's click reaches a disabled button too.
-                      ClickCase{"ProgramDisabled", false, Press::Program, 1},
-                      ClickCase{"UserEnabled", true, Press::User, 1},
-                      ClickCase{"UserDisabled", false, Press::User, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonClick,
+                         ::testing::Values(ClickCase{"ProgramEnabled", true, Press::Program, 1},
+                                           // A key shortcut's click reaches a disabled button too.
+                                           ClickCase{"ProgramDisabled", false, Press::Program, 1},
+                                           ClickCase{"UserEnabled", true, Press::User, 1},
+                                           ClickCase{"UserDisabled", false, Press::User, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ButtonClick, SetsTheFormsModalResultBeforeTheHandlerRuns) {
   auto form = ShownForm();
@@ -91,10 +90,10 @@ TEST_P(BitBtnKind, BringsItsCaptionResultAndRole) {
   EXPECT_EQ(button->Cancel(), c.isCancel);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, BitBtnKind,
-    ::testing::Values(KindCase{"Ok", TBitBtnKind::bkOK, "OK", mrOk, true, false},
-                      KindCase{"Cancel", TBitBtnKind::bkCancel, "Cancel", mrCancel, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, BitBtnKind,
+                         ::testing::Values(KindCase{"Ok", TBitBtnKind::bkOK, "OK", mrOk, true, false},
+                                           KindCase{"Cancel", TBitBtnKind::bkCancel, "Cancel", mrCancel,
+                                                    false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

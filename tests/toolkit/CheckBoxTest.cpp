@@ -42,7 +42,9 @@ TEST_P(CheckBoxToggle, RunsOnClickOnlyForARealChange) {
   EXPECT_EQ(clicks, c.expectedClicks);
   EXPECT_EQ(box->Checked(), c.expectedChecked);
   // The handler sees the new state already.
-  if (c.expectedClicks > 0) EXPECT_EQ(checkedInHandler, c.expectedChecked);
+  if (c.expectedClicks > 0) {
+    EXPECT_EQ(checkedInHandler, c.expectedChecked);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,12 +126,11 @@ TEST_P(ColourMapping, PlainColoursAreBlueGreenRedBytes) {
   EXPECT_EQ(tk::ToQColor(GetParam().color), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, ColourMapping,
-    ::testing::Values(MappingCase{"Green", clGreen, QColor(0, 0x80, 0)},
-                      MappingCase{"Red", clRed, QColor(0xFF, 0, 0)},
-                      MappingCase{"Navy", clNavy, QColor(0, 0, 0x80)},
-                      MappingCase{"Mixed", 0x00123456, QColor(0x56, 0x34, 0x12)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Colours, ColourMapping,
+                         ::testing::Values(MappingCase{"Green", clGreen, QColor(0, 0x80, 0)},
+                                           MappingCase{"Red", clRed, QColor(0xFF, 0, 0)},
+                                           MappingCase{"Navy", clNavy, QColor(0, 0, 0x80)},
+                                           MappingCase{"Mixed", 0x00123456, QColor(0x56, 0x34, 0x12)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

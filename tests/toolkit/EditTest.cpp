@@ -8,6 +8,12 @@
 
 namespace {
 
+// Puts the caret at the end of the text with the End key.
+void End(TEdit* edit) {
+  edit->SetFocus();
+  TUserInput::PressKey(edit->OwnerForm(), 35);
+}
+
 struct EditCase {
   const char* name;
   const char* initial;
@@ -35,7 +41,9 @@ TEST_P(EditChange, RunsOnChangeForEachChange) {
   EXPECT_EQ(static_cast<int>(seen.size()), c.expectedChanges);
   EXPECT_EQ(edit->Text(), c.expectedText);
   // The handler always sees the text that caused it.
-  if (!seen.empty()) EXPECT_EQ(seen.back(), c.expectedText);
+  if (!seen.empty()) {
+    EXPECT_EQ(seen.back(), c.expectedText);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,17 +53,33 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CodeSetsSameText", "abc", 0, [](TEdit* e) { e->SetText("abc"); }, 0, "abc"},
         EditCase{"CodeEmpties", "abc", 0, [](TEdit* e) { e->SetText(""); }, 1, ""},
         EditCase{"Typing", "", 0, [](TEdit* e) { TUserInput::Type(e, "ab1"); }, 3, "ab1"},
-        EditCase{"Backspace", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 1, "ab"},
+        EditCase{"Backspace", "abc", 0,
+                 [](TEdit* e) {
+                   End(e);
+                   TUserInput::Type(e, "\b");
+                 },
+                 1, "ab"},
+        // A text from code leaves the caret at its start.
+        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1, "xabc"},
+        EditCase{"BackspaceAtStart", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 0, "abc"},
         EditCase{"ClearAll", "abc", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 1, ""},
         EditCase{"ClearEmpty", "", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 0, ""},
         // The limit stops typing at the limit: refused keys change nothing.
         EditCase{"TypingStopsAtLimit", "", 4, [](TEdit* e) { TUserInput::Type(e, "123456"); }, 4, "1234"},
         // ... but code may set a longer text, and typing can shorten it.
         EditCase{"CodeIgnoresLimit", "", 4, [](TEdit* e) { e->SetText("abcdef"); }, 1, "abcdef"},
-        EditCase{"ShorteningOverLimit", "abcdef", 4, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 1,
-                 "abcde"},
-        EditCase{"LengtheningOverLimit", "abcdef", 4, [](TEdit* e) { TUserInput::Type(e, "x"); }, 0,
-                 "abcdef"}),
+        EditCase{"ShorteningOverLimit", "abcdef", 4,
+                 [](TEdit* e) {
+                   End(e);
+                   TUserInput::Type(e, "\b");
+                 },
+                 1, "abcde"},
+        EditCase{"LengtheningOverLimit", "abcdef", 4,
+                 [](TEdit* e) {
+                   End(e);
+                   TUserInput::Type(e, "x");
+                 },
+                 0, "abcdef"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditChange, AHandlerThatRefillsTheBoxRunsNested) {
@@ -74,6 +98,33 @@ TEST(EditChange, AHandlerThatRefillsTheBoxRunsNested) {
   EXPECT_EQ(seen, (std::vector<std::string>{"", "            "}));
   EXPECT_EQ(edit->Text(), "            ");
 }
+
+struct SelectCase {
+  const char* name;
+  bool autoSelect;
+  const char* expected;
+};
+
+class EditAutoSelect : public ::testing::TestWithParam<SelectCase> {};
+
+TEST_P(EditAutoSelect, DecidesWhetherTypingReplacesTheText) {
+  auto form = ShownForm();
+  auto* other = new TEdit(form.get());
+  other->SetBounds(8, 8, 100, 24);
+  auto* edit = new TEdit(form.get());
+  edit->SetBounds(8, 40, 100, 24);
+  edit->SetText("abc");
+  edit->SetAutoSelect(GetParam().autoSelect);
+  other->SetFocus();
+  TUserInput::PressKey(form.get(), VK_TAB);  // the focus arrives by Tab
+  ASSERT_TRUE(edit->Focused());
+  TUserInput::Type(edit, "x");
+  EXPECT_EQ(edit->Text(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EditAutoSelect,
+                         ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "xabc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditChange, ReadOnlyBoxTakesNoTypingButCodeStillChangesIt) {
   auto form = ShownForm();

@@ -114,12 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"NoIcons", TFormBorderStyle::bsSingle, 0, false, false, false},
         FrameCase{"SystemMenu", TFormBorderStyle::bsSingle, biSystemMenu, true, false, false},
         // A fixed frame has no maximize box, whatever the icons say.
-        FrameCase{"FixedAll", TFormBorderStyle::bsSingle, biSystemMenu | biMinimize | biMaximize, true,
-                  true, false},
-        FrameCase{"SizeableAll", TFormBorderStyle::bsSizeable, biSystemMenu | biMinimize | biMaximize,
-                  true, true, true},
-        FrameCase{"DialogFrame", TFormBorderStyle::bsDialog, biSystemMenu | biMinimize, true, false,
-                  false}),
+        FrameCase{"FixedAll", TFormBorderStyle::bsSingle, biSystemMenu | biMinimize | biMaximize, true, true,
+                  false},
+        FrameCase{"SizeableAll", TFormBorderStyle::bsSizeable, biSystemMenu | biMinimize | biMaximize, true,
+                  true, true},
+        FrameCase{"DialogFrame", TFormBorderStyle::bsDialog, biSystemMenu | biMinimize, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormFrame, AFixedBorderFixesTheSize) {
@@ -145,9 +144,9 @@ TEST(FormPosition, DesignedOpensAtTheDesignPositionCentredInTheMiddle) {
   const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
   const QRect frame = Window(&centred)->frameGeometry();
   EXPECT_LE(std::abs(frame.center().x() - middle.x()), 1);
-  EXPECT_LE(std::abs(frame.center().y() - middle.y()), 1) << frame.x() << "," << frame.y() << " "
-      << frame.width() << "x" << frame.height() << " middle " << middle.x() << "," << middle.y()
-      << " frame " << Window(&centred)->frameGeometry().y();
+  EXPECT_LE(std::abs(frame.center().y() - middle.y()), 1)
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " middle "
+      << middle.x() << "," << middle.y() << " frame " << Window(&centred)->frameGeometry().y();
 }
 
 struct FontCase {
@@ -173,12 +172,12 @@ TEST_P(FormFont, MapsTheLayoutsFontsToTheDesktops) {
   EXPECT_EQ(f.bold(), c.font.Bold);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, FormFont,
-                         ::testing::Values(FontCase{"System", TFont{"System", -13, false, clWindowText}, true, 13},
-                                           FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack},
-                                                    true, 11},
-                                           FontCase{"Arial", TFont{"Arial", 11, true, clWindowText}, false, 11}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FormFont,
+    ::testing::Values(FontCase{"System", TFont{"System", -13, false, clWindowText}, true, 13},
+                      FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack}, true, 11},
+                      FontCase{"Arial", TFont{"Arial", 11, true, clWindowText}, false, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormFont, ControlsWithoutAFontOfTheirOwnUseTheFormsFont) {
   TForm form;

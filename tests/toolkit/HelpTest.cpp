@@ -170,15 +170,15 @@ TEST_P(MenuHelp, AsksForTheHighlightedItemsContextAndClosesTheMenu) {
   EXPECT_EQ(keyDowns, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, MenuHelp,
-    ::testing::Values(MenuCase{"ConfigMixer", &MenuFixture::mixer, 0, {14}, false},
-                      MenuCase{"FormSafety", &MenuFixture::safety, 0, {13}, false},
-                      // An item without a context takes its menu's.
-                      MenuCase{"ItemWithoutContext", &MenuFixture::plain, 0, {13}, false},
-                      // No context anywhere above: nothing, and the menu stays.
-                      MenuCase{"NoContextAnywhere", &MenuFixture::bareItem, 0, {}, true},
-                      MenuCase{"ShiftF1", &MenuFixture::mixer, ssShift, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menus, MenuHelp,
+                         ::testing::Values(MenuCase{"ConfigMixer", &MenuFixture::mixer, 0, {14}, false},
+                                           MenuCase{"FormSafety", &MenuFixture::safety, 0, {13}, false},
+                                           // An item without a context takes its menu's.
+                                           MenuCase{
+                                               "ItemWithoutContext", &MenuFixture::plain, 0, {13}, false},
+                                           // No context anywhere above: nothing, and the menu stays.
+                                           MenuCase{"NoContextAnywhere", &MenuFixture::bareItem, 0, {}, true},
+                                           MenuCase{"ShiftF1", &MenuFixture::mixer, ssShift, {}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"Digit1", 49, 0, 49, 0}, KeyCase{"Digit8", 56, 0, 56, 0},
                       KeyCase{"Digit0", 48, 0, 48, 0},
                       // The physical key counts, whatever Shift makes of it.
-                      KeyCase{"ShiftDigit1", 49, ssShift, 49, ssShift}, KeyCase{"ShiftDigit8", 56, ssShift, 56, ssShift},
+                      KeyCase{"ShiftDigit1", 49, ssShift, 49, ssShift},
+                      KeyCase{"ShiftDigit8", 56, ssShift, 56, ssShift},
                       KeyCase{"CtrlDigit3", 51, ssCtrl, 51, ssCtrl}, KeyCase{"Keypad1", 97, 0, 97, 0},
                       KeyCase{"Keypad8", 104, 0, 104, 0}, KeyCase{"Keypad0", 96, 0, 96, 0},
                       KeyCase{"Ctrl", VK_CONTROL, 0, 17, ssCtrl}, KeyCase{"Shift", VK_SHIFT, 0, 16, ssShift},
@@ -94,24 +95,23 @@ TEST_P(PhysicalDigits, ComeFromTheKeyNotTheSymbol) {
   EXPECT_EQ(tk::KeyFromEvent(event), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, PhysicalDigits,
-    ::testing::Values(
-        // French AZERTY: the digit row gives & é " ' ( - è _ ç à unshifted.
-        NativeCase{"AzertyOne", Qt::Key_Ampersand, 10, Qt::NoModifier, 49},
-        NativeCase{"AzertyTwo", Qt::Key_Eacute, 11, Qt::NoModifier, 50},
-        NativeCase{"AzertyEight", Qt::Key_Underscore, 17, Qt::NoModifier, 56},
-        NativeCase{"AzertyZero", Qt::Key_Agrave, 19, Qt::NoModifier, 48},
-        // German: Shift+3 gives the section sign.
-        NativeCase{"GermanShiftThree", Qt::Key_section, 12, Qt::ShiftModifier, 51},
-        // Keypad digits keep their own codes even with a digit-row code near.
-        NativeCase{"Keypad7", Qt::Key_7, 79, Qt::KeypadModifier, 103},
-        // Without a key code (a platform that gives none): the US symbols.
-        NativeCase{"NoCodeExclam", Qt::Key_Exclam, 0, Qt::ShiftModifier, 49},
-        NativeCase{"NoCodeParenRight", Qt::Key_ParenRight, 0, Qt::ShiftModifier, 48},
-        NativeCase{"NoCodeDigit", Qt::Key_5, 0, Qt::NoModifier, 53},
-        NativeCase{"UnknownKey", Qt::Key_unknown, 0, Qt::NoModifier, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, PhysicalDigits,
+                         ::testing::Values(
+                             // French AZERTY: the digit row gives & é " ' ( - è _ ç à unshifted.
+                             NativeCase{"AzertyOne", Qt::Key_Ampersand, 10, Qt::NoModifier, 49},
+                             NativeCase{"AzertyTwo", Qt::Key_Eacute, 11, Qt::NoModifier, 50},
+                             NativeCase{"AzertyEight", Qt::Key_Underscore, 17, Qt::NoModifier, 56},
+                             NativeCase{"AzertyZero", Qt::Key_Agrave, 19, Qt::NoModifier, 48},
+                             // German: Shift+3 gives the section sign.
+                             NativeCase{"GermanShiftThree", Qt::Key_section, 12, Qt::ShiftModifier, 51},
+                             // Keypad digits keep their own codes even with a digit-row code near.
+                             NativeCase{"Keypad7", Qt::Key_7, 79, Qt::KeypadModifier, 103},
+                             // Without a key code (a platform that gives none): the US symbols.
+                             NativeCase{"NoCodeExclam", Qt::Key_Exclam, 0, Qt::ShiftModifier, 49},
+                             NativeCase{"NoCodeParenRight", Qt::Key_ParenRight, 0, Qt::ShiftModifier, 48},
+                             NativeCase{"NoCodeDigit", Qt::Key_5, 0, Qt::NoModifier, 53},
+                             NativeCase{"UnknownKey", Qt::Key_unknown, 0, Qt::NoModifier, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewFixture, TheFormSeesTheKeyFirstThenTheFocusedControl) {
   std::vector<std::string> order;

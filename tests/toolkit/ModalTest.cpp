@@ -78,17 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ModalEnd,
     ::testing::Values(
         EndCase{"EnterPressesTheDefaultButton",
-                [](Dialog& d) { TUserInput::PressKey(&d.form, VK_RETURN); }, mrOk,
+                [](Dialog& d) { TUserInput::PressKey(&d.form, VK_RETURN); },
+                mrOk,
                 {"ok", "close", "returned"}},
-        EndCase{"EscPressesTheCancelButton", [](Dialog& d) { TUserInput::PressKey(&d.form, VK_ESCAPE); },
-                mrCancel, {"cancel", "close", "returned"}},
-        EndCase{"ClickOk", [](Dialog& d) { TUserInput::Click(d.ok); }, mrOk, {"ok", "close", "returned"}},
-        EndCase{"ClickCancel", [](Dialog& d) { TUserInput::Click(d.cancel); }, mrCancel,
+        EndCase{"EscPressesTheCancelButton",
+                [](Dialog& d) { TUserInput::PressKey(&d.form, VK_ESCAPE); },
+                mrCancel,
                 {"cancel", "close", "returned"}},
-        EndCase{"CloseBoxGivesCancel", [](Dialog& d) { CloseWindow(d.form); }, mrCancel,
-                {"close", "returned"}},
-        EndCase{"CloseFromCodeGivesCancel", [](Dialog& d) { d.form.Close(); }, mrCancel,
-                {"close", "returned"}},
+        EndCase{"ClickOk", [](Dialog& d) { TUserInput::Click(d.ok); }, mrOk, {"ok", "close", "returned"}},
+        EndCase{"ClickCancel",
+                [](Dialog& d) { TUserInput::Click(d.cancel); },
+                mrCancel,
+                {"cancel", "close", "returned"}},
+        EndCase{
+            "CloseBoxGivesCancel", [](Dialog& d) { CloseWindow(d.form); }, mrCancel, {"close", "returned"}},
+        EndCase{
+            "CloseFromCodeGivesCancel", [](Dialog& d) { d.form.Close(); }, mrCancel, {"close", "returned"}},
         EndCase{"ResultFromCode", [](Dialog& d) { d.form.SetModalResult(6); }, 6, {"close", "returned"}},
         // Enter on a focused plain button presses that button, not the
         // default one; its click has no result, so the run goes on.
@@ -98,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TUserInput::PressKey(&d.form, VK_RETURN);
                   TUserInput::PressKey(&d.form, VK_ESCAPE);
                 },
-                mrCancel, {"plain", "cancel", "close", "returned"}},
+                mrCancel,
+                {"plain", "cancel", "close", "returned"}},
         // Held shift keys make Enter and Esc ordinary keys.
         EndCase{"ShiftEnterIsNotTheDefault",
                 [](Dialog& d) {
@@ -106,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TUserInput::PressKey(&d.form, VK_ESCAPE, ssCtrl);
                   d.form.SetModalResult(mrCancel);
                 },
-                mrCancel, {"close", "returned"}},
+                mrCancel,
+                {"close", "returned"}},
         // A disabled default button cannot be pressed by Enter.
         EndCase{"DisabledDefaultButton",
                 [](Dialog& d) {
@@ -114,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                   TUserInput::PressKey(&d.form, VK_RETURN);
                   TUserInput::PressKey(&d.form, VK_ESCAPE);
                 },
-                mrCancel, {"cancel", "close", "returned"}}),
+                mrCancel,
+                {"cancel", "close", "returned"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModalRun, ARefusedCloseKeepsTheRunGoing) {

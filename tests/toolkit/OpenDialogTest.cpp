@@ -77,12 +77,11 @@ TEST_P(OpenDialogFilter, BecomesQtsNameFiltersInEitherCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, OpenDialogFilter,
-    ::testing::Values(
-        FilterCase{"Wave", "Wave (.WAV)|*.WAV", {"Wave (.WAV) (*.WAV *.wav)"}},
-        FilterCase{"Two", "Wave|*.wav|All|*.*", {"Wave (*.wav *.WAV)", "All (*.*)"}},
-        FilterCase{"SeveralPatterns", "Sound|*.WAV;*.Aif", {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
-        FilterCase{"Empty", "", {}},
-        FilterCase{"DescriptionOnly", "Wave", {}}),
+    ::testing::Values(FilterCase{"Wave", "Wave (.WAV)|*.WAV", {"Wave (.WAV) (*.WAV *.wav)"}},
+                      FilterCase{"Two", "Wave|*.wav|All|*.*", {"Wave (*.wav *.WAV)", "All (*.*)"}},
+                      FilterCase{
+                          "SeveralPatterns", "Sound|*.WAV;*.Aif", {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
+                      FilterCase{"Empty", "", {}}, FilterCase{"DescriptionOnly", "Wave", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A folder with two waves in different letter cases and one other file.
