@@ -15,6 +15,7 @@ inline constexpr TOpenOptions ofCreatePrompt = 4;
 class TOpenDialog : public TComponent {
  public:
   explicit TOpenDialog(TControl* owner);
+  ~TOpenDialog() override;  // an owner's dialog may also be deleted first
 
   std::string Title;
   std::string DefaultExt;  // without the dot

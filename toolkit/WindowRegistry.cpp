@@ -5,11 +5,6 @@
 
 namespace tk {
 
-QEvent::Type MessageEvent::EventType() {
-  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-  return type;
-}
-
 WindowRegistry& WindowRegistry::Get() {
   static WindowRegistry registry;
   return registry;

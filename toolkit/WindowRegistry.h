@@ -2,26 +2,15 @@
 // that receive the messages posted to them. Safe to use from any thread.
 #pragma once
 
-#include <QEvent>
 #include <QObject>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
+#include "MessageEvent.h"
 #include "TMessage.h"
 
 namespace tk {
-
-// A posted window message on its way to the UI thread.
-class MessageEvent : public QEvent {
- public:
-  explicit MessageEvent(const TMessage& message) : QEvent(EventType()), message_(message) {}
-  static QEvent::Type EventType();
-  const TMessage& Message() const { return message_; }
-
- private:
-  TMessage message_;
-};
 
 class WindowRegistry {
  public:

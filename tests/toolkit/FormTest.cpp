@@ -16,7 +16,9 @@
 #include "TLabel.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
+#include "TOpenDialog.h"
 #include "TPanel.h"
+#include "TTimer.h"
 #include "ToolkitTesting.h"
 
 namespace {
@@ -272,6 +274,20 @@ TEST(FormOwnership, AControlDeletedByHandLeavesItsParent) {
   delete a;
   ASSERT_EQ(form.Impl()->children.size(), 1u);
   EXPECT_EQ(form.Impl()->children[0], b);
+}
+
+TEST(FormOwnership, ComponentsDeletedByHandLeaveTheirOwner) {
+  auto* form = new TForm();
+  auto* timer = new TTimer(form);
+  auto* dialog = new TOpenDialog(form);
+  auto* menu = new TMainMenu(form);
+  form->SetMenu(menu);
+  delete dialog;
+  delete timer;
+  delete menu;
+  EXPECT_EQ(form->Menu(), nullptr);
+  EXPECT_TRUE(form->Impl()->components.empty());
+  delete form;  // no second delete of any of them
 }
 
 TEST(LabelSize, AutoSizeFitsTheTextOtherwiseTheBoundsStay) {
