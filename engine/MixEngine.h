@@ -63,7 +63,7 @@ class MixEngine {
   // Renderer. Frames rendered since the engine was made.
   uint64_t Clock() const { return clock_; }
 
-  // Renderer. Notices lost because the UI thread did not take them in time.
+  // Any thread. Notices lost because the UI thread did not take them in time.
   uint64_t DroppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
 
  private:

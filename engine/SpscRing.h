@@ -35,11 +35,6 @@ class SpscRing {
     return true;
   }
 
-  // Either side; exact only for the consumer's own view.
-  bool Empty() const {
-    return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
-  }
-
  private:
   std::array<T, Capacity> slots_{};
   alignas(64) std::atomic<size_t> head_{0};
