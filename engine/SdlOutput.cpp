@@ -12,6 +12,10 @@ namespace {
 bool StartAudioSubsystem(std::string& error) {
   static bool started = false;
   if (started) return true;
+  // The host owns the process's signals: SDL's own SIGINT/SIGTERM handlers
+  // would turn them into quit events nobody reads, and the program would
+  // ignore Ctrl+C and kill.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
