@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "QtControlImpl.h"
@@ -167,19 +168,20 @@ TEST(ApplicationMessage, IsAModalBoxWithTheTitleAndOneOkButton) {
 }
 
 TEST(ApplicationWatch, RunsTheCallbackWhenTheDescriptorIsReadable) {
+  // A watch lasts for the process, so the pipe stays open and the callback
+  // owns what it counts with.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  int calls = 0;
-  Application->WatchReadable(fds[0], [&] {
+  auto calls = std::make_shared<int>(0);
+  Application->WatchReadable(fds[0], [calls, fd = fds[0]] {
     char c;
-    if (read(fds[0], &c, 1) == 1) ++calls;
+    if (read(fd, &c, 1) == 1) ++*calls;
   });
   TUserInput::Wait(20);
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(*calls, 0);
   ASSERT_EQ(write(fds[1], "x", 1), 1);
   TUserInput::Wait(20);
-  EXPECT_EQ(calls, 1);
-  close(fds[1]);
+  EXPECT_EQ(*calls, 1);
 }
 
 // The display check reads the environment; each case sets what it names
