@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 #include "QtControlImpl.h"
 #include "TButton.h"
@@ -83,6 +84,26 @@ TEST(FormLayout, ControlsStandAtTheirDesignPixelsInTheirParent) {
   EXPECT_EQ(button->Height(), 25);
   EXPECT_EQ(inPanel->OwnerForm(), &form);
   EXPECT_EQ(inPanel->Parent(), panel);
+}
+
+// Where the platform reports a high logical dpi instead of scaling by
+// itself (run by the high-density test entry with such a screen), design
+// pixels grow by dpi / 96.
+TEST(HighDensity, DesignPixelsAndFontsGrowWithTheScreensDpi) {
+  const double ratio = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0;
+  if (ratio < 1.2) GTEST_SKIP() << "an ordinary screen: nothing to scale";
+  TForm form;
+  form.SetClientSize(241, 265);
+  auto* button = new TButton(&form);
+  button->SetBounds(48, 16, 153, 25);
+  button->SetFont(TFont{"System", -13, false, clWindowText});
+  auto scaled = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+  EXPECT_EQ(Window(&form)->size(), QSize(scaled(241), scaled(265)));
+  EXPECT_EQ(button->Impl()->widget->geometry(), QRect(scaled(48), scaled(16), scaled(153), scaled(25)));
+  EXPECT_EQ(button->Impl()->widget->font().pixelSize(), scaled(13));
+  // The program still reads its design numbers back.
+  EXPECT_EQ(button->Width(), 153);
+  EXPECT_EQ(form.ClientWidth(), 241);
 }
 
 struct FrameCase {
