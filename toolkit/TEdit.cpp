@@ -58,10 +58,9 @@ const std::string& TEdit::Text() const { return D(this)->text; }
 
 void TEdit::SetText(const std::string& text) {
   if (text == D(this)->text) return;
-  // As with the platform's edit controls, a text set from code leaves the
-  // caret at its start, so typing goes in front of what is there.
+  // The caret ends up after the new text, so a handler that cuts a typed
+  // text back keeps the typing going at its end.
   W(this)->setText(QString::fromStdString(text));
-  W(this)->setCursorPosition(0);
 }
 
 bool TEdit::ReadOnly() const { return W(this)->isReadOnly(); }

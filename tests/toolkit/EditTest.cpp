@@ -59,9 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                    TUserInput::Type(e, "\b");
                  },
                  1, "ab"},
-        // A text from code leaves the caret at its start.
-        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1, "xabc"},
-        EditCase{"BackspaceAtStart", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 0, "abc"},
+        // A text from code leaves the caret at its end.
+        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1, "abcx"},
         EditCase{"ClearAll", "abc", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 1, ""},
         EditCase{"ClearEmpty", "", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 0, ""},
         // The limit stops typing at the limit: refused keys change nothing.
@@ -123,8 +122,19 @@ TEST_P(EditAutoSelect, DecidesWhetherTypingReplacesTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EditAutoSelect,
-                         ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "xabc"}),
+                         ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "abcx"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EditChange, AHandlerThatCutsTheTextBackKeepsTheTypingAtTheEnd) {
+  auto form = ShownForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetAutoSelect(false);
+  edit->OnChange = [&](TObject*) {
+    if (edit->Text().size() > 4) edit->SetText(edit->Text().substr(0, 4));
+  };
+  TUserInput::Type(edit, "abcdefg");
+  EXPECT_EQ(edit->Text(), "abcd");
+}
 
 TEST(EditChange, ReadOnlyBoxTakesNoTypingButCodeStillChangesIt) {
   auto form = ShownForm();
