@@ -38,7 +38,12 @@ bool TOpenDialog::Execute() {
 
   const QString seed = QString::fromStdString(FileName);
   const QFileInfo seedInfo(seed);
-  if (!InitialDir.empty()) {
+  // As the desktop's common dialog does: a seed that names a folder of its
+  // own opens there; InitialDir counts for a bare name or none.
+  const bool seedHasFolder = seed.contains(QLatin1Char('/')) && seedInfo.dir().exists();
+  if (seedHasFolder) {
+    dialog.setDirectory(seedInfo.absolutePath());
+  } else if (!InitialDir.empty()) {
     dialog.setDirectory(QString::fromStdString(InitialDir));
   } else if (!seed.isEmpty() && seedInfo.dir().exists()) {
     dialog.setDirectory(seedInfo.absolutePath());

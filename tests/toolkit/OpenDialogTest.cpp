@@ -183,3 +183,39 @@ TEST(OpenDialogReal, CancelLeavesTheFileNameAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slot that already has a file opens the dialog in that file's folder,
+// whatever folder was chosen last; a bare name keeps to the last folder.
+TEST(OpenDialogReal, ASeedWithAFolderOpensThereOverTheInitialFolder) {
+  WaveFolder seedFolder, lastFolder;
+  struct Case {
+    const char* name;
+    std::string seed;
+    QString expectedDir;
+  };
+  const Case cases[] = {
+      {"full path", seedFolder.dir.filePath("TAKE2.WAV").toStdString(),
+       QDir(seedFolder.dir.path()).absolutePath()},
+      {"bare name", "TAKE2.WAV", QDir(lastFolder.dir.path()).absolutePath()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOpenDialog dialog(nullptr);
+    ConfigureForWaves(dialog);
+    dialog.InitialDir = lastFolder.dir.path().toStdString();
+    dialog.FileName = c.seed;
+    QString shownDir;
+    Later([&] {
+      QFileDialog* qt = RunningDialog();
+      if (!qt) return;
+      shownDir = qt->directory().absolutePath();
+      qt->reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(shownDir, c.expectedDir);
+  }
+}
+
+}  // namespace
