@@ -48,4 +48,11 @@ TColor TCheckBox::Color() const { return D(this)->color; }
 void TCheckBox::SetColor(TColor color) {
   D(this)->color = color;
   tk::PaintBackground(W(this), color);
+  // The caption stays readable on the dark state colours (green, red).
+  QWidget* w = W(this);
+  const QColor back = tk::ToQColor(color);
+  const int luma = (299 * back.red() + 587 * back.green() + 114 * back.blue()) / 1000;
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::WindowText, luma < 128 ? QColor(Qt::white) : tk::ToQColor(Font().Color));
+  w->setPalette(pal);
 }
