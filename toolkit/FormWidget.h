@@ -1,5 +1,5 @@
-// The platform window of a form, for app/'s own Qt windows (the help
-// viewer) that a form owns.
+// The platform window of a form, for the program's own Qt windows that a
+// form owns (the help viewer). Only layers that use Qt directly include this.
 #pragma once
 
 class QWidget;
