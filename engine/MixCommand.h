@@ -32,6 +32,8 @@ struct MixCommand {
     CloseChannels, // cut and close the channels of `mask`
     CutWave,       // cut and drop every play of `wave`; after this the engine
                    // never reads the wave's samples again
+    Hold,          // fade the whole output out and hold the plays where they are
+    Release,       // go on from where Hold left the plays, fading in
   };
   Kind kind = Kind::Play;
   uint8_t mask = 0;

@@ -62,6 +62,18 @@ void MixEngine::Apply(const MixCommand& command) {
         channelState_[c].open = false;
       }
       break;
+    case MixCommand::Kind::Hold:
+      if (gate_ == Gate::Open || gate_ == Gate::Opening) {
+        gatePos_ = gate_ == Gate::Opening ? kRampFrames - gatePos_ : 0;
+        gate_ = Gate::Closing;
+      }
+      break;
+    case MixCommand::Kind::Release:
+      if (gate_ == Gate::Closed || gate_ == Gate::Closing) {
+        gatePos_ = gate_ == Gate::Closing ? kRampFrames - gatePos_ : 0;
+        gate_ = Gate::Opening;
+      }
+      break;
     case MixCommand::Kind::CutWave:
       for (Channel& channel : channelState_) {
         // Queued plays of the wave go silently; the others keep their order.
@@ -208,6 +220,11 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
 void MixEngine::Render(int16_t* out, size_t frames) {
   ApplyCommands();
   const size_t ch = channels_;
+  if (gate_ == Gate::Closed) {
+    std::fill(out, out + frames * ch, int16_t{0});
+    heldFrames_.fetch_add(frames, std::memory_order_release);
+    return;
+  }
   size_t done = 0;
   while (done < frames) {
     const size_t n = std::min(frames - done, kChunkFrames);
@@ -217,11 +234,32 @@ void MixEngine::Render(int16_t* out, size_t frames) {
       if (channel.tailLen != 0) MixTail(channel, acc, n);
       if (channel.count != 0) MixChannel(channel, acc, n, clock_ + done);
     }
+    if (gate_ != Gate::Open) RampGate(acc, n);
     Saturate(acc, out + done * ch, n * ch);
     done += n;
   }
   clock_ += frames;
   if (bufferNoticeCount_ != 0) PostNotices();
+}
+
+void MixEngine::RampGate(int32_t* acc, size_t n) {
+  const size_t ch = channels_;
+  for (size_t f = 0; f < n; ++f) {
+    int32_t gain;  // out of kRampFrames
+    if (gate_ == Gate::Closed) {
+      gain = 0;
+    } else if (gate_ == Gate::Open) {
+      gain = kRampFrames;
+    } else {
+      const int32_t step = static_cast<int32_t>(gatePos_);
+      gain = gate_ == Gate::Closing ? static_cast<int32_t>(kRampFrames) - step : step;
+      if (++gatePos_ == kRampFrames) gate_ = gate_ == Gate::Closing ? Gate::Closed : Gate::Open;
+    }
+    for (size_t c = 0; c < ch; ++c) {
+      int32_t& v = acc[f * ch + c];
+      v = static_cast<int32_t>(static_cast<int64_t>(v) * gain / static_cast<int32_t>(kRampFrames));
+    }
+  }
 }
 
 void MixEngine::PostNotices() {

@@ -66,6 +66,9 @@ class MixEngine {
   // Any thread. Notices lost because the UI thread did not take them in time.
   uint64_t DroppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
 
+  // Any thread. Frames of silence rendered while held (after a Hold's fade).
+  uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
+
  private:
   struct Channel {
     bool open = false;
@@ -93,6 +96,8 @@ class MixEngine {
   void MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start);
   void MixTail(Channel& channel, int32_t* acc, size_t frames);
   void PostNotices();
+  // Fades `n` frames of `acc` along the output gate's ramp.
+  void RampGate(int32_t* acc, size_t n);
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -115,6 +120,13 @@ class MixEngine {
   std::array<TimedNotice, kNoticeCapacity> bufferNotices_{};
   size_t bufferNoticeCount_ = 0;
   std::array<int32_t, kChunkFrames * 2> acc_{};
+
+  // The output gate: Hold closes it over one ramp, Release opens it again.
+  // While closed nothing is mixed, so the plays keep their place.
+  enum class Gate : uint8_t { Open, Closing, Closed, Opening };
+  Gate gate_ = Gate::Open;
+  uint32_t gatePos_ = 0;  // frames into the gate's ramp
+  std::atomic<uint64_t> heldFrames_{0};
 };
 
 }  // namespace mixcore

@@ -1,5 +1,8 @@
 #include "SessionCore.h"
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 #include <cstdio>
 
@@ -53,6 +56,7 @@ bool SessionCore::RendererRunning() const { return active_ && output_->HasOwnThr
 void SessionCore::Activate(bool active) {
   if (active == active_) return;
   if (!active) {
+    HoldOutput();
     output_->Stop();
     active_ = false;
     // The UI thread is the renderer now: settle what was sent meanwhile.
@@ -71,6 +75,24 @@ void SessionCore::Activate(bool active) {
     output_->Start(nullptr);
   }
   active_ = true;
+  MixCommand release;
+  release.kind = MixCommand::Kind::Release;
+  Send(release);
+}
+
+void SessionCore::HoldOutput() {
+  if (!output_->HasOwnThread()) return;
+  // Stopping a device mid-wave clicks: fade out first, then let silence
+  // reach the speaker through the device's and the sound server's buffers.
+  // The wait is bounded; a renderer that has stalled is stopped all the same.
+  const uint64_t heldBefore = engine_.HeldFrames();
+  MixCommand hold;
+  hold.kind = MixCommand::Kind::Hold;
+  if (!engine_.Send(hold)) return;
+  const uint64_t settle = 2ull * output_->BufferFrames() + Rate() / 50;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+  while (engine_.HeldFrames() < heldBefore + settle && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool SessionCore::Send(const MixCommand& command) {

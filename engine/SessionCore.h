@@ -36,7 +36,9 @@ class SessionCore {
   uint32_t BufferFrames() const;
   bool Active() const { return active_; }
 
-  // Starts or stops the output. Stopping keeps every play where it is.
+  // Starts or stops the output. Stopping fades the output out first (a
+  // bounded wait of a few buffers on an output with its own thread) and
+  // keeps every play where it is; starting fades back in.
   void Activate(bool active);
 
   // Channel masks: bit c for channel c. False when the command could not be
@@ -70,6 +72,9 @@ class SessionCore {
   bool Send(const MixCommand& command);
   // True while a thread other than the UI thread may be inside the engine.
   bool RendererRunning() const;
+  // Fades the running output out and waits until silence has reached the
+  // device (bounded).
+  void HoldOutput();
   std::unique_ptr<AudioOutput> MakeOutput(MixOutputKind kind);
 
   struct Released {
