@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include "TForm.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
+#include "TRadioGroup.h"
 #include "TSpinButton.h"
 #include "ToolkitState.h"
 
@@ -155,6 +157,16 @@ void TUserInput::Click(TControl* control) {
   QWidget* target = qobject_cast<QAbstractButton*>(w) ? w : MouseTarget(w, at);
   SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
   SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void TUserInput::PickRadioItem(TRadioGroup* group, int index) {
+  const QList<QRadioButton*> buttons =
+      group->Impl()->widget->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+  if (index < 0 || index >= buttons.size()) return;
+  QWidget* button = buttons[index];
+  const QPoint at = button->rect().center();
+  SendMouse(button, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  SendMouse(button, QEvent::MouseButtonRelease, at, Qt::NoButton);
 }
 
 void TUserInput::DoubleClick(TControl* control) {

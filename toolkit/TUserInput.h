@@ -14,6 +14,7 @@ class TComboBox;
 class TForm;
 class TMenuItem;
 class TOpenDialog;
+class TRadioGroup;
 class TSpinButton;
 
 class TUserInput {
@@ -30,6 +31,8 @@ class TUserInput {
   static void ClearText(TControl* control);
   // Opens the list and picks item `index`.
   static void PickItem(TComboBox* combo, int index);
+  // Clicks the radio button of item `index` (nothing for an index out of range).
+  static void PickRadioItem(TRadioGroup* group, int index);
 
   static void Click(TControl* control);        // a mouse click at its centre
   static void DoubleClick(TControl* control);  // a mouse double-click

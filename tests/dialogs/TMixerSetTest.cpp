@@ -11,12 +11,8 @@
 
 namespace {
 
-// The operator's choice of rate. The toolkit offers no operator's pick for a
-// radio group, and the arrow keys that move between its items reach nothing
-// in an offscreen modal run the platform has not made the active window; so
-// the test selects the item itself, standing in for the operator. The dialog
-// never sets its controls, which is what the showings below check.
-void ChooseRate(TMixerSet& dialog, int item) { dialog.PbackRate->SetItemIndex(item); }
+// The operator's choice of rate: a click on the item's radio button.
+void ChooseRate(TMixerSet& dialog, int item) { TUserInput::PickRadioItem(dialog.PbackRate, item); }
 
 // One showing: what the dialog shows as it opens, what the operator does and
 // how the dialog is closed, and what the caller then reads.
