@@ -63,7 +63,7 @@ TEST_P(Settings, ChoiceReachesTheSession) {
   }
 }
 
-void Rate(TMixerSet& d, int item) { d.PbackRate->SetItemIndex(item); }
+void Rate(TMixerSet& d, int item) { TUserInput::PickRadioItem(d.PbackRate, item); }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, Settings,
