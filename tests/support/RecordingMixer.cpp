@@ -9,10 +9,23 @@ std::vector<MixCall>& Log() {
   return log;
 }
 
-MixCall& Record(const char* name) {
-  Log().push_back(MixCall{});
-  Log().back().Name = name;
-  return Log().back();
+MixCall Call(const char* name, MixSessionHandle session = 0) {
+  MixCall call;
+  call.Name = name;
+  call.Session = session;
+  return call;
+}
+
+// Records `call` before forwarding, so a call made from inside another (none
+// today) would still appear in calling order; the entry is found again by
+// index, as the log may grow meanwhile.
+template <class Forward>
+auto Logged(MixCall call, Forward forward) {
+  Log().push_back(std::move(call));
+  const size_t at = Log().size() - 1;
+  const auto result = forward();
+  Log()[at].Result = result;
+  return result;
 }
 
 mixcore::Mixer& Core() { return mixcore::Mixer::Instance(); }
@@ -67,113 +80,67 @@ std::vector<std::string> RecordedMixCallsNamed(const std::string& name) {
   return texts;
 }
 
-// Each call is recorded before it is forwarded, so a call made from inside
-// another (none today) would still appear in calling order.
-
 MixSessionHandle MixConfigureInit(const MixerConfig* config) {
-  MixCall& call = Record("MixConfigureInit");
+  MixCall call = Call("MixConfigureInit");
   if (config != nullptr) call.Config = *config;
-  const size_t at = Log().size() - 1;
-  const MixSessionHandle result = Core().ConfigureInit(config);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().ConfigureInit(config); });
 }
 
 uint16_t MixActivate(MixSessionHandle session, uint16_t active) {
-  MixCall& call = Record("MixActivate");
-  call.Session = session;
+  MixCall call = Call("MixActivate", session);
   call.Active = active;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().Activate(session, active);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().Activate(session, active); });
 }
 
 uint16_t MixOpenChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
-  MixCall& call = Record("MixOpenChannel");
-  call.Session = session;
+  MixCall call = Call("MixOpenChannel", session);
   call.Channel = channel;
   call.Flags = flags;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().OpenChannel(session, channel, flags);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().OpenChannel(session, channel, flags); });
 }
 
 uint16_t MixCloseChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
-  MixCall& call = Record("MixCloseChannel");
-  call.Session = session;
+  MixCall call = Call("MixCloseChannel", session);
   call.Channel = channel;
   call.Flags = flags;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().CloseChannel(session, channel, flags);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().CloseChannel(session, channel, flags); });
 }
 
 uint16_t MixCloseSession(MixSessionHandle session) {
-  MixCall& call = Record("MixCloseSession");
-  call.Session = session;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().CloseSession(session);
-  Log()[at].Result = result;
-  return result;
+  return Logged(Call("MixCloseSession", session), [&] { return Core().CloseSession(session); });
 }
 
 MixWaveHandle MixOpenWave(MixSessionHandle session, const char* path, uint16_t instance,
                           uint32_t flags) {
-  MixCall& call = Record("MixOpenWave");
-  call.Session = session;
+  MixCall call = Call("MixOpenWave", session);
   call.Path = path != nullptr ? path : "";
   call.Flags = flags;
-  const size_t at = Log().size() - 1;
-  const MixWaveHandle result = Core().OpenWave(session, path, instance, flags);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().OpenWave(session, path, instance, flags); });
 }
 
 uint16_t MixFreeWave(MixSessionHandle session, MixWaveHandle wave) {
-  MixCall& call = Record("MixFreeWave");
-  call.Session = session;
+  MixCall call = Call("MixFreeWave", session);
   call.Wave = wave;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().FreeWave(session, wave);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().FreeWave(session, wave); });
 }
 
 uint16_t MixPlay(const PlayParams* params) {
-  MixCall& call = Record("MixPlay");
+  MixCall call = Call("MixPlay");
   if (params != nullptr) call.Play = *params;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().Play(params);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().Play(params); });
 }
 
 uint16_t MixFlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
-  MixCall& call = Record("MixFlushChannel");
-  call.Session = session;
+  MixCall call = Call("MixFlushChannel", session);
   call.Channel = channel;
   call.Flags = flags;
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().FlushChannel(session, channel, flags);
-  Log()[at].Result = result;
-  return result;
+  return Logged(call, [&] { return Core().FlushChannel(session, channel, flags); });
 }
 
 uint16_t MixPump() {
-  Record("MixPump");
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().Pump();
-  Log()[at].Result = result;
-  return result;
+  return Logged(Call("MixPump"), [] { return Core().Pump(); });
 }
 
 uint16_t MixGetInfo(MixerInfo* info) {
-  Record("MixGetInfo");
-  const size_t at = Log().size() - 1;
-  const uint16_t result = Core().GetInfo(info);
-  Log()[at].Result = result;
-  return result;
+  return Logged(Call("MixGetInfo"), [&] { return Core().GetInfo(info); });
 }
