@@ -207,10 +207,10 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
       continue;
     }
     if (play.notifyWindow != 0) {
+      // Past the buffer's capacity (more ends than a buffer can hold) a
+      // notice is lost rather than blocking the renderer.
       if (bufferNoticeCount_ < bufferNotices_.size())
         bufferNotices_[bufferNoticeCount_++] = {start + done, {play.notifyWindow, WaveDoneMessage}};
-      else
-        droppedNotices_.fetch_add(1, std::memory_order_relaxed);
     }
     // The next queued play starts on the very next frame.
     PopCurrent(channel, start + done);
@@ -272,7 +272,7 @@ void MixEngine::PostNotices() {
     bufferNotices_[j] = item;
   }
   for (size_t i = 0; i < bufferNoticeCount_; ++i)
-    if (!notices_.Push(bufferNotices_[i].notice)) droppedNotices_.fetch_add(1, std::memory_order_relaxed);
+    notices_.Push(bufferNotices_[i].notice);  // a full ring loses the notice
   bufferNoticeCount_ = 0;
   // The buffer holding the last frame of each play is complete and about to
   // be handed over: now the UI thread may learn of it.

@@ -63,9 +63,6 @@ class MixEngine {
   // Renderer. Frames rendered since the engine was made.
   uint64_t Clock() const { return clock_; }
 
-  // Any thread. Notices lost because the UI thread did not take them in time.
-  uint64_t DroppedNotices() const { return droppedNotices_.load(std::memory_order_relaxed); }
-
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
 
@@ -107,7 +104,6 @@ class MixEngine {
   SpscRing<EndNotice, kNoticeCapacity> notices_;
   uint64_t sent_ = 0;                      // UI thread
   std::atomic<uint64_t> applied_{0};       // written by the renderer
-  std::atomic<uint64_t> droppedNotices_{0};
 
   std::array<Channel, MixChannelCount> channelState_{};
   uint64_t clock_ = 0;
