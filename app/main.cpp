@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "CommandLine.h"
 #include "HelpWindow.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "mixer.h"
 
 int main(int argc, char** argv) {
+  // --help and --version answer without a display.
+  if (const int code = HandleCommandLine(argc, argv); code >= 0) return code;
+
   // Without a display the platform would abort; say so in one line instead.
   std::string why;
   if (!TApplication::DisplayAvailable(&why)) {

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <cstdlib>
-#include <filesystem>
 
+#include "DisplayProbe.h"
 #include "QtApplication.h"
 #include "QtControlImpl.h"
 #include "TForm.h"
@@ -16,42 +16,17 @@ TApplication* Application = nullptr;
 namespace {
 QtApplication* qtApp = nullptr;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-// Whether an X server answers at $DISPLAY, as far as can be told without
-// talking to it: a local display needs its socket.
-bool XDisplayReachable(std::string* why) {
-  const std::string display = Env("DISPLAY");
-  if (display.empty()) {
-    if (why) *why = "no display: DISPLAY is not set";
-    return false;
-  }
-  if (display[0] == ':') {
-    const std::string number = display.substr(1, display.find('.') - 1);
-    const std::filesystem::path socket = "/tmp/.X11-unix/X" + number;
-    std::error_code ec;
-    if (!std::filesystem::exists(socket, ec)) {
-      if (why) *why = "no display: no X server at DISPLAY=" + display;
-      return false;
-    }
-  }
-  return true;
-}
-
-bool WaylandReachable(std::string* why) {
-  if (Env("WAYLAND_DISPLAY").empty()) {
-    if (why) *why = "no display: WAYLAND_DISPLAY is not set";
-    return false;
-  }
-  return true;
-}
+// The platform that DisplayAvailable found working, for the constructor to
+// open when the user named none.
+std::string chosenPlatform;
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) {
+  // Only for the construction: what the program starts stays free to choose.
+  const bool choose = !chosenPlatform.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr;
+  if (choose) setenv("QT_QPA_PLATFORM", chosenPlatform.c_str(), 1);
   qtApp = new QtApplication(argc, argv);
+  if (choose) unsetenv("QT_QPA_PLATFORM");
   Application = this;
 }
 
@@ -69,32 +44,23 @@ TApplication::~TApplication() {
 }
 
 bool TApplication::DisplayAvailable(std::string* why) {
-  std::string platforms = Env("QT_QPA_PLATFORM");
-  if (platforms.empty()) {
-    // Qt's own choice: Wayland in a Wayland session, else X11.
-    if (!Env("WAYLAND_DISPLAY").empty()) return true;
-    if (!Env("DISPLAY").empty()) return XDisplayReachable(why);
+  const std::vector<std::string> platforms = tk::CandidatePlatforms();
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
     if (why) *why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  // "a;b" lists fall-backs, "name:options" carries options.
-  std::string reason;
-  size_t start = 0;
-  while (start <= platforms.size()) {
-    size_t end = platforms.find(';', start);
-    if (end == std::string::npos) end = platforms.size();
-    std::string name = platforms.substr(start, end - start);
-    name = name.substr(0, name.find(':'));
-    bool ok = true;
-    if (name == "xcb") {
-      ok = XDisplayReachable(&reason);
-    } else if (name.rfind("wayland", 0) == 0) {
-      ok = WaylandReachable(&reason);
+  std::string reasons;
+  for (const std::string& platform : platforms) {
+    std::string reason;
+    if (tk::PlatformReachable(platform, &reason)) {
+      chosenPlatform = platform;
+      return true;
     }
-    if (ok && !name.empty()) return true;
-    start = end + 1;
+    if (!reasons.empty()) reasons += "; ";
+    reasons += reason;
   }
-  if (why) *why = reason.empty() ? "no display: no usable platform in QT_QPA_PLATFORM" : reason;
+  if (why) *why = "no display: " + (reasons.empty() ? "QT_QPA_PLATFORM names no platform" : reasons);
   return false;
 }
 

@@ -17,7 +17,12 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // False, with a one-line reason, when no display can be opened.
+  // Whether a display can be opened, found by connecting to it: X through
+  // DISPLAY, Wayland through WAYLAND_DISPLAY, or what QT_QPA_PLATFORM names.
+  // False, with a one-line reason. When true and QT_QPA_PLATFORM is unset,
+  // the TApplication constructed next opens the platform that answered (a
+  // dead Wayland socket then falls back to X). UI thread, before the
+  // TApplication; may block while a remote display is reached.
   static bool DisplayAvailable(std::string* why);
 
   const std::string& Title() const;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <typeinfo>
 
 #include "HelpWindow.h"
@@ -72,10 +74,38 @@ TEST_F(Startup, HelpRequestsFindTheTopicsOfTheHelpFileBesideTheProgram) {
   EXPECT_TRUE(help_.Window()->isVisible());
 }
 
-TEST_F(Startup, WithoutAHelpFileEveryHelpRequestReportsFalse) {
-  StartJingler(TestDir() + "/nowhere", &help_);
-  for (int context : {0, 2, 14}) EXPECT_FALSE(Application->HelpContext(context)) << context;
+TEST_F(Startup, WithoutAHelpFileTheFirstRequestSaysSoAndEveryOneReportsFalse) {
+  StartJingler(TestDir() + "/nowhere/bin", &help_);
+  std::vector<std::string> shown;
+  TUserInput::AnswerMessages([&](const std::string& text) { shown.push_back(text); });
+  for (int context : {2, 2, 0, 14}) EXPECT_FALSE(Application->HelpContext(context)) << context;
+  TUserInput::AnswerMessages(nullptr);
   EXPECT_EQ(help_.Window(), nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("JINGLER.HLP"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find(TestDir() + "/nowhere/share/jingler"), std::string::npos) << shown[0];
+}
+
+// The help file beside the program (a build tree) wins over the installed
+// one in ../share/jingler.
+TEST(HelpFileLookup, BesideTheProgramThenInTheDataFolderRelativeToIt) {
+  struct Case {
+    const char* name;
+    bool beside;
+    bool inData;
+    const char* found;  // relative to the prefix; "" for none
+  };
+  for (Case c : {Case{"Neither", false, false, ""}, Case{"Beside", true, false, "bin/JINGLER.HLP"},
+                 Case{"Installed", false, true, "share/jingler/JINGLER.HLP"},
+                 Case{"Both", true, true, "bin/JINGLER.HLP"}}) {
+    const std::filesystem::path prefix = std::filesystem::path(TestDir()) / "prefix" / c.name;
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share/jingler");
+    if (c.beside) std::ofstream(prefix / "bin/JINGLER.HLP") << "x";
+    if (c.inData) std::ofstream(prefix / "share/jingler/JINGLER.HLP") << "x";
+    const std::string expected = *c.found ? (prefix / c.found).string() : "";
+    EXPECT_EQ(FindHelpFile((prefix / "bin").string()), expected) << c.name;
+  }
 }
 
 TEST_F(Startup, TheEndOfAPlayReachesTheWindowItNamesAsAMessage) {

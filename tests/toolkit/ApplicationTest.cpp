@@ -1,6 +1,8 @@
 // The application object: the run, activation, help requests, messages,
 // the display check and watched descriptors.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -8,6 +10,8 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -184,8 +188,10 @@ TEST(ApplicationWatch, RunsTheCallbackWhenTheDescriptorIsReadable) {
   EXPECT_EQ(*calls, 1);
 }
 
-// The display check reads the environment; each case sets what it names
-// and clears the rest.
+// The display check connects to what the environment names; each case sets
+// what it names and clears the rest. XDG_RUNTIME_DIR is a folder of the test
+// with a Wayland socket that listens ("wayland-live") and one that nobody
+// listens on any more ("wayland-dead").
 struct DisplayCase {
   const char* name;
   const char* platform;  // nullptr: unset
@@ -197,13 +203,24 @@ struct DisplayCase {
 class DisplayCheck : public ::testing::TestWithParam<DisplayCase> {
  protected:
   void SetUp() override {
-    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
+                          "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE"}) {
       const char* old = std::getenv(v);
       saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
     }
+    char dir[] = "/tmp/jingler-display.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtimeDir_ = dir;
+    live_ = Listen("wayland-live");
+    close(Listen("wayland-dead"));
+    Set("XDG_RUNTIME_DIR", runtimeDir_.c_str());
+    Set("WAYLAND_SOCKET", nullptr);
+    Set("XDG_SESSION_TYPE", nullptr);
   }
   void TearDown() override {
     for (auto& [name, value] : saved_) Set(name.c_str(), value ? value->c_str() : nullptr);
+    if (live_ >= 0) close(live_);
+    std::filesystem::remove_all(runtimeDir_);
   }
   static void Set(const char* name, const char* value) {
     if (value)
@@ -213,22 +230,37 @@ class DisplayCheck : public ::testing::TestWithParam<DisplayCase> {
   }
 
  private:
+  int Listen(const std::string& name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = runtimeDir_ + "/" + name;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path;
+    EXPECT_EQ(listen(fd, 1), 0);
+    return fd;
+  }
+
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::string runtimeDir_;
+  int live_ = -1;
 };
 
-TEST_P(DisplayCheck, SaysWhetherADisplayCanBeOpened) {
+TEST_P(DisplayCheck, SaysWhetherADisplayAnswers) {
   const DisplayCase& c = GetParam();
   Set("QT_QPA_PLATFORM", c.platform);
   Set("DISPLAY", c.display);
   Set("WAYLAND_DISPLAY", c.wayland);
   std::string why;
-  EXPECT_EQ(TApplication::DisplayAvailable(&why), c.expected);
+  EXPECT_EQ(TApplication::DisplayAvailable(&why), c.expected) << why;
   if (!c.expected) {
-    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.rfind("no display: ", 0), 0u) << why;
     EXPECT_EQ(why.find('\n'), std::string::npos) << "one line: " << why;
   }
 }
 
+// The Wayland cases need Qt's Wayland plugin (qt6-wayland), which the
+// set-up installs.
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayCheck,
     ::testing::Values(DisplayCase{"NothingSet", nullptr, nullptr, nullptr, false},
@@ -237,10 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"XcbWithoutDisplay", "xcb", nullptr, nullptr, false},
                       DisplayCase{"XcbWithoutServer", "xcb", ":4711", nullptr, false},
                       DisplayCase{"DefaultWithoutServer", nullptr, ":4711", nullptr, false},
-                      DisplayCase{"RemoteDisplay", "xcb", "somehost:0", nullptr, true},
-                      DisplayCase{"Wayland", nullptr, nullptr, "wayland-0", true},
+                      DisplayCase{"NotADisplayName", nullptr, "no display here", nullptr, false},
+                      DisplayCase{"Wayland", nullptr, nullptr, "wayland-live", true},
+                      DisplayCase{"WaylandByPath", "wayland", nullptr, "/nonexistent/wayland-0", false},
+                      DisplayCase{"DeadWayland", nullptr, nullptr, "wayland-dead", false},
+                      DisplayCase{"DeadWaylandNamedByPlatform", "wayland", nullptr, "wayland-dead", false},
+                      DisplayCase{"DeadWaylandNoServerAtDisplay", nullptr, ":4711", "wayland-dead", false},
                       DisplayCase{"WaylandWithoutSocketName", "wayland", nullptr, nullptr, false},
-                      DisplayCase{"FallBackToOffscreen", "xcb;offscreen", nullptr, nullptr, true}),
+                      DisplayCase{"FallBackToOffscreen", "xcb;offscreen", nullptr, nullptr, true},
+                      DisplayCase{"FallBackToWayland", "xcb;wayland", ":4711", "wayland-live", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

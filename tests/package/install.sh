@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Checks of the installed program: the build tree is installed into a
+# staging folder (DESTDIR, prefix /usr) and the staged files are checked and
+# run from there, which is also what a moved prefix looks like.
+#
+#   install.sh BUILD_DIR CASE
+#
+# CASE:
+#   layout     every file where the desktop and the program look for it
+#   validate   the desktop entry and the AppStream metainfo pass their
+#              validators (skipped where those are missing)
+#   cli        --version and --help answer without a display; an unknown
+#              option or an argument is a usage error (2); without a
+#              display, a dead Wayland socket included, one line and 1
+#   f1         under Xvfb, reachable only on its abstract socket: F1 opens
+#              the help window; with the help file gone, F1 says so once
+# Exit code 77: the tools this case needs are missing (the test is skipped).
+set -uo pipefail
+
+build="$1"
+case_name="$2"
+skip=77
+id=io.github.jingler.Jingler
+
+work="$(mktemp -d /tmp/jingler-install.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+need() { for t in "$@"; do command -v "$t" >/dev/null || { echo "skipped: no $t"; exit $skip; }; done; }
+
+wait_until() {
+  local tries=$(($1 * 10)); shift
+  while ((tries-- > 0)); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+stage="$work/stage"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  fail "install failed: $(cat "$work/install.log")"
+usr="$stage/usr"
+jingler="$usr/bin/jingler"
+
+# The width and height of a PNG, from its header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+
+# The value of `key` in the desktop entry.
+desktop_value() { sed -n "s/^$1=//p" "$usr/share/applications/$id.desktop"; }
+
+case "$case_name" in
+  layout)
+    for f in bin/jingler share/jingler/JINGLER.HLP share/man/man1/jingler.1.gz \
+             share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+             share/icons/hicolor/scalable/apps/$id.svg \
+             share/doc/jingler/copyright share/doc/jingler/changelog.gz; do
+      [ -f "$usr/$f" ] || fail "missing /usr/$f"
+    done
+    [ -x "$jingler" ] || fail "/usr/bin/jingler is not executable"
+    extra="$(cd "$usr/bin" && ls | grep -vx jingler)"
+    [ -z "$extra" ] || fail "/usr/bin holds more than the program: $extra"
+    for size in 16 22 24 32 48 64 128 256; do
+      png="$usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+      [ -f "$png" ] || fail "missing the ${size} px icon"
+      [ "$(png_size "$png")" = "${size}x${size}" ] || fail "the ${size} px icon is $(png_size "$png")"
+    done
+    for key in Icon StartupWMClass; do
+      [ "$(desktop_value $key)" = "$id" ] || fail "the desktop entry's $key is '$(desktop_value $key)'"
+    done
+    [ "$(desktop_value Exec)" = jingler ] || fail "the desktop entry runs '$(desktop_value Exec)'"
+    grep -q "<id>$id</id>" "$usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo has another id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+      "$usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo launches another desktop entry"
+    if command -v groff >/dev/null; then
+      warnings="$(gzip -dc "$usr/share/man/man1/jingler.1.gz" | groff -man -ww -z 2>&1)"
+      [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+    fi
+    ;;
+
+  validate)
+    need desktop-file-validate appstreamcli
+    desktop-file-validate "$usr/share/applications/$id.desktop" ||
+      fail "desktop-file-validate rejects the desktop entry"
+    appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" ||
+      fail "appstreamcli rejects the metainfo"
+    ;;
+
+  cli)
+    nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE)
+    # argument | exit code | stdout holds | stderr holds
+    while IFS='|' read -r arg code out err; do
+      "${nodisplay[@]}" "$jingler" $arg >"$work/out" 2>"$work/err"
+      got=$?
+      what="jingler $arg"
+      [ "$got" -eq "$code" ] || fail "$what: exit code $got, not $code; stderr: $(cat "$work/err")"
+      if [ -n "$out" ]; then grep -q -- "$out" "$work/out" || fail "$what: stdout lacks '$out': $(cat "$work/out")"
+      else [ ! -s "$work/out" ] || fail "$what: prints on stdout: $(cat "$work/out")"; fi
+      if [ -n "$err" ]; then grep -q -- "$err" "$work/err" || fail "$what: stderr lacks '$err': $(cat "$work/err")"
+      else [ ! -s "$work/err" ] || fail "$what: prints on stderr: $(cat "$work/err")"; fi
+    done <<'CASES'
+--version|0|^Jingler 1.0$|
+-v|0|^Jingler 1.0$|
+--help|0|^Usage: jingler \[options\]|
+--help|0|--version|
+--frobnicate|2||^Usage: jingler
+--frobnicate|2||Unknown option 'frobnicate'
+-platform|2||^Usage: jingler
+take1.wav|2||unexpected argument 'take1.wav'
+CASES
+    # Without a display: one line and 1, also where WAYLAND_DISPLAY names
+    # a socket nobody listens on (Qt would abort).
+    mkdir -p "$work/run" && chmod 700 "$work/run"
+    python3 -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); s.bind(sys.argv[1])' "$work/run/wayland-dead" 2>/dev/null ||
+      : >"$work/run/wayland-dead"
+    for wayland in "" wayland-dead "$work/run/nowhere"; do
+      "${nodisplay[@]}" XDG_RUNTIME_DIR="$work/run" ${wayland:+WAYLAND_DISPLAY=$wayland} \
+        "$jingler" >"$work/out" 2>"$work/err"
+      got=$?
+      what="WAYLAND_DISPLAY='$wayland'"
+      [ "$got" -eq 1 ] || fail "$what: exit code $got, not 1; stderr: $(cat "$work/err")"
+      [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: stderr is not one line: $(cat "$work/err")"
+      grep -q "^jingler: no display" "$work/err" || fail "$what: stderr: $(cat "$work/err")"
+    done
+    ;;
+
+  f1)
+    need Xvfb xdotool
+    # Only the abstract socket: no TCP, no socket file under /tmp/.X11-unix.
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -nolisten unix >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    exec 3>&-
+    wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    [ ! -e "/tmp/.X11-unix/X${DISPLAY#:}" ] || echo "note: Xvfb made a socket file as well"
+    wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "no X server on $DISPLAY"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    export SDL_AUDIODRIVER=dummy
+
+    visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+    at_least() { [ "$(visible "$1")" -ge "$2" ]; }
+    exactly() { [ "$(visible "$1")" -eq "$2" ]; }
+    # Starts the staged program, closes the About box, presses F1 in the
+    # main window.
+    start_and_press_f1() {
+      "$1" >"$work/out.log" 2>"$work/err.log" &
+      pid=$!
+      pids+=("$pid")
+      wait_until 10 at_least '^About$' 1 ||
+        fail "no About box; stderr: $(cat "$work/err.log")"
+      xdotool key Return
+      wait_until 3 exactly '^About$' 0 || fail "Return did not close the About box"
+      main="$(xdotool search --onlyvisible --name '^Jingler$' | head -n1)"
+      xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+      sleep 0.3
+      xdotool key F1
+    }
+
+    start_and_press_f1 "$jingler"
+    wait_until 5 at_least '^Jingler Help' 1 ||
+      fail "F1 showed no help window; stderr: $(cat "$work/err.log")"
+    kill "$pid"
+
+    # The same program without its help file: one box saying so.
+    rm "$usr/share/jingler/JINGLER.HLP"
+    start_and_press_f1 "$jingler"
+    wait_until 5 at_least '^Jingler$' 2 || fail "F1 without the help file showed no message"
+    sleep 0.5
+    exactly '^Jingler$' 2 || fail "more than one message box"
+    xdotool key Return
+    wait_until 3 exactly '^Jingler$' 1 || fail "Return did not close the message box"
+    sleep 0.5
+    exactly '^Jingler$' 1 || fail "a second message box followed the first"
+    exactly '^Jingler Help' 0 || fail "a help window appeared without a help file"
+    kill "$pid"
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"

@@ -1,0 +1,25 @@
+// Toolkit-private: which of Qt's platforms can open a display here, found
+// by connecting the way the platform plugins do, so that a missing display
+// ends the program with a message instead of Qt's abort.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tk {
+
+// The platforms to try, in order, each name without its ":options":
+// QT_QPA_PLATFORM's list when it is set; else Qt's own choice for the
+// session (Wayland in a Wayland session, X otherwise) followed by the other
+// one, Wayland only where WAYLAND_DISPLAY or the session names it.
+std::vector<std::string> CandidatePlatforms();
+
+// Whether `platform` can open its display now. "xcb" connects to the X
+// server that DISPLAY names (any transport, authorisation included);
+// "wayland…" needs Qt's Wayland plugin and connects to the compositor's
+// socket as libwayland-client finds it. Other platforms (offscreen, vnc…)
+// need no display and count as available. When not, `why` gets a one-line
+// reason. Any thread; blocks for as long as connecting takes.
+bool PlatformReachable(const std::string& platform, std::string* why);
+
+}  // namespace tk
