@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev libsdl2-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils pulseaudio pulseaudio-utils sox fonts-dejavu-core
+  libxcb1-dev qt6-wayland
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 
 missing=()

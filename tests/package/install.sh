@@ -14,6 +14,11 @@
 #              display, a dead Wayland socket included, one line and 1
 #   f1         under Xvfb, reachable only on its abstract socket: F1 opens
 #              the help window; with the help file gone, F1 says so once
+#   deb        cpack makes a .deb with a stripped program, Depends from the
+#              shared libraries and the Recommends; lintian, where it is
+#              installed, finds no error
+#   no-test-deps  with BUILD_TESTING off, the project configures while
+#              GoogleTest and Google Benchmark cannot be found
 # Exit code 77: the tools this case needs are missing (the test is skipped).
 set -uo pipefail
 
@@ -39,6 +44,18 @@ wait_until() {
   while ((tries-- > 0)); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+
+if [ "$case_name" = no-test-deps ]; then
+  source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+  off=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+  cmake -S "$source_dir" -B "$work/off" -DBUILD_TESTING=OFF "${off[@]}" >"$work/off.log" 2>&1 ||
+    fail "BUILD_TESTING=OFF does not configure without the test libraries: $(tail -20 "$work/off.log")"
+  # The check itself: with the tests on, the same configuration must fail.
+  cmake -S "$source_dir" -B "$work/on" "${off[@]}" >"$work/on.log" 2>&1 &&
+    fail "the tests configured without GoogleTest: the check proves nothing"
+  echo "ok: $case_name"
+  exit 0
+fi
 
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
@@ -177,6 +194,30 @@ CASES
     exactly '^Jingler$' 1 || fail "a second message box followed the first"
     exactly '^Jingler Help' 0 || fail "a help window appeared without a help file"
     kill "$pid"
+    ;;
+
+  deb)
+    need dpkg-deb dpkg-shlibdeps file
+    (cd "$work" && cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake") \
+      >"$work/cpack.log" 2>&1 || fail "cpack failed: $(tail -20 "$work/cpack.log")"
+    deb="$(ls "$work"/deb/jingler_*.deb)"
+    [ -f "$deb" ] || fail "cpack made no .deb: $(tail -20 "$work/cpack.log")"
+    field() { dpkg-deb -f "$deb" "$1"; }
+    for lib in libqt6widgets6 libsdl2-2.0-0 libsndfile1 libsoxr0 libc6; do
+      field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
+    done
+    [ "$(field Recommends)" = "pulseaudio | pipewire-pulse, qt6-wayland" ] ||
+      fail "Recommends: $(field Recommends)"
+    dpkg-deb -x "$deb" "$work/unpacked"
+    file "$work/unpacked/usr/bin/jingler" | grep -q ", stripped" || fail "the program is not stripped"
+    [ -f "$work/unpacked/usr/share/doc/jingler/copyright" ] || fail "no copyright file"
+    if command -v lintian >/dev/null; then
+      lintian "$deb" >"$work/lintian.log" 2>&1
+      grep -q "^E:" "$work/lintian.log" && fail "lintian errors: $(grep "^E:" "$work/lintian.log")"
+      cat "$work/lintian.log"
+    else
+      echo "note: no lintian here"
+    fi
     ;;
 
   *)
