@@ -7,9 +7,9 @@
 
 #include <QLibraryInfo>
 #include <QString>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -42,7 +42,8 @@ bool XReachable(std::string* why) {
       *why = "DISPLAY=" + display + " names no display";
       return false;
     case XCB_CONN_ERROR:
-      *why = "cannot connect to an X server at DISPLAY=" + display;
+      *why = "cannot connect to an X server at DISPLAY=" + display +
+             " (none runs there, or it does not let this user in)";
       return false;
     default:
       *why = "the X server at DISPLAY=" + display + " refused the connection";

@@ -19,11 +19,17 @@ QtApplication* qtApp = nullptr;
 // The platform that DisplayAvailable found working, for the constructor to
 // open when the user named none.
 std::string chosenPlatform;
+
+// As Qt reads the environment: an empty variable counts as unset.
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr || *value == '\0';
+}
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) {
   // Only for the construction: what the program starts stays free to choose.
-  const bool choose = !chosenPlatform.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr;
+  const bool choose = !chosenPlatform.empty() && Unset("QT_QPA_PLATFORM");
   if (choose) setenv("QT_QPA_PLATFORM", chosenPlatform.c_str(), 1);
   qtApp = new QtApplication(argc, argv);
   if (choose) unsetenv("QT_QPA_PLATFORM");
@@ -44,14 +50,12 @@ TApplication::~TApplication() {
 }
 
 bool TApplication::DisplayAvailable(std::string* why) {
-  const std::vector<std::string> platforms = tk::CandidatePlatforms();
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+  if (Unset("QT_QPA_PLATFORM") && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
     if (why) *why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
   std::string reasons;
-  for (const std::string& platform : platforms) {
+  for (const std::string& platform : tk::CandidatePlatforms()) {
     std::string reason;
     if (tk::PlatformReachable(platform, &reason)) {
       chosenPlatform = platform;

@@ -178,6 +178,11 @@ CASES
     }
 
     start_and_press_f1 "$jingler"
+    # The desktop matches the window to its entry by the window's class.
+    if command -v xprop >/dev/null; then
+      xprop -id "$main" WM_CLASS | grep -q "\"$id\"" ||
+        fail "the main window's class is not $id: $(xprop -id "$main" WM_CLASS)"
+    fi
     wait_until 5 at_least '^Jingler Help' 1 ||
       fail "F1 showed no help window; stderr: $(cat "$work/err.log")"
     kill "$pid"
