@@ -103,12 +103,11 @@ class ReversedRamp : public OutputGate, public testing::WithParamInterface<Rever
 TEST_P(ReversedRamp, TurnsAtTheLevelReached) {
   const ReversalCase& c = GetParam();
   const bool endsHeld = c.then == MixCommand::Kind::Hold;
-  // From the play's first frame, full level; or, for a start, held silence.
-  std::vector<int16_t> out = Render(kRamp);
+  std::vector<int16_t> out = Render(kRamp);  // full level from the play's first frame
   if (c.first == MixCommand::Kind::Release) {
     Send(MixCommand::Kind::Hold);
-    out = Render(kRamp);
-    out = Render(kRamp);
+    Render(kRamp);
+    out = Render(kRamp);  // held silence
   }
   Send(c.first);
   const std::vector<int16_t> into = Render(kRamp / 4);

@@ -268,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepRow{10, "SecsDown", 1, "00.1"}, StepRow{11, "SecsDown", 1, "00.1"},
                       StepRow{15, "SecsDown", 5, "00.5"}, StepRow{600, "SecsUp", 600, "60.0"},
                       StepRow{600, "TenthsUp", 600, "60.0"}, StepRow{590, "SecsUp", 600, "60.0"},
-                      StepRow{591, "SecsUp", 600, "60.0"}, StepRow{595, "SecsUp", 600, "60.0"}, StepRow{580, "SecsUp", 590, "59.0"},
+                      StepRow{591, "SecsUp", 600, "60.0"}, StepRow{595, "SecsUp", 600, "60.0"},
+                      StepRow{580, "SecsUp", 590, "59.0"},
                       StepRow{24, "TenthsUp", 25, "02.5"}, StepRow{104, "TenthsUp", 105, "10.5"},
                       StepRow{100, "TenthsDown", 99, "09.9"}, StepRow{1, "SecsUp", 11, "01.1"},
                       StepRow{2, "TenthsDown", 1, "00.1"}));
