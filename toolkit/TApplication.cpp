@@ -165,6 +165,11 @@ void TApplication::WatchReadable(int fd, std::function<void()> onReadable) {
   tk::ToolkitState::Get().notifiers.push_back(std::move(notifier));
 }
 
+void TApplication::Beep() {
+  ++tk::ToolkitState::Get().beeps;
+  QApplication::beep();
+}
+
 void TApplication::ShowMessage(const std::string& text) {
   tk::ToolkitState& state = tk::ToolkitState::Get();
   if (state.messageAnswer) {
