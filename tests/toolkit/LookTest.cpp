@@ -73,6 +73,22 @@ TCheckBox* LoopBox(TForm* form, TColor color) {
   return box;
 }
 
+TRadioGroup* RateGroup(TForm* form) {
+  auto* group = new TRadioGroup(form);
+  group->SetBounds(8, 0, 217, 41);
+  group->SetCaption("Playback Sampling Rate");
+  group->SetItems({"11 kBd", "22 kBd", "44 kBd"});
+  group->SetColumns(3);
+  return group;
+}
+
+TButton* CaptionedButton(TForm* form, const char* caption, int width = 97) {
+  auto* b = new TButton(form);
+  b->SetBounds(8, 8, width, 25);
+  b->SetCaption(caption);
+  return b;
+}
+
 struct DisabledCase {
   const char* name;
   Make make;
@@ -107,27 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                        box->SetFont(TFont{"System", -13, false, clNavy});
                        return box;
                      }},
-        DisabledCase{"RadioItem",
-                     [](TForm* f) {
-                       auto* group = new TRadioGroup(f);
-                       group->SetBounds(8, 0, 217, 41);
-                       group->SetCaption("Playback Sampling Rate");
-                       group->SetItems({"11 kBd", "22 kBd", "44 kBd"});
-                       group->SetColumns(3);
-                       return group;
-                     }},
-        DisabledCase{"Button",
-                     [](TForm* f) {
-                       auto* b = new TButton(f);
-                       b->SetBounds(8, 8, 97, 25);
-                       b->SetCaption("CLEAR");
-                       return b;
-                     }},
+        DisabledCase{"RadioItem", [](TForm* f) -> TControl* { return RateGroup(f); }},
+        DisabledCase{"Button", [](TForm* f) -> TControl* { return CaptionedButton(f, "CLEAR"); }},
         DisabledCase{"ButtonInAColouredFont",
                      [](TForm* f) {
-                       auto* b = new TButton(f);
-                       b->SetBounds(8, 8, 97, 25);
-                       b->SetCaption("QUIET!");
+                       TButton* b = CaptionedButton(f, "QUIET!");
                        b->SetFont(TFont{"System", -13, false, clMaroon});
                        return b;
                      }}),
@@ -174,21 +174,8 @@ TEST_P(FocusLook, ShowsTheFocus) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusLook,
     ::testing::Values(
-        FocusCase{"Button",
-                  [](TForm* f) {
-                    auto* b = new TButton(f);
-                    b->SetBounds(8, 8, 73, 25);
-                    b->SetCaption("CLEAR");
-                    return b;
-                  },
-                  false},
-        FocusCase{"BlankButton",
-                  [](TForm* f) {
-                    auto* b = new TButton(f);
-                    b->SetBounds(8, 8, 25, 25);
-                    return b;
-                  },
-                  false},
+        FocusCase{"Button", [](TForm* f) -> TControl* { return CaptionedButton(f, "CLEAR", 73); }, false},
+        FocusCase{"BlankButton", [](TForm* f) -> TControl* { return CaptionedButton(f, "", 25); }, false},
         FocusCase{"GlyphButton",
                   [](TForm* f) {
                     auto* b = new TBitBtn(f);
@@ -198,15 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false},
         FocusCase{"CheckBox", [](TForm* f) { return LoopBox(f, clGreen); }, false},
-        FocusCase{"RadioItem",
-                  [](TForm* f) {
-                    auto* group = new TRadioGroup(f);
-                    group->SetBounds(8, 0, 217, 41);
-                    group->SetItems({"11 kBd", "22 kBd", "44 kBd"});
-                    group->SetColumns(3);
-                    return group;
-                  },
-                  false},
+        FocusCase{"RadioItem", [](TForm* f) -> TControl* { return RateGroup(f); }, false},
         FocusCase{"Edit",
                   [](TForm* f) {
                     auto* e = new TEdit(f);
@@ -229,13 +208,11 @@ TEST(FocusLook, TheDefaultLookGoesWithEnter) {
   auto form = ShownForm(240, 120);
   auto* edit = new TEdit(form.get());
   edit->SetBounds(8, 8, 100, 24);
-  auto* ok = new TButton(form.get());
+  TButton* ok = CaptionedButton(form.get(), "OK");
   ok->SetBounds(8, 40, 97, 25);
-  ok->SetCaption("OK");
   ok->SetDefault(true);
-  auto* clear = new TButton(form.get());
+  TButton* clear = CaptionedButton(form.get(), "CLEAR");
   clear->SetBounds(112, 40, 97, 25);
-  clear->SetCaption("CLEAR");
   QWidget* okWidget = ok->Impl()->widget;
 
   edit->SetFocus();
