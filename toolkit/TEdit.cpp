@@ -50,8 +50,8 @@ TEdit::TEdit(TControl* parent) : TControl(std::make_unique<EditImpl>(), parent) 
   D(this)->limit = new QtTypingLimit(w, 0);
   w->setValidator(D(this)->limit);
   // Every change, typed or from code, runs OnChange; a handler that sets
-  // the text again makes a nested change and a nested run.
-  // A change is typed unless SetText is making it.
+  // the text again makes a nested change and a nested run. A change is
+  // typed unless SetText is making it.
   QObject::connect(w, &QLineEdit::textChanged, w, [this](const QString& text) {
     EditImpl* d = D(this);
     d->text = text.toStdString();

@@ -41,7 +41,8 @@ void Arrange(RadioGroupImpl* d) {
     d->layout->addWidget(button, i % perColumn, i / perColumn);
   }
   for (int row = 0; row < perColumn; ++row) d->layout->setRowStretch(row, 1);
-  for (int column = 0; column < d->layout->columnCount(); ++column) d->layout->setColumnStretch(column, column < columns ? 1 : 0);
+  for (int column = 0; column < d->layout->columnCount(); ++column)
+    d->layout->setColumnStretch(column, column < columns ? 1 : 0);
   if (checked >= 0 && checked < count) d->group->button(checked)->setChecked(true);
 }
 }  // namespace
