@@ -159,17 +159,21 @@ TEST_F(MainWindowTest, UnderTheLockPlayingAndQuietStillWorkAndColour) {
 TEST_F(MainWindowTest, ClosingIsRefusedWhileLockedAndAllowedOtherwise) {
   W().Show();
   W().Safety1->Click();
+  const int beeps = TUserInput::Beeps();
   W().Close();
   EXPECT_TRUE(W().Visible()) << "the lock keeps the window open";
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 1) << "a refused close beeps";
   bool canClose = true;
   W().FormCloseQuery(&W(), canClose);
   EXPECT_FALSE(canClose);
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 2);
 
   W().Safety1->Click();
   W().FormCloseQuery(&W(), canClose);
   EXPECT_TRUE(canClose);
   W().Exit1->Click();
   EXPECT_FALSE(W().Visible()) << "Exit closes the window";
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 2) << "an allowed close is silent";
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ CASES
     deb="$(ls "$work"/deb/jingler_*.deb)"
     [ -f "$deb" ] || fail "cpack made no .deb: $(tail -20 "$work/cpack.log")"
     field() { dpkg-deb -f "$deb" "$1"; }
-    for lib in libqt6widgets6 libsdl2-2.0-0 libsndfile1 libsoxr0 libc6; do
+    for lib in libqt6widgets6 libsdl2-2.0-0 libsndfile1 libsoxr0 libc6 fonts-liberation; do
       field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
     done
     [ "$(field Recommends)" = "pulseaudio | pipewire-pulse, qt6-wayland" ] ||
