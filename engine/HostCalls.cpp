@@ -25,6 +25,11 @@ uint32_t MixWaveFrames(MixSessionHandle session, MixWaveHandle wave) {
   return Mixer::Instance().WaveFrames(session, wave);
 }
 
+bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                        uint32_t* position) {
+  return Mixer::Instance().ChannelProgress(session, channel, wave, position);
+}
+
 const char* MixLastOpenError() { return Mixer::Instance().LastOpenError(); }
 
 void MixSetNoticeSink(MixNoticeSink sink, void* context) {
