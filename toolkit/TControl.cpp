@@ -112,3 +112,24 @@ TForm* TControl::OwnerForm() const {
   while (c->parent_) c = c->parent_;
   return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
+
+std::string TControl::AccessibleName() const { return impl_->widget->accessibleName().toStdString(); }
+void TControl::SetAccessibleName(const std::string& name) {
+  // Qt announces every assignment; an unchanged name must not be re-read.
+  const QString text = QString::fromStdString(name);
+  if (impl_->widget->accessibleName() != text) impl_->widget->setAccessibleName(text);
+}
+
+std::string TControl::AccessibleDescription() const {
+  return impl_->widget->accessibleDescription().toStdString();
+}
+void TControl::SetAccessibleDescription(const std::string& description) {
+  const QString text = QString::fromStdString(description);
+  if (impl_->widget->accessibleDescription() != text) impl_->widget->setAccessibleDescription(text);
+}
+
+std::string TControl::Hint() const { return impl_->widget->toolTip().toStdString(); }
+void TControl::SetHint(const std::string& hint) {
+  const QString text = QString::fromStdString(hint);
+  if (impl_->widget->toolTip() != text) impl_->widget->setToolTip(text);
+}
