@@ -52,7 +52,7 @@ void TButton::Click() {
 
 double TButton::Progress() const {
   auto* bar = W(this)->findChild<QWidget*>(kProgressBarName, Qt::FindDirectChildrenOnly);
-  return bar != nullptr && bar->isVisible() ? bar->property(kProgressBarName).toDouble() : -1.0;
+  return bar != nullptr && !bar->isHidden() ? bar->property(kProgressBarName).toDouble() : -1.0;
 }
 
 void TButton::SetProgress(double fraction) {
