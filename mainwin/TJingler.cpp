@@ -301,7 +301,8 @@ TButton* TJingler::EditButton(int i) const {
 
 void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   const std::vector<WaveLoadFailure> failures = ConfigureMixerSession(rate, channels);
-  if (!failures.empty()) Application->ShowMessage(SessionReloadMessage(failures));
+  if (!failures.empty())
+    Application->ShowWarning(WaveLoadTitle(failures.size()), SessionReloadMessage(failures));
 }
 
 void TJingler::FormCreate(TObject*) {
@@ -619,7 +620,7 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
     return;
   }
   WaveLoadFailure failure;
-  if (OpenSlotWave(i, &failure) == 0) Application->ShowMessage(WaveLoadMessage(failure));
+  if (OpenSlotWave(i, &failure) == 0) Application->ShowWarning(WaveLoadTitle(1), WaveLoadMessage(failure));
 }
 
 void TJingler::Clear1Click(TObject*) {
