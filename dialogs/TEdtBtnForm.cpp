@@ -1,5 +1,6 @@
 #include "TEdtBtnForm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -19,6 +20,27 @@ constexpr std::size_t MaxCaptionChars = 12;
 const std::string NoCaption(MaxCaptionChars, ' ');
 
 constexpr uint32_t DefaultFlags = PlayClearQueue | PlayHighPriority;
+
+// "Wave (.WAV)" first, the filter the dialog starts with; then one entry per
+// other kind of sound file the mixer reads, and every file. Kinds with the
+// ".wav" extension are the first entry's already.
+std::string SoundFileFilter() {
+  std::string filter = "Wave (.WAV)|*.WAV";
+  size_t count = 0;
+  const MixFileKind* kinds = MixReadableFileKinds(&count);
+  for (size_t k = 0; k < count; ++k) {
+    const std::string extensions = kinds[k].Extensions;
+    if (extensions == "wav") continue;
+    std::string patterns;
+    for (size_t from = 0; from <= extensions.size();) {
+      const size_t to = std::min(extensions.find(';', from), extensions.size());
+      if (to > from) patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(from, to - from);
+      from = to + 1;
+    }
+    filter += std::string("|") + kinds[k].Name + "|" + patterns;
+  }
+  return filter + "|All files|*";
+}
 
 // Texts are UTF-8. Captions count and cut whole characters, so that a file
 // name with accented letters never leaves half a character on the button.
@@ -169,7 +191,7 @@ TEdtBtnForm::TEdtBtnForm() {
   OpenDialog1->SetName("OpenDialog1");
   OpenDialog1->Title = "Load Wave File";
   OpenDialog1->DefaultExt = "WAV";
-  OpenDialog1->Filter = "Wave (.WAV)|*.WAV";
+  OpenDialog1->Filter = SoundFileFilter();
   OpenDialog1->Options = ofPathMustExist | ofFileMustExist | ofCreatePrompt;
 
   Label3 = new TLabel(this);

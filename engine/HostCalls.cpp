@@ -1,4 +1,5 @@
 // The host-side calls of mixer.h, served by the core directly.
+#include "FileKinds.h"
 #include "Mixer.h"
 
 using mixcore::Mixer;
@@ -31,6 +32,12 @@ bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wa
 }
 
 const char* MixLastOpenError() { return Mixer::Instance().LastOpenError(); }
+
+const MixFileKind* MixReadableFileKinds(size_t* count) {
+  const std::vector<MixFileKind>& kinds = mixcore::ReadableFileKinds();
+  *count = kinds.size();
+  return kinds.data();
+}
 
 void MixSetNoticeSink(MixNoticeSink sink, void* context) {
   Mixer::Instance().SetNoticeSink(sink, context);

@@ -199,6 +199,17 @@ bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wa
 // understands ("" after a success). UI thread.
 const char* MixLastOpenError();
 
+// One kind of sound file that MixOpenWave reads, in the decoder's words.
+struct MixFileKind {
+  const char* Name;        // "AIFF (Apple/SGI)"
+  const char* Extensions;  // the usual ones, without dots: "aiff;aif;aifc"
+};
+
+// Every kind of sound file MixOpenWave reads, in the decoder's order;
+// `count` receives how many. The array and its texts live for the whole run.
+// Any thread.
+const MixFileKind* MixReadableFileKinds(size_t* count);
+
 // Receives end-of-play notices, on the UI thread, in order. `context` is
 // passed back. Pass nullptr to stop delivery. UI thread.
 using MixNoticeSink = void (*)(void* context, MixWindowHandle window, uint16_t message);
