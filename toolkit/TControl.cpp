@@ -1,6 +1,9 @@
 #include "TControl.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <algorithm>
+#include <vector>
 
 #include "QtControlImpl.h"
 #include "TForm.h"
@@ -113,11 +116,26 @@ TForm* TControl::OwnerForm() const {
   return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
+namespace {
+
+// The widgets a screen reader meets for a control: the control's own and, for
+// a combo box, its edit line, which has the focus (and on some desktops the
+// box itself reads out its text instead of a name).
+std::vector<QWidget*> SpeakingWidgets(QWidget* widget) {
+  std::vector<QWidget*> widgets{widget};
+  if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+    widgets.push_back(combo->lineEdit());
+  return widgets;
+}
+
+}  // namespace
+
 std::string TControl::AccessibleName() const { return impl_->widget->accessibleName().toStdString(); }
 void TControl::SetAccessibleName(const std::string& name) {
   // Qt announces every assignment; an unchanged name must not be re-read.
   const QString text = QString::fromStdString(name);
-  if (impl_->widget->accessibleName() != text) impl_->widget->setAccessibleName(text);
+  for (QWidget* w : SpeakingWidgets(impl_->widget))
+    if (w->accessibleName() != text) w->setAccessibleName(text);
 }
 
 std::string TControl::AccessibleDescription() const {
@@ -125,7 +143,8 @@ std::string TControl::AccessibleDescription() const {
 }
 void TControl::SetAccessibleDescription(const std::string& description) {
   const QString text = QString::fromStdString(description);
-  if (impl_->widget->accessibleDescription() != text) impl_->widget->setAccessibleDescription(text);
+  for (QWidget* w : SpeakingWidgets(impl_->widget))
+    if (w->accessibleDescription() != text) w->setAccessibleDescription(text);
 }
 
 std::string TControl::Hint() const { return impl_->widget->toolTip().toStdString(); }
