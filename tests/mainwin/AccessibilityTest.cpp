@@ -49,7 +49,8 @@ std::string DescriptionOf(const std::vector<Met>& met, const std::string& name) 
 
 TEST_F(MainWindowTest, EveryControlIsNamedAndTheNamesFollowTheSlots) {
   for (const Met& m : MetIn(&W())) {
-    if (Interactive(m.role)) EXPECT_NE(m.name, "") << "an unnamed control of role " << m.role;
+    if (!Interactive(m.role)) continue;
+    EXPECT_NE(m.name, "") << "an unnamed control of role " << m.role;
   }
 
   GiveSlotSound(2, "Applause", SessionRate());
