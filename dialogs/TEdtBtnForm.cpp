@@ -21,6 +21,14 @@ const std::string NoCaption(MaxCaptionChars, ' ');
 
 constexpr uint32_t DefaultFlags = PlayClearQueue | PlayHighPriority;
 
+// The path panel draws its text itself: a screen reader gets the path, or
+// its absence, as the panel's description.
+void DescribePath(TPanel* panel) {
+  const std::string& path = panel->Caption();
+  panel->SetAccessibleDescription(path.empty() ? "No file; double-click to choose one"
+                                               : path + "; double-click to choose another");
+}
+
 // "Wave (.WAV)" first, the filter the dialog starts with; then one entry per
 // other kind of sound file the mixer reads, and every file. Kinds with the
 // ".wav" extension are the first entry's already.
@@ -203,6 +211,20 @@ TEdtBtnForm::TEdtBtnForm() {
 
   OnShow = [this](TObject* sender) { FormShow(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+
+  // For screen readers: what the uncaptioned controls are, and what each does.
+  FilePth->SetAccessibleName("Wave file path");
+  BtnCapt->SetAccessibleName("Caption");
+  BtnCapt->SetAccessibleDescription("The play button's caption, at most 12 characters");
+  ChnlSet->SetAccessibleName("Channel");
+  ChnlSet->SetAccessibleDescription("The mixer channel, 0 to 7, that the slot plays on");
+  QueueOn->SetAccessibleDescription("Checked, the sound waits behind what plays on its channel");
+  HiPriOn->SetAccessibleDescription("Checked, the sound starts with high priority");
+  LRChanl->SetAccessibleDescription("Checked, the sound plays on the channel used least recently");
+  ClearBtn->SetAccessibleDescription("Empties the slot, after a confirmation");
+  OkButn->SetAccessibleDescription("Applies the settings to the slot");
+  CanclBtn->SetAccessibleDescription("Closes without changing the slot");
+  DescribePath(FilePth);
 }
 
 void TEdtBtnForm::FormShow(TObject*) {
@@ -217,6 +239,7 @@ void TEdtBtnForm::FormShow(TObject*) {
   LRChanl->SetEnabled(!fixed);
 
   ChnlSet->SetText(std::to_string(SlotParams.Channel));
+  DescribePath(FilePth);
 
   // A slot without a wave always shows the default options; that alone is
   // no change to report.
@@ -258,6 +281,7 @@ void TEdtBtnForm::FilePthDblClick(TObject*) {
 
   const std::string path = OpenDialog1->FileName;
   FilePth->SetCaption(path);
+  DescribePath(FilePth);
   OpenDialog1->InitialDir = FolderOf(path);
   BtnCapt->SetText(CaptionOf(path));
   PathChanged = true;
@@ -282,6 +306,7 @@ void TEdtBtnForm::ClearBtnClick(TObject*) {
   if (ConfClear->ShowModal() != mrOk) return;
 
   FilePth->SetCaption("");
+  DescribePath(FilePth);
   SavedCaption = NoCaption;
   BtnCapt->SetText(NoCaption);
   ChnlSet->SetText("0");

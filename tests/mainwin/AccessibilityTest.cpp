@@ -47,11 +47,24 @@ std::string DescriptionOf(const std::vector<Met>& met, const std::string& name) 
   return "?";
 }
 
-TEST_F(MainWindowTest, EveryControlIsNamedAndTheNamesFollowTheSlots) {
-  for (const Met& m : MetIn(&W())) {
-    if (!Interactive(m.role)) continue;
-    EXPECT_NE(m.name, "") << "an unnamed control of role " << m.role;
+// The arrows of a spin button are its parts, described with the whole.
+bool SpinArrow(const Met& m) {
+  return m.role == QAccessible::PushButton && (m.name == "Up" || m.name == "Down");
+}
+
+TEST_F(MainWindowTest, EveryControlOfEveryWindowIsNamedAndDescribed) {
+  for (TForm* form : std::vector<TForm*>{&W(), EdtBtnForm, MixerSet, ConfClear, MixerVrs}) {
+    for (const Met& m : MetIn(form)) {
+      if (!Interactive(m.role)) continue;
+      EXPECT_NE(m.name, "") << form->Caption() << ": a control of role " << m.role;
+      if (SpinArrow(m)) continue;
+      EXPECT_NE(m.description, "") << form->Caption() << ": " << m.name;
+    }
+    FormWidget(form)->hide();
   }
+}
+
+TEST_F(MainWindowTest, TheNamesFollowTheSlots) {
 
   GiveSlotSound(2, "Applause", SessionRate());
   SetLoop(2, true);
