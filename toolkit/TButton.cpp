@@ -69,9 +69,8 @@ void TButton::SetProgress(double fraction) {
     bar->setObjectName(kProgressBarName);
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, button->palette().color(QPalette::Highlight));
-    bar->setPalette(palette);
+    // Its own role: a child of a button would take the button's face colour.
+    bar->setBackgroundRole(QPalette::Highlight);
   }
   fraction = std::min(fraction, 1.0);
   bar->setProperty(kProgressBarName, fraction);

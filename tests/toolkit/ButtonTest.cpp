@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BitBtnKind,
 // it may show, and while shown it grows along the bottom edge only.
 TEST(ButtonProgress, ShowsABottomBarAndLeavesNoTraceWhenCleared) {
   auto form = ShownForm();
+  form->SetColor(clWindow);  // the main window's: white button faces
   auto* plain = new TButton(form.get());
   plain->SetBounds(10, 10, 150, 25);
   plain->SetCaption("Applause");
@@ -137,15 +138,21 @@ TEST(ButtonProgress, ShowsABottomBarAndLeavesNoTraceWhenCleared) {
   ASSERT_EQ(half.size(), before.size());
   int changedRows = 0;
   int lowestChanged = -1;
+  int highlighted = 0;
+  const QRgb highlight = shownWidget->palette().color(QPalette::Highlight).rgb();
   for (int y = 0; y < half.height(); ++y) {
     bool changed = false;
-    for (int x = 0; x < half.width(); ++x) changed |= half.pixel(x, y) != before.pixel(x, y);
+    for (int x = 0; x < half.width(); ++x) {
+      changed |= half.pixel(x, y) != before.pixel(x, y);
+      highlighted += half.pixel(x, y) == highlight;
+    }
     if (changed) {
       ++changedRows;
       lowestChanged = y;
     }
   }
   EXPECT_GT(changedRows, 0) << "half-way shows";
+  EXPECT_GT(highlighted, half.width() / 4) << "in the highlight colour, plain against any face";
   EXPECT_LE(changedRows, half.height() / 4) << "a thin bar, not a fill";
   EXPECT_GE(lowestChanged, half.height() * 3 / 4) << "along the bottom edge";
 }
