@@ -2,7 +2,6 @@
 
 #include <sndfile.h>
 
-#include <cstring>
 #include <string>
 
 namespace mixcore {

@@ -1,7 +1,9 @@
 #include "TControl.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
+#include <QToolTip>
 #include <algorithm>
 #include <vector>
 
@@ -142,6 +144,16 @@ void TControl::SetAccessibleDescription(const std::string& description) {
 
 std::string TControl::Hint() const { return impl_->widget->toolTip().toStdString(); }
 void TControl::SetHint(const std::string& hint) {
+  QWidget* w = impl_->widget;
   const QString text = QString::fromStdString(hint);
-  if (impl_->widget->toolTip() != text) impl_->widget->setToolTip(text);
+  if (w->toolTip() == text) return;
+  w->setToolTip(text);
+  // A tooltip on show follows the change (a countdown, say) instead of
+  // keeping the text it opened with.
+  if (QToolTip::isVisible() && w->underMouse()) {
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(QCursor::pos(), text, w);
+  }
 }
