@@ -48,6 +48,7 @@ bool WaylandReachable(std::string* why) {
   }
   return true;
 }
+
 // A modal box with `icon`, `title`, `text` and an OK button, over the main
 // form; a test's answer takes the text instead.
 void RunMessageBox(QMessageBox::Icon icon, const std::string& title, const std::string& text) {
