@@ -66,6 +66,12 @@ class MixEngine {
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
 
+  // Any thread. What `channel` sounded when the renderer last published it
+  // (after each buffer, and after commands applied outside a buffer): the
+  // current play's wave, 0 while idle, and the next frame of its current
+  // pass. The pair is read as one, never torn.
+  void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
+
  private:
   struct Channel {
     bool open = false;
@@ -95,6 +101,7 @@ class MixEngine {
   void PostNotices();
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
+  void PublishProgress();
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -123,6 +130,10 @@ class MixEngine {
   Gate gate_ = Gate::Open;
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
+
+  // Per channel: wave handle in the high half, position in the low half.
+  std::array<std::atomic<uint64_t>, MixChannelCount> progress_{};
+  static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 
 }  // namespace mixcore
