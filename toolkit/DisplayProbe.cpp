@@ -26,6 +26,10 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The connection of the last X server reached, held until the platform has
+// its own (see ReleaseDisplayProbe).
+xcb_connection_t* heldConnection = nullptr;
+
 bool XReachable(std::string* why) {
   const std::string display = Env("DISPLAY");
   if (display.empty()) {
@@ -34,7 +38,12 @@ bool XReachable(std::string* why) {
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const int error = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
+  if (error == 0) {
+    ReleaseDisplayProbe();
+    heldConnection = connection;
+  } else {
+    xcb_disconnect(connection);
+  }
   switch (error) {
     case 0:
       return true;
@@ -137,6 +146,11 @@ std::vector<std::string> CandidatePlatforms() {
   names.push_back("xcb");
   if (waylandNamed && !waylandSession) names.push_back("wayland");
   return names;
+}
+
+void ReleaseDisplayProbe() {
+  if (heldConnection) xcb_disconnect(heldConnection);
+  heldConnection = nullptr;
 }
 
 bool PlatformReachable(const std::string& platform, std::string* why) {

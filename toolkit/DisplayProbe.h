@@ -19,7 +19,14 @@ std::vector<std::string> CandidatePlatforms();
 // "wayland…" needs Qt's Wayland plugin and connects to the compositor's
 // socket as libwayland-client finds it. Other platforms (offscreen, vnc…)
 // need no display and count as available. When not, `why` gets a one-line
-// reason. Any thread; blocks for as long as connecting takes.
+// reason. An X server reached keeps this connection until
+// ReleaseDisplayProbe: a server whose last client leaves resets itself (Xvfb,
+// a bare xinit) and refuses the platform's own connection meanwhile. UI
+// thread; blocks for as long as connecting takes.
 bool PlatformReachable(const std::string& platform, std::string* why);
+
+// Closes the connection PlatformReachable kept, if any. Call once the
+// platform has connected. UI thread.
+void ReleaseDisplayProbe();
 
 }  // namespace tk

@@ -51,6 +51,7 @@ TApplication::TApplication(int& argc, char** argv) {
   if (choose) setenv("QT_QPA_PLATFORM", chosenPlatform.c_str(), 1);
   qtApp = new QtApplication(argc, argv);
   if (choose) unsetenv("QT_QPA_PLATFORM");
+  tk::ReleaseDisplayProbe();
   Application = this;
 }
 

@@ -21,8 +21,10 @@ class TApplication {
   // DISPLAY, Wayland through WAYLAND_DISPLAY, or what QT_QPA_PLATFORM names.
   // False, with a one-line reason. When true and QT_QPA_PLATFORM is unset,
   // the TApplication constructed next opens the platform that answered (a
-  // dead Wayland socket then falls back to X). UI thread, before the
-  // TApplication; may block while a remote display is reached.
+  // dead Wayland socket then falls back to X), and an X connection made
+  // for the check stays open until then, so that a server that resets when
+  // its last client leaves does not. UI thread, before the TApplication;
+  // may block while a remote display is reached.
   static bool DisplayAvailable(std::string* why);
 
   const std::string& Title() const;
