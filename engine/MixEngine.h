@@ -1,9 +1,10 @@
 // The mixing engine of one session: eight channels, each with its current
 // play and the plays queued behind it, mixed into 16-bit frames.
 //
-// Threads: Send, SentCount, PlayFits and TakeNotice belong to the UI thread. Render and
-// ApplyCommands belong to "the renderer": the output's own thread while the
-// output runs, else the UI thread (offline rendering, or a stopped output).
+// Threads: Send, SentCount, PlayFits and TakeNotice belong to the UI thread.
+// Render and ApplyCommands belong to "the renderer": the output's own thread
+// while the output runs, else the UI thread (offline rendering, or a stopped
+// output).
 // Render touches only memory allocated at construction and the samples of
 // waves whose plays it holds; it never allocates, locks or calls out, except
 // for one write() on the notice eventfd when a play has ended.

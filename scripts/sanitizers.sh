@@ -5,8 +5,10 @@
 #    first error, LeakSanitizer on (system-library leaks: lsan.supp);
 #  - the engine and session tests under ThreadSanitizer, whose racing tests
 #    run the UI calls against a real audio thread.
-# Benchmarks are not built. Build folders: $JINGLER_BUILD-asan, -tsan.
-# JINGLER_SANITIZERS=off skips all of it.
+# Benchmarks are not built, and the builds are optimised as the sanitizers
+# advise (-O1, line tables only), which also keeps CI short. Build folders:
+# $JINGLER_BUILD-asan and -tsan; JINGLER_JOBS sets the parallel jobs (the
+# number of cores by default). JINGLER_SANITIZERS=off skips all of it.
 set -euo pipefail
 
 if [ "${JINGLER_SANITIZERS:-on}" = "off" ]; then
@@ -16,12 +18,13 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 base="${JINGLER_BUILD:-$root/build}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${JINGLER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 configure() {  # folder, extra cmake options...
   local dir="$1"
   shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJINGLER_BENCH=OFF "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1" \
+    -DCMAKE_C_FLAGS_RELEASE="-O1 -g1" -DJINGLER_BENCH=OFF "$@" >/dev/null
 }
 
 echo "== AddressSanitizer + UBSan: the whole suite"
