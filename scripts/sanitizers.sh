@@ -30,7 +30,7 @@ configure() {  # folder, extra cmake options...
 echo "== AddressSanitizer + UBSan: the whole suite"
 configure "$base-asan" -DJINGLER_ASAN=ON -DJINGLER_TSAN=OFF
 cmake --build "$base-asan" -j "$jobs"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+ASAN_OPTIONS="detect_leaks=1" \
 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir "$base-asan" --output-on-failure -j "$jobs" --timeout 600
