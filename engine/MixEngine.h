@@ -84,6 +84,12 @@ class MixEngine {
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
 
+  // Any thread. What `channel` sounded when the renderer last published it
+  // (after each buffer, and after commands applied outside a buffer): the
+  // current play's wave, 0 while idle, and the next frame of its current
+  // pass. The pair is read as one, never torn.
+  void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
+
  private:
   struct Channel {
     bool open = false;
@@ -121,6 +127,7 @@ class MixEngine {
   }
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
+  void PublishProgress();
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -169,6 +176,10 @@ class MixEngine {
   size_t drainNext_ = kWindowCount;  // UI thread: next window to drain; kWindowCount = not draining
   uint32_t drainLeft_ = 0;           // UI thread: notices still to give for drainWindow_
   MixWindowHandle drainWindow_ = 0;
+
+  // Per channel: wave handle in the high half, position in the low half.
+  std::array<std::atomic<uint64_t>, MixChannelCount> progress_{};
+  static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 
 }  // namespace mixcore
