@@ -36,12 +36,22 @@ bool XReachable(std::string* why) {
     *why = "DISPLAY is not set";
     return false;
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const int error = xcb_connection_has_error(connection);
+  // An X server resetting after its last client left refuses connections
+  // for a moment; a few tries over 0.2 s get past that.
+  xcb_connection_t* connection = nullptr;
+  int error = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) usleep(100 * 1000);
+    connection = xcb_connect(nullptr, nullptr);
+    error = xcb_connection_has_error(connection);
+    if (error != XCB_CONN_ERROR) break;
+    xcb_disconnect(connection);
+    connection = nullptr;
+  }
   if (error == 0) {
     ReleaseDisplayProbe();
     heldConnection = connection;
-  } else {
+  } else if (connection) {
     xcb_disconnect(connection);
   }
   switch (error) {

@@ -147,9 +147,13 @@ CASES
   f1)
     need Xvfb xdotool
     # Only the abstract socket: no TCP, no socket file under /tmp/.X11-unix.
+    # No reset when the last client leaves: a resetting server refuses the
+    # next connection for a moment.
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -nolisten unix >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -nolisten unix -noreset \
+      >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
     exec 3>&-
     wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$work/display")"
@@ -168,7 +172,7 @@ CASES
       pid=$!
       pids+=("$pid")
       wait_until 10 at_least '^About$' 1 ||
-        fail "no About box; stderr: $(cat "$work/err.log")"
+        fail "no About box; stderr: $(cat "$work/err.log"); X server: $(tail -3 "$work/xvfb.log")"
       xdotool key Return
       wait_until 3 exactly '^About$' 0 || fail "Return did not close the About box"
       main="$(xdotool search --onlyvisible --name '^Jingler$' | head -n1)"
