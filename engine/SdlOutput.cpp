@@ -124,7 +124,10 @@ bool SdlOutput::Start(const char** error) {
   sleeping_.store(false);
   const bool opened = RunDevice(false);
   missing_.store(!opened, std::memory_order_release);
-  if (!opened && error) *error = error_.c_str();
+  if (!opened) {
+    if (error) *error = error_.c_str();
+    NotifyHealth();
+  }
   supervisor_ = std::thread([this] { Supervise(); });
   return opened;
 }
@@ -136,6 +139,14 @@ void SdlOutput::Stop() {
   supervisor_.join();
   if (device_ != 0) ReleaseDevice();
   sleeping_.store(false);
+  // A stopped output is missing nothing.
+  if (missing_.exchange(false)) NotifyHealth();
+}
+
+void SdlOutput::NotifyHealth() {
+  if (healthFd_ < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = ::write(healthFd_, &one, sizeof one);
 }
 
 bool SdlOutput::RunDevice(bool fadeIn) {
@@ -190,11 +201,7 @@ void SdlOutput::ReleaseDevice() {
 void SdlOutput::SetMissing(bool missing) {
   if (missing_.exchange(missing, std::memory_order_acq_rel) == missing) return;
   ReportHealth(missing, missing ? error_ : std::string());
-  // Wakes the UI thread, which reads the health there.
-  if (healthFd_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(healthFd_, &one, sizeof one);
-  }
+  NotifyHealth();
 }
 
 void SdlOutput::Callback(void* self, uint8_t* stream, int length) {
