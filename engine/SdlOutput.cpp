@@ -47,6 +47,11 @@ bool StartAudioSubsystem(std::string& error) {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound board");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "production");
   SetDefault("PULSE_PROP_application.icon_name", "io.github.jingler.Jingler");
+  // The sound server's share of the buffering. SDL asks PulseAudio for one
+  // callback's worth (8.7 ms at 44.1 kHz), which gapped a few times a
+  // minute with every core busy; 20 ms did not, and a key press still
+  // reaches the sink within about 20 ms. The operator may set it otherwise.
+  SetDefault("PULSE_LATENCY_MSEC", "20");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
@@ -195,7 +200,7 @@ bool SdlOutput::RunDevice(bool fadeIn) {
       error_ = SDL_GetError();
       return false;
     }
-    bufferFrames_ = have.samples;
+    bufferFrames_.store(have.samples, std::memory_order_relaxed);
   }
   device_ = device;
   idleFrames_ = 0;
