@@ -4,9 +4,7 @@ namespace mixcore {
 
 uint32_t PreferredBufferFrames(uint32_t rate) {
   // The callback's size; the sound server keeps its own buffer on top
-  // (see SdlOutput). Measured through PulseAudio with every core busy and
-  // 20 ms on the server: 5.8 ms and 8.7 ms callbacks both played without a
-  // gap; the larger one wakes the audio thread less often.
+  // (see SdlOutput), which decides the gaps more than this does.
   if (rate >= 44100) return 384;  // 8.7 ms
   if (rate >= 22050) return 256;  // 11.6 ms
   return 128;                     // 11.6 ms

@@ -79,6 +79,7 @@ class SdlOutput final : public AudioOutput {
   std::atomic<Phase> phase_{Phase::Silence};
   std::atomic<Report> report_{Report::None};
   uint64_t idleFrames_ = 0;  // device thread: silent frames in a row
+  bool raised_ = false;      // device thread: its priority was raised
   std::atomic<bool> missing_{false};
   std::atomic<bool> sleeping_{false};
   std::atomic<bool> stopping_{false};
