@@ -16,6 +16,7 @@
 
 #include "MixCommand.h"
 #include "SpscRing.h"
+#include "WakeSignal.h"
 #include "mixer.h"
 
 namespace mixcore {
@@ -65,6 +66,19 @@ class MixEngine {
 
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
+  // Any thread but the renderer. Sleeps until HeldFrames() reaches `frames`
+  // or `deadline` passes; true when it reached them.
+  bool WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline);
+
+  // Renderer. Applies the commands sent so far; then true when rendering
+  // would give nothing but silence: no channel plays or fades and the
+  // output gate is not ramping. Skipping such frames changes nothing that
+  // is rendered later, so an output may stop rendering until the next
+  // command arrives.
+  bool Idle();
+  // Renderer. Fades the output in from silence over one ramp, as after a
+  // gap in which the device heard nothing; a held output stays held.
+  void FadeIn();
 
  private:
   struct Channel {
@@ -93,6 +107,8 @@ class MixEngine {
   void MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start);
   void MixTail(Channel& channel, int32_t* acc, size_t frames);
   void PostNotices();
+  // True when a play already heard or a cut's fade would be mixed now.
+  bool Sounding() const;
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
 
@@ -123,6 +139,7 @@ class MixEngine {
   Gate gate_ = Gate::Open;
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
+  WakeSignal held_;  // raised with each held buffer
 };
 
 }  // namespace mixcore
