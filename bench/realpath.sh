@@ -12,8 +12,8 @@
 #            output runs; and, as the reference, `paplay` of the same sound
 #            into the same sink (process start included)
 #   idle     with eight slots loaded and nothing sounding: CPU % and
-#            wake-ups per second (context switches of all threads, from
-#            /proc) of the program and of the sound server, over S seconds
+#            wake-ups per second (voluntary context switches of all threads,
+#            from /proc) of the program and of the sound server, over S seconds
 #            (default 20), and the state of the program's stream
 #   gaps     a looping tone recorded from the sink for S seconds (default
 #            600) while one busy process per core runs at normal priority:
@@ -117,7 +117,9 @@ for step in "${what[@]}"; do
       echo "## idle, eight slots loaded, over ${idle_seconds} s"
       pulse_now="$pulse_pid"
       ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-      switches_of() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+      # A thread that sleeps and wakes switches voluntarily; a preempted one
+      # did not wake up, so those are not counted.
+      switches_of() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
       hz="$(getconf CLK_TCK)"
       j0=$(ticks_of "$jingler_pid"); js0=$(switches_of "$jingler_pid")
       p0=$(ticks_of "$pulse_now"); ps0=$(switches_of "$pulse_now")
