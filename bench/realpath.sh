@@ -161,7 +161,11 @@ for step in "${what[@]}"; do
       sleep 0.5
       kill "$rec_pid"
       wait "$rec_pid" 2>/dev/null
-      "$pcm_scan" gaps "$work/gaps.raw" "$rate" 800 | tail -n 11
+      "$pcm_scan" gaps "$work/gaps.raw" "$rate" 800 >"$work/gaps.txt"
+      tail -n 1 "$work/gaps.txt"
+      awk '$1 == "gap" { n[$3 < 5 ? "<5" : $3 < 20 ? "5-20" : $3 < 100 ? "20-100" : ">=100"]++ }
+           END { printf "by length (ms):"; for (k in n) printf " %s: %d", k, n[k]; print "" }' "$work/gaps.txt"
+      echo "longest (at s, ms): $(awk '$1 == "gap"' "$work/gaps.txt" | sort -k3 -rn | head -n 5 | awk '{printf "%s %s; ", $2, $3}')"
       click_loop_box 2
       ;;
   esac
