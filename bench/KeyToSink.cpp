@@ -9,10 +9,12 @@
 // instead (the reference: a plain client's sound into the same sink).
 // Records "jtest.monitor" through parec as 44.1 kHz mono, time-stamping every
 // block on arrival with the monotonic clock that also stamps the presses.
-// The sink's sample n was rendered at base + n / rate, where base is the
-// earliest (arrival - samples so far / rate) over the whole recording: no
-// block arrives before it was rendered, and over many blocks some arrive
-// at once. Prints one line per press, then
+// Around each press, the sink's sample n was rendered at base + n / rate,
+// where base is the earliest (arrival - samples so far / rate) of the blocks
+// that arrived within a second of the press: no block arrives before it was
+// rendered, and of some fifty a second some arrive at once. The base is
+// taken near each press so that samples the recorder dropped under load
+// only shift it locally. Prints one line per press, then
 //   "median_ms M p90_ms P min_ms A max_ms B missed N"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -58,10 +60,24 @@ pid_t Spawn(std::vector<std::string> args, int stdoutFd) {
 
 struct Recording {
   std::vector<int16_t> samples;
-  int64_t baseNs = INT64_MAX;
+  struct Block {
+    int64_t arrivedNs;
+    size_t samplesSoFar;
+  };
+  std::vector<Block> blocks;
+
+  // The sample clock's base near `atNs`; INT64_MAX when no block came then.
+  int64_t BaseNear(int64_t atNs) const {
+    int64_t base = INT64_MAX;
+    for (const Block& b : blocks) {
+      if (b.arrivedNs < atNs - 1000000000 || b.arrivedNs > atNs + 1000000000) continue;
+      base = std::min(base, b.arrivedNs - static_cast<int64_t>(1e9 * static_cast<double>(b.samplesSoFar) / kRate));
+    }
+    return base;
+  }
 };
 
-// Reads parec's stream until it ends; updates the sample clock's base.
+// Reads parec's stream until it ends, noting when each block arrived.
 void Record(int fd, Recording& rec) {
   std::vector<char> block(4096);
   size_t carry = 0;
@@ -76,8 +92,7 @@ void Record(int fd, Recording& rec) {
     std::memcpy(rec.samples.data() + old, block.data(), whole * 2);
     carry = bytes - whole * 2;
     if (carry) block[0] = block[whole * 2];
-    const int64_t base = at - static_cast<int64_t>(1e9 * static_cast<double>(rec.samples.size()) / kRate);
-    rec.baseNs = std::min(rec.baseNs, base);
+    rec.blocks.push_back({at, rec.samples.size()});
   }
 }
 
@@ -147,7 +162,13 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < pressedNs.size(); ++i) {
     // From 20 ms before the press: a sound found there would show a clock
     // that runs wrong, as a negative latency.
-    const double from = static_cast<double>(pressedNs[i] - rec.baseNs) / 1e9 * kRate - 0.02 * kRate;
+    const int64_t base = rec.BaseNear(pressedNs[i]);
+    if (base == INT64_MAX) {
+      ++missed;
+      std::printf("press %zu: no recording\n", i);
+      continue;
+    }
+    const double from = static_cast<double>(pressedNs[i] - base) / 1e9 * kRate - 0.02 * kRate;
     size_t k = static_cast<size_t>(std::max(0.0, from));
     const size_t end = std::min(rec.samples.size(), k + static_cast<size_t>(0.25 * kRate));
     while (k < end && std::abs(static_cast<int>(rec.samples[k])) <= kLevel) ++k;
@@ -156,7 +177,7 @@ int main(int argc, char** argv) {
       std::printf("press %zu: no sound\n", i);
       continue;
     }
-    const double ms = (static_cast<double>(rec.baseNs) + 1e9 * static_cast<double>(k) / kRate -
+    const double ms = (static_cast<double>(base) + 1e9 * static_cast<double>(k) / kRate -
                        static_cast<double>(pressedNs[i])) / 1e6;
     latencies.push_back(ms);
     std::printf("press %zu: %.2f ms\n", i, ms);
@@ -165,10 +186,15 @@ int main(int argc, char** argv) {
     std::printf("median_ms - p90_ms - min_ms - max_ms - missed %d\n", missed);
     return 1;
   }
-  std::printf("median_ms %.2f p90_ms %.2f min_ms %.2f max_ms %.2f missed %d slowest_xsync_ms %.2f\n",
+  // A recording shorter than the time it took shows samples the recorder lost.
+  const double recordedS = static_cast<double>(rec.samples.size()) / kRate;
+  const double wallS = rec.blocks.empty() ? 0
+      : static_cast<double>(rec.blocks.back().arrivedNs - rec.blocks.front().arrivedNs) / 1e9;
+  std::printf("median_ms %.2f p90_ms %.2f min_ms %.2f max_ms %.2f missed %d slowest_xsync_ms %.2f"
+              " recorded_s %.2f wall_s %.2f\n",
               Percentile(latencies, 0.5), Percentile(latencies, 0.9),
               *std::min_element(latencies.begin(), latencies.end()),
               *std::max_element(latencies.begin(), latencies.end()), missed,
-              static_cast<double>(slowestSyncNs) / 1e6);
+              static_cast<double>(slowestSyncNs) / 1e6, recordedS, wallS);
   return missed == 0 ? 0 : 1;
 }
