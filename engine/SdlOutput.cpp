@@ -63,13 +63,27 @@ bool StartAudioSubsystem(std::string& error) {
 // the process ends and is never destroyed.
 class DeviceCloser {
  public:
-  static void CloseLater(SDL_AudioDeviceID device) {
+  static DeviceCloser& Instance() {
     static DeviceCloser* closer = new DeviceCloser;
+    return *closer;
+  }
+
+  void CloseLater(SDL_AudioDeviceID device) {
     {
-      const std::lock_guard<std::mutex> lock(closer->mutex_);
-      closer->queue_.push_back(device);
+      const std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(device);
+      ++pending_;
     }
-    closer->ready_.notify_one();
+    changed_.notify_all();
+  }
+
+  // Waits until every close handed over so far is done or `limit` passes;
+  // true when there were any. Some drivers open only one device at a time.
+  bool WaitForCloses(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (pending_ == 0) return false;
+    changed_.wait_for(lock, limit, [this] { return pending_ == 0; });
+    return true;
   }
 
  private:
@@ -78,17 +92,22 @@ class DeviceCloser {
   [[noreturn]] void Run() {
     for (;;) {
       std::unique_lock<std::mutex> lock(mutex_);
-      ready_.wait(lock, [this] { return !queue_.empty(); });
+      changed_.wait(lock, [this] { return !queue_.empty(); });
       const SDL_AudioDeviceID device = queue_.front();
       queue_.pop_front();
       lock.unlock();
       SDL_CloseAudioDevice(device);
+      lock.lock();
+      --pending_;
+      lock.unlock();
+      changed_.notify_all();
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable ready_;
+  std::condition_variable changed_;
   std::deque<SDL_AudioDeviceID> queue_;
+  size_t pending_ = 0;  // handed over, not yet closed
 };
 
 void ReportHealth(bool missing, const std::string& reason) {
@@ -124,7 +143,10 @@ bool SdlOutput::Start(const char** error) {
   sleeping_.store(false);
   const bool opened = RunDevice(false);
   missing_.store(!opened, std::memory_order_release);
-  if (!opened && error) *error = error_.c_str();
+  if (!opened) {
+    if (error) *error = error_.c_str();
+    NotifyHealth();
+  }
   supervisor_ = std::thread([this] { Supervise(); });
   return opened;
 }
@@ -136,6 +158,14 @@ void SdlOutput::Stop() {
   supervisor_.join();
   if (device_ != 0) ReleaseDevice();
   sleeping_.store(false);
+  // A stopped output is missing nothing.
+  if (missing_.exchange(false)) NotifyHealth();
+}
+
+void SdlOutput::NotifyHealth() {
+  if (healthFd_ < 0) return;
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = ::write(healthFd_, &one, sizeof one);
 }
 
 bool SdlOutput::RunDevice(bool fadeIn) {
@@ -159,6 +189,8 @@ bool SdlOutput::RunDevice(bool fadeIn) {
     // engine always renders in the session's own format. The device opens
     // paused and never calls back before it is let go below.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0 && DeviceCloser::Instance().WaitForCloses(std::chrono::milliseconds(500)))
+      device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
       error_ = SDL_GetError();
       return false;
@@ -183,18 +215,14 @@ void SdlOutput::ReleaseDevice() {
   // calls back, and this thread is the renderer again.
   SDL_PauseAudioDevice(device_, 1);
   phase_.store(Phase::Silence, std::memory_order_relaxed);
-  DeviceCloser::CloseLater(device_);
+  DeviceCloser::Instance().CloseLater(device_);
   device_ = 0;
 }
 
 void SdlOutput::SetMissing(bool missing) {
   if (missing_.exchange(missing, std::memory_order_acq_rel) == missing) return;
   ReportHealth(missing, missing ? error_ : std::string());
-  // Wakes the UI thread, which reads the health there.
-  if (healthFd_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(healthFd_, &one, sizeof one);
-  }
+  NotifyHealth();
 }
 
 void SdlOutput::Callback(void* self, uint8_t* stream, int length) {

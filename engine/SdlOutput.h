@@ -61,6 +61,8 @@ class SdlOutput final : public AudioOutput {
   // Stops the callback at once and closes the device off this thread.
   void ReleaseDevice();
   void SetMissing(bool missing);
+  // Wakes the UI thread, which reads the health there.
+  void NotifyHealth();
 
   MixEngine& engine_;
   const uint32_t rate_;

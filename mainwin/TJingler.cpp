@@ -280,6 +280,10 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   if (!failures.empty()) Application->ShowMessage(SessionReloadMessage(failures));
 }
 
+void TJingler::ShowSoundOutput() {
+  SetCaption(MixNoSoundOutput() ? "Jingler - no sound output" : "Jingler");
+}
+
 void TJingler::FormCreate(TObject*) {
   SetKeyPreview(true);
   BeginStartUp(Handle());

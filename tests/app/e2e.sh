@@ -102,7 +102,11 @@ case "$case_name" in
     parec -d jtest.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/rec.raw" &
     rec_pid=$!
     pids+=("$rec_pid")
-    sleep 0.5
+    # A null sink that had no client sleeps in blocks of up to 2 s, and a
+    # stream opened meanwhile waits for the block to end: let the recorder
+    # bring it down to its own latency first. (The program opens its stream
+    # only when something plays.)
+    sleep 2.5
     focus_main
     xdotool key 1
     sleep 1.2
