@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <algorithm>
+#include <cstring>
 
 #include "HelpWindow.h"
 #include "RecordingMixer.h"
