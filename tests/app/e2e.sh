@@ -31,19 +31,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 # sound: the program's start-up rate, so that nothing resamples on the way.
 sink_rate=11025
 
-# Records the sink's monitor into $work/$1.raw as mono at $sink_rate.
+# Records the sink's monitor into $work/$1.raw as mono at $sink_rate. The
+# recorder's low latency keeps the null sink in short blocks: a stream that
+# opens while it sleeps through a long one would wait for its end.
 start_recording() {
-  parec -d jtest.monitor --format=s16le --rate="$sink_rate" --channels=1 --raw >"$work/$1.raw" &
+  parec -d jtest.monitor --format=s16le --rate="$sink_rate" --channels=1 --raw \
+    --latency-msec=20 >"$work/$1.raw" &
   rec_pid=$!
   pids+=("$rec_pid")
 }
 stop_recording() { kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; }
 
-# $work/TONE.WAV and its samples $work/tone.raw: one second of a 110 Hz tone
-# lifted off zero, at $sink_rate.
+# $work/TONE.WAV and its samples $work/tone.raw: one second of a 220 Hz tone
+# at $sink_rate, a whole number of periods, so that it loops without a step.
 make_tone() {
-  "$pcm_scan" tone "$work/tone.raw" "$sink_rate" 1 110
-  sox -t raw -r "$sink_rate" -e signed -b 16 -c 1 "$work/tone.raw" "$work/TONE.WAV"
+  sox -D -n -r "$sink_rate" -c 1 -b 16 "$work/TONE.WAV" synth 1 sine 220 vol 0.8
+  sox "$work/TONE.WAV" -t raw "$work/tone.raw"
 }
 
 # Starts the program with slot 1 looping $1, given through the editor.
@@ -99,7 +102,8 @@ case "$case_name" in
     close_about_box
     main_window_geometry
     load_slot 0 "$work/TONE.WAV"
-    parec -d jtest.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/rec.raw" &
+    parec -d jtest.monitor --format=s16le --rate=22050 --channels=1 --raw \
+      --latency-msec=20 >"$work/rec.raw" &
     rec_pid=$!
     pids+=("$rec_pid")
     # A null sink that had no client sleeps in blocks of up to 2 s, and a
@@ -128,12 +132,13 @@ case "$case_name" in
     need sox parec xprop
     start_x
     start_sound "rate=$sink_rate channels=1"
-    # Wherever a cut falls in the tone, it jumps by at least 0.05 of full
-    # scale, twice as steep as the tone itself ever moves. A fade of the cut
-    # (some 64 frames) also slopes the lift off zero: up to a third steeper.
+    # A fade of a few dozen frames steepens the tone by a few per cent at
+    # most; a cut steps by the tone's value where it falls, which beats that
+    # unless it falls within a tenth of a period of a zero crossing: three
+    # runs all missing a cut are unlikely.
     make_tone
     steepest="$("$pcm_scan" steepest "$work/tone.raw")"
-    allowed=$((steepest * 3 / 2))
+    allowed=$((steepest * 11 / 10))
     for run in "TERM lock" "INT" "HUP lock"; do
       set -- $run
       start_recording "$1"
@@ -150,8 +155,9 @@ case "$case_name" in
       stop_recording
       [ "$code" -eq 0 ] || fail "SIG$1 ${2:-}: exit code $code; stderr: $(cat "$work/err.log")"
       [ "$("$pcm_scan" onset "$work/$1.raw" 1000)" -ge 0 ] || fail "SIG$1: the loop never sounded"
-      # The way out only: the check is of the signal, not of the buffering.
-      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate / 10)))"
+      # The way out only (its last 30 ms): the check is of the signal, not of
+      # the buffering.
+      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate * 3 / 100)))"
       echo "SIG$1 ${2:-}: ended ${elapsed_ms} ms after the signal; steepest step $step (wave $steepest)"
       [ "$step" -le "$allowed" ] || fail "SIG$1 ${2:-}: the sound was cut, a step of $step (the wave's steepest is $steepest)"
     done
