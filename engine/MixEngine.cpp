@@ -39,7 +39,12 @@ void MixEngine::ApplyCommands() {
     Apply(command);
     ++applied;
   }
-  if (applied != before) applied_.store(applied, std::memory_order_release);
+  if (applied != before) {
+    applied_.store(applied, std::memory_order_release);
+    // A stopped or offline output applies commands without rendering; what
+    // they cut must show at once.
+    PublishProgress();
+  }
 }
 
 void MixEngine::Apply(const MixCommand& command) {
@@ -231,6 +236,7 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   if (gate_ == Gate::Closed) {
     std::fill(out, out + frames * ch, int16_t{0});
     heldFrames_.fetch_add(frames, std::memory_order_release);
+    PublishProgress();
     held_.Raise();
     return;
   }
@@ -248,6 +254,7 @@ void MixEngine::Render(int16_t* out, size_t frames) {
     done += n;
   }
   clock_ += frames;
+  PublishProgress();
   if (bufferNoticeCount_ != 0) PostNotices();
 }
 
@@ -300,6 +307,24 @@ void MixEngine::RampGate(int32_t* acc, size_t n) {
       v = static_cast<int32_t>(static_cast<int64_t>(v) * gain / static_cast<int32_t>(kRampFrames));
     }
   }
+}
+
+void MixEngine::PublishProgress() {
+  for (int c = 0; c < MixChannelCount; ++c) {
+    Channel& channel = channelState_[c];
+    uint64_t packed = 0;
+    if (channel.count != 0) {
+      const PlayEntry& play = channel.Current();
+      packed = (static_cast<uint64_t>(play.wave) << 32) | play.position;
+    }
+    progress_[c].store(packed, std::memory_order_release);
+  }
+}
+
+void MixEngine::Progress(int channel, MixWaveHandle* wave, uint32_t* position) const {
+  const uint64_t packed = progress_[channel].load(std::memory_order_acquire);
+  *wave = static_cast<MixWaveHandle>(packed >> 32);
+  *position = static_cast<uint32_t>(packed);
 }
 
 void MixEngine::PostNotices() {

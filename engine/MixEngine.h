@@ -80,6 +80,12 @@ class MixEngine {
   // gap in which the device heard nothing; a held output stays held.
   void FadeIn();
 
+  // Any thread. What `channel` sounded when the renderer last published it
+  // (after each buffer, and after commands applied outside a buffer): the
+  // current play's wave, 0 while idle, and the next frame of its current
+  // pass. The pair is read as one, never torn.
+  void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
+
  private:
   struct Channel {
     bool open = false;
@@ -111,6 +117,7 @@ class MixEngine {
   bool Sounding() const;
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
+  void PublishProgress();
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -140,6 +147,10 @@ class MixEngine {
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
   WakeSignal held_;  // raised with each held buffer
+
+  // Per channel: wave handle in the high half, position in the low half.
+  std::array<std::atomic<uint64_t>, MixChannelCount> progress_{};
+  static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 
 }  // namespace mixcore

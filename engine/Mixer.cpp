@@ -237,6 +237,14 @@ size_t Mixer::RenderOffline(MixSessionHandle session, int16_t* out, size_t frame
   return core->RenderOffline(out, frames);
 }
 
+bool Mixer::ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                            uint32_t* position) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr || channel < 0 || channel >= MixChannelCount) return false;
+  core->Progress(channel, wave, position);
+  return true;
+}
+
 uint32_t Mixer::WaveFrames(MixSessionHandle session, MixWaveHandle wave) {
   SessionCore* core = state_->Find(session);
   const WaveData* data = core ? core->FindWave(wave) : nullptr;

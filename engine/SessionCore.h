@@ -70,6 +70,11 @@ class SessionCore {
   // session (else 0).
   size_t RenderOffline(int16_t* out, size_t frames);
 
+  // What `channel` (0-7) sounds, as the engine last published it.
+  void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const {
+    engine_.Progress(channel, wave, position);
+  }
+
   // Moves the notices the renderer has recorded to the end of `out`.
   void CollectNotices(std::vector<EndNotice>& out);
 

@@ -187,9 +187,29 @@ size_t MixRenderOffline(MixSessionHandle session, int16_t* out, size_t frames);
 // Frames of a loaded wave (at the session rate); 0 for an unknown one. UI thread.
 uint32_t MixWaveFrames(MixSessionHandle session, MixWaveHandle wave);
 
+// What channel `channel` (0-7) of a session sounds: the wave of its current
+// play (0 while idle) and the next frame of that play's current pass (a loop
+// starts each pass at 0). The audio thread publishes both once per buffer it
+// mixes, without locks, so the figures trail the sound by at most a buffer.
+// False, leaving the outputs alone, for an unknown session or channel.
+// UI thread.
+bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                        uint32_t* position);
+
 // Why the last MixOpenWave on this thread failed, in words an operator
 // understands ("" after a success). UI thread.
 const char* MixLastOpenError();
+
+// One kind of sound file that MixOpenWave reads, in the decoder's words.
+struct MixFileKind {
+  const char* Name;        // "AIFF (Apple/SGI)"
+  const char* Extensions;  // the usual ones, without dots: "aiff;aif;aifc"
+};
+
+// Every kind of sound file MixOpenWave reads, in the decoder's order;
+// `count` receives how many. The array and its texts live for the whole run.
+// Any thread.
+const MixFileKind* MixReadableFileKinds(size_t* count);
 
 // Receives end-of-play notices, on the UI thread, in order. `context` is
 // passed back. Pass nullptr to stop delivery. UI thread.

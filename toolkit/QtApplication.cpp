@@ -2,8 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <algorithm>
 
+#include "FormWidget.h"
 #include "KeyMap.h"
 #include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
@@ -11,6 +13,7 @@
 #include "TButton.h"
 #include "TForm.h"
 #include "TMenuItem.h"
+#include "ToolkitState.h"
 
 namespace {
 
@@ -37,6 +40,23 @@ TButton* DialogButton(TForm* form, TKey key) {
   return nullptr;
 }
 
+// Draws the button that Enter would press now as the default button, and no
+// other: the focused button while one has the focus, so the operator sees
+// that Enter goes to it and not to the form's default button.
+void MarkEnterButton(TForm* form) {
+  TButton* target = DialogButton(form, VK_RETURN);
+  std::vector<TControl*> pending{form};
+  while (!pending.empty()) {
+    TControl* c = pending.back();
+    pending.pop_back();
+    for (TControl* child : c->Impl()->children) {
+      if (dynamic_cast<TButton*>(child))
+        static_cast<QPushButton*>(child->Impl()->widget)->setDefault(child == target);
+      pending.push_back(child);
+    }
+  }
+}
+
 // F1 on a form: a form with key preview asks for its own context first;
 // otherwise, or when that request failed, the focused control's context or
 // that of its nearest enclosing control or form with one.
@@ -57,9 +77,21 @@ void FormHelp(TForm* form) {
 
 QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);
+  // Menus, message boxes and the file dialog in the family of the forms.
+  QFont f = font();
+  f.setFamilies({tk::kSystemFamily});
+  setFont(f);
 }
 
 bool QtApplication::notify(QObject* receiver, QEvent* event) {
+  // The control with the focus always shows it, however the focus came: Qt's
+  // styles draw the focus frame only after focus moved by keyboard, so a
+  // click (or a dialog coming back) would leave Enter's target unmarked.
+  if (event->type() == QEvent::FocusIn && receiver->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(receiver);
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (TForm* form = tk::FormOf(widget)) MarkEnterButton(form);
+  }
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
       std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())
     return QApplication::notify(receiver, event);
@@ -72,20 +104,28 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     used = MenuKey(menu, key);
   } else if (TForm* form = tk::FormOf(widget)) {
     used = FormKey(form, key, widget->window()->windowType() == Qt::Popup);
+  } else if (TForm* sharer = tk::KeySharingForm(widget->window())) {
+    // Only the key preview: help, Enter and Esc keep to the window's own.
+    TKey vk = tk::KeyFromEvent(*key);
+    const bool blocked = tk::ToolkitState::Get().modalRuns > 0 || activeModalWidget() != nullptr;
+    if (vk != 0 && !blocked) used = PreviewKey(sharer, vk, tk::ShiftFromModifiers(key->modifiers()));
   }
   const bool result = used ? true : QApplication::notify(receiver, event);
   keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
   return result;
 }
 
+bool QtApplication::PreviewKey(TForm* form, TKey& key, TShiftState shift) {
+  if (!form->KeyPreview() || !form->OnKeyDown) return false;
+  form->OnKeyDown(form, key, shift);
+  return key == 0;  // the handler took the key
+}
+
 bool QtApplication::FormKey(TForm* form, QKeyEvent* event, bool inPopup) {
   TKey key = tk::KeyFromEvent(*event);
   const TShiftState shift = tk::ShiftFromModifiers(event->modifiers());
   if (key == 0) return false;
-  if (form->KeyPreview() && form->OnKeyDown) {
-    form->OnKeyDown(form, key, shift);
-    if (key == 0) return true;  // the handler took the key
-  }
+  if (PreviewKey(form, key, shift)) return true;
   if (key == VK_F1) {
     if (shift == 0) FormHelp(form);
     return true;

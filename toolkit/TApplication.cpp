@@ -48,6 +48,24 @@ bool WaylandReachable(std::string* why) {
   }
   return true;
 }
+
+// A modal box with `icon`, `title`, `text` and an OK button, over the main
+// form; a test's answer takes the text instead.
+void RunMessageBox(QMessageBox::Icon icon, const std::string& title, const std::string& text) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (state.messageAnswer) {
+    auto answer = state.messageAnswer;
+    answer(text);
+    return;
+  }
+  QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
+  QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                  parent);
+  ++state.modalRuns;
+  box.exec();
+  --state.modalRuns;
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) {
@@ -99,10 +117,10 @@ bool TApplication::DisplayAvailable(std::string* why) {
 }
 
 const std::string& TApplication::Title() const { return tk::ToolkitState::Get().title; }
-void TApplication::SetTitle(const std::string& title) {
-  tk::ToolkitState::Get().title = title;
-  QApplication::setApplicationDisplayName(QString::fromStdString(title));
-}
+// The title names the program's message boxes. It is not Qt's application
+// display name: Qt would append that to every window's title, and the
+// window manager and taskbar are to show each window's own caption exactly.
+void TApplication::SetTitle(const std::string& title) { tk::ToolkitState::Get().title = title; }
 
 const std::string& TApplication::HelpFile() const { return tk::ToolkitState::Get().helpFile; }
 void TApplication::SetHelpFile(const std::string& file) { tk::ToolkitState::Get().helpFile = file; }
@@ -165,17 +183,15 @@ void TApplication::WatchReadable(int fd, std::function<void()> onReadable) {
   tk::ToolkitState::Get().notifiers.push_back(std::move(notifier));
 }
 
+void TApplication::Beep() {
+  ++tk::ToolkitState::Get().beeps;
+  QApplication::beep();
+}
+
 void TApplication::ShowMessage(const std::string& text) {
-  tk::ToolkitState& state = tk::ToolkitState::Get();
-  if (state.messageAnswer) {
-    auto answer = state.messageAnswer;
-    answer(text);
-    return;
-  }
-  QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(state.title), QString::fromStdString(text),
-                  QMessageBox::Ok, parent);
-  ++state.modalRuns;
-  box.exec();
-  --state.modalRuns;
+  RunMessageBox(QMessageBox::NoIcon, tk::ToolkitState::Get().title, text);
+}
+
+void TApplication::ShowWarning(const std::string& title, const std::string& text) {
+  RunMessageBox(QMessageBox::Warning, title, text);
 }

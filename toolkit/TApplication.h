@@ -61,8 +61,14 @@ class TApplication {
   // Runs `onReadable` on the UI thread whenever `fd` becomes readable.
   void WatchReadable(int fd, std::function<void()> onReadable);
 
+  // The desktop's short warning sound: the program heard the operator but
+  // will not do what was asked.
+  void Beep();
+
   // A modal message box with the application's title and an OK button.
   void ShowMessage(const std::string& text);
+  // The same with the warning icon and a title of its own.
+  void ShowWarning(const std::string& title, const std::string& text);
 };
 
 extern TApplication* Application;

@@ -376,7 +376,12 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
 
   ASSERT_EQ(asked, 1);
   EXPECT_EQ(seen.title, "Load Wave File");
-  EXPECT_EQ(seen.filter, "Wave (.WAV)|*.WAV");
+  // Waves first, the filter in force; then the other kinds the mixer reads.
+  EXPECT_EQ(seen.filter.rfind("Wave (.WAV)|*.WAV|", 0), 0u) << seen.filter;
+  EXPECT_NE(seen.filter.find("|FLAC (Free Lossless Audio Codec)|*.flac|"), std::string::npos);
+  EXPECT_NE(seen.filter.find("|AIFF (Apple/SGI)|*.aiff;*.aif;*.aifc|"), std::string::npos);
+  EXPECT_EQ(seen.filter.find("|*.wav"), std::string::npos) << "waves come once";
+  EXPECT_EQ(seen.filter.substr(seen.filter.size() - 12), "|All files|*");
   EXPECT_EQ(seen.defaultExt, "WAV");
   EXPECT_EQ(seen.options & (ofPathMustExist | ofFileMustExist),
             ofPathMustExist | ofFileMustExist);
@@ -500,6 +505,57 @@ TEST_P(EditorClear, ClearsOnlyWhenConfirmed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorClear, ::testing::ValuesIn(ClearCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Typing a caption where the program has just set one: the caret starts in
+// front of it, so typed text fills a blank mark instead of being cut away.
+
+enum class Before { Nothing, Clear, ChooseFile };
+
+struct TypingCase {
+  const char* name;
+  SlotCopy slot;
+  Before before;
+  std::string typed;
+  std::string caption;  // in the caption box after the typing
+};
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+const TypingCase TypingCases[] = {
+    {"IntoAFreshSlotsMark", {"", Spaces12, 0}, Before::Nothing, "Gong", "Gong        "},
+    {"AfterClear", DingSlot, Before::Clear, "Bell", "Bell        "},
+    {"InFrontOfTheFilesName", {"", Spaces12, 0}, Before::ChooseFile, "Big ", "Big DING"},
+    {"PastTwelveCharacters", {"", Spaces12, 0}, Before::Nothing, "ABCDEFGHIJKLMN",
+     "ABCDEFGHIJKL"},
+};
+
+class EditorTyping : public EditorFixture, public ::testing::TestWithParam<TypingCase> {
+ protected:
+  SoundFolder folder_;
+};
+
+TEST_P(EditorTyping, TypedTextBecomesTheCaption) {
+  const TypingCase& c = GetParam();
+  TUserInput::AnswerFileDialogs(
+      [&](const TOpenDialog&) { return std::optional(folder_.Expand("@/DING.WAV")); });
+  const Outcome outcome = ShowEditor(
+      c.slot,
+      [&](TEdtBtnForm& e) {
+        if (c.before == Before::Clear) {
+          TUserInput::WhenModal([](TForm& form) { TUserInput::PressKey(&form, VK_RETURN); });
+          TUserInput::Click(e.ClearBtn);
+        }
+        if (c.before == Before::ChooseFile) TUserInput::DoubleClick(e.FilePth);
+        e.BtnCapt->SetFocus();
+        TUserInput::Type(e.BtnCapt, c.typed);
+      },
+      Closing::Enter);
+  EXPECT_EQ(captionBeforeClose_, c.caption);
+  EXPECT_EQ(outcome.caption, c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorTyping, ::testing::ValuesIn(TypingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
