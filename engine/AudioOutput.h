@@ -40,8 +40,7 @@ class AudioOutput {
 };
 
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,
-// 11.6 ms below, small enough for a key press to be heard at once and large
-// enough for desktop audio servers to play without gaps.
+// 11.6 ms below, small enough for a key press to be heard at once.
 uint32_t PreferredBufferFrames(uint32_t rate);
 
 }  // namespace mixcore

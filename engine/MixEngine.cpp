@@ -236,8 +236,8 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   if (gate_ == Gate::Closed) {
     std::fill(out, out + frames * ch, int16_t{0});
     heldFrames_.fetch_add(frames, std::memory_order_release);
-    PublishProgress();
     held_.Raise();
+    PublishProgress();
     return;
   }
   size_t done = 0;

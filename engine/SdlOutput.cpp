@@ -1,6 +1,8 @@
 #include "SdlOutput.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +28,9 @@ std::mutex& OpenMutex() {
   return *mutex;
 }
 
-void SetDefault(const char* name, const char* value) {
-  if (std::getenv(name) == nullptr) ::setenv(name, value, 0);
-}
+// Sets an environment variable that the operator has not set. Called
+// before the audio subsystem starts, while no library thread reads it.
+void SetDefault(const char* name, const char* value) { ::setenv(name, value, 0); }
 
 // SDL's audio subsystem is started once, at the first device opened, and
 // stays up for the rest of the run. Call with OpenMutex held.
@@ -47,6 +49,12 @@ bool StartAudioSubsystem(std::string& error) {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound board");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "production");
   SetDefault("PULSE_PROP_application.icon_name", "io.github.jingler.Jingler");
+  // The sound server's share of the buffering. SDL asks PulseAudio for one
+  // callback's worth (8.7 ms at 44.1 kHz), which gapped several times a
+  // minute with every core busy; 15 and 20 ms still gapped now and then, 30
+  // ms did not. No gap comes before a few milliseconds of latency. The
+  // operator may set it otherwise.
+  SetDefault("PULSE_LATENCY_MSEC", "30");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
@@ -109,6 +117,18 @@ class DeviceCloser {
   std::deque<SDL_AudioDeviceID> queue_;
   size_t pending_ = 0;  // handed over, not yet closed
 };
+
+// SDL raises its audio thread only as far as nice -20 (with the rights,
+// or through RealtimeKit on a desktop), which still shares the cores with
+// every busy program. Where the system allows real-time scheduling (root,
+// or an RLIMIT_RTPRIO as audio groups get), the thread takes a low
+// real-time priority, below the sound server's own threads; elsewhere this
+// fails and changes nothing. Called once on the device's thread.
+void RaiseAudioThread() {
+  sched_param param{};
+  param.sched_priority = 4;
+  [[maybe_unused]] const int failed = pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
 
 void ReportHealth(bool missing, const std::string& reason) {
   if (missing)
@@ -195,10 +215,11 @@ bool SdlOutput::RunDevice(bool fadeIn) {
       error_ = SDL_GetError();
       return false;
     }
-    bufferFrames_ = have.samples;
+    bufferFrames_.store(have.samples, std::memory_order_relaxed);
   }
   device_ = device;
   idleFrames_ = 0;
+  raised_ = false;
   report_.store(Report::None, std::memory_order_relaxed);
   // Coming back after a gap: the plays went on silently, so their sound
   // starts mid-wave and is faded in.
@@ -242,6 +263,10 @@ void SdlOutput::Callback(void* self, uint8_t* stream, int length) {
     output->wake_.Raise();
     std::fill(out, out + frames * output->channels_, int16_t{0});
     return;
+  }
+  if (!output->raised_) {
+    RaiseAudioThread();
+    output->raised_ = true;
   }
   output->engine_.Render(out, frames);
   if (!output->engine_.Idle()) {

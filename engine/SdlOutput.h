@@ -37,7 +37,7 @@ class SdlOutput final : public AudioOutput {
   void Stop() override;
   // Device while the device is there, Silent while it is missing.
   MixOutputKind Kind() const override;
-  uint32_t BufferFrames() const override { return bufferFrames_; }
+  uint32_t BufferFrames() const override { return bufferFrames_.load(std::memory_order_relaxed); }
   bool HasOwnThread() const override { return true; }
   void Wake() override { wake_.Raise(); }
   bool Sleeping() const override { return sleeping_.load(std::memory_order_acquire); }
@@ -68,7 +68,7 @@ class SdlOutput final : public AudioOutput {
   const uint32_t rate_;
   const uint16_t channels_;
   const int healthFd_;
-  uint32_t bufferFrames_;
+  std::atomic<uint32_t> bufferFrames_;  // the device's, once it opened
   // Frames of silence rendered to the device before it is closed as idle:
   // long enough for the sound server to play out what it holds.
   const uint64_t idleGraceFrames_;
@@ -79,6 +79,7 @@ class SdlOutput final : public AudioOutput {
   std::atomic<Phase> phase_{Phase::Silence};
   std::atomic<Report> report_{Report::None};
   uint64_t idleFrames_ = 0;  // device thread: silent frames in a row
+  bool raised_ = false;      // device thread: its priority was raised
   std::atomic<bool> missing_{false};
   std::atomic<bool> sleeping_{false};
   std::atomic<bool> stopping_{false};

@@ -84,13 +84,15 @@ void SessionCore::HoldOutput() {
     engine_.Render(fade.data(), MixEngine::kRampFrames);
     return;
   }
-  // An output asleep has nothing sounding to fade. The wait is bounded; a
-  // renderer that has stalled is stopped all the same.
+  // An output asleep has nothing sounding to fade. The wait is bounded, so
+  // that the program ends within 200 ms of "Exit": a renderer that has
+  // stalled (a stream that the sound server has not started yet, say) is
+  // stopped all the same.
   const uint64_t heldBefore = engine_.HeldFrames();
   if (!engine_.Send(hold) || output_->Sleeping()) return;
   output_->Wake();
   const uint64_t settle = 2ull * output_->BufferFrames() + Rate() / 50;
-  const auto deadline = WakeSignal::Clock::now() + std::chrono::milliseconds(150);
+  const auto deadline = WakeSignal::Clock::now() + std::chrono::milliseconds(100);
   engine_.WaitHeldFrames(heldBefore + settle, deadline);
 }
 

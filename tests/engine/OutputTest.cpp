@@ -35,6 +35,16 @@ MixSessionHandle StartSession(MixOutputKind kind, uint16_t rateCode, uint16_t ch
   return session;
 }
 
+// A wave of `seconds` of a steady level in a 22 kHz mono session; 0 when
+// it does not load.
+MixWaveHandle LoadSteady(MixSessionHandle session, const TempDir& dir, const char* name, double seconds) {
+  const std::string path = dir.Path(name);
+  WritePcm16(path, 22050, 1, std::vector<int16_t>(static_cast<size_t>(22050 * seconds), 1000));
+  const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+  EXPECT_NE(wave, 0u) << MixLastOpenError();
+  return wave;
+}
+
 // Waits for the notice fd the way the program's event loop does and
 // returns the seconds from `start` to the first notice delivered.
 double SecondsUntilNotice(Collected& collected, Clock::time_point start, double limit) {
@@ -51,10 +61,8 @@ TEST(SilentOutput, PlaysEndAndNoticesComeInRealTime) {
   TempDir dir;
   const MixSessionHandle session = StartSession(MixOutputKind::Silent, 22, 1);
   ASSERT_EQ(MixSessionOutputKind(session), MixOutputKind::Silent);
-  const std::string path = dir.Path("third.wav");
-  WritePcm16(path, 22050, 1, std::vector<int16_t>(22050 * 3 / 10, 1000));  // 0.3 s
-  const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
-  ASSERT_NE(wave, 0u) << MixLastOpenError();
+  const MixWaveHandle wave = LoadSteady(session, dir, "third.wav", 0.3);
+  ASSERT_NE(wave, 0u);
   Collected collected;
   MixSetNoticeSink(&Collected::Sink, &collected);
   const PlayParams params{sizeof(PlayParams), session, 3, wave, 0x55, 0, 0};
@@ -110,10 +118,8 @@ TEST(DeviceOutput, NoticesComeOnTimeAcrossALossAndTheDeviceComesBack) {
   const MixSessionHandle session = StartSession(MixOutputKind::Device, 22, 1);
   ASSERT_EQ(MixSessionOutputKind(session), MixOutputKind::Device);
   EXPECT_FALSE(MixNoSoundOutput());
-  const std::string path = dir.Path("fifth.wav");
-  WritePcm16(path, 22050, 1, std::vector<int16_t>(22050 * 4 / 10, 1000));  // 0.4 s
-  const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
-  ASSERT_NE(wave, 0u) << MixLastOpenError();
+  const MixWaveHandle wave = LoadSteady(session, dir, "fifth.wav", 0.4);
+  ASSERT_NE(wave, 0u);
   Collected collected;
   MixSetNoticeSink(&Collected::Sink, &collected);
   const PlayParams params{sizeof(PlayParams), session, 2, wave, 0x77, 0, 0};
