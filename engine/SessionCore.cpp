@@ -151,6 +151,13 @@ bool SessionCore::Play(const PlayParams& params) {
   command.play.wave = wave->handle;
   command.play.notifyWindow = params.NotifyWnd;
   command.play.loopsLeft = params.Loops;
+  if (!engine_.PlayFits(command, openMask_)) {
+    // The queue may be full. With nobody else rendering, settle what waits
+    // and look again: the bound is then exact.
+    if (RendererRunning()) return false;
+    engine_.ApplyCommands();
+    if (!engine_.PlayFits(command, openMask_)) return false;
+  }
   return Send(command);
 }
 

@@ -54,7 +54,9 @@ class SessionCore {
 
   // Starts or queues a play. False (nothing sounds, no notice) when the
   // wave is not one of this session's, the channel is closed or out of
-  // range, or the engine cannot take the command now.
+  // range, its queue could be full when the play arrives (with
+  // PlayLruChannel: any open channel's), or the engine cannot take the
+  // command now.
   bool Play(const PlayParams& params);
 
   // Takes ownership of a loaded wave of this session.

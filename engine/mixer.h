@@ -138,8 +138,12 @@ MixWaveHandle MixOpenWave(MixSessionHandle session, const char* path, uint16_t i
 uint16_t MixFreeWave(MixSessionHandle session, MixWaveHandle wave);
 
 // Starts or queues a play; the record is copied at the call. Refused (nothing
-// sounds, no notice) for wave 0, an unknown wave, another session's wave or
-// a closed channel. UI thread.
+// sounds, no notice) for wave 0, an unknown wave, another session's wave, a
+// closed channel, or a full queue: a channel holds 64 plays, the sounding
+// one included, and a play that could find its queue full is refused here
+// rather than dropped later (with PlayLruChannel, when any open channel's
+// queue could be full; PlayClearQueue plays always fit). A result of 0
+// means the play will sound. UI thread.
 uint16_t MixPlay(const PlayParams* params);
 
 // Silences channel `channel`, or all with AllChannels, with a short ramp;
@@ -212,7 +216,11 @@ struct MixFileKind {
 const MixFileKind* MixReadableFileKinds(size_t* count);
 
 // Receives end-of-play notices, on the UI thread, in order. `context` is
-// passed back. Pass nullptr to stop delivery. UI thread.
+// passed back. Pass nullptr to stop delivery. No notice is lost: each play
+// that ends with a window posts exactly one. When more end than wait to be
+// delivered (256) before the host takes them, the rest are counted per
+// window and delivered after the waiting ones, grouped by window, so only
+// their order across windows is lost. UI thread.
 using MixNoticeSink = void (*)(void* context, MixWindowHandle window, uint16_t message);
 void MixSetNoticeSink(MixNoticeSink sink, void* context);
 

@@ -109,7 +109,7 @@ class EditorFixture {
     const PlayParams& p = Editor().SlotParams;
     EXPECT_EQ(p.Size, sizeof(PlayParams));
     EXPECT_EQ(p.Session, SessionSeen);
-    EXPECT_EQ(p.Wave, WaveSeen);
+    EXPECT_EQ(MixWaveHandle{p.Wave}, WaveSeen);
     EXPECT_EQ(p.NotifyWnd, slot.notifyWnd);
     EXPECT_EQ(p.Loops, slot.loops);
     EXPECT_EQ(EdtBtnSavedCaption(), "") << "a closed editor keeps no saved caption";
