@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "HelpWindow.h"
+#include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "mixer.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   // --help and --version answer without a display.
   if (const int code = HandleCommandLine(argc, argv); code >= 0) return code;
 
+  CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
   std::string why;
   if (!TApplication::DisplayAvailable(&why)) {
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
+  WatchShutdownSignals(EndRunForSignal);
   const int code = Application->Run();
   MixSetNoticeSink(nullptr, nullptr);
   return code;

@@ -46,3 +46,5 @@ void MixSetNoticeSink(MixNoticeSink sink, void* context) {
 int MixNoticeFd() { return Mixer::Instance().NoticeFd(); }
 
 void MixDeliverNotices() { Mixer::Instance().DeliverNotices(); }
+
+bool MixNoSoundOutput() { return Mixer::Instance().NoSoundOutput(); }

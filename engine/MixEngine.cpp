@@ -120,15 +120,23 @@ void MixEngine::Apply(const MixCommand& command) {
       }
       break;
     case MixCommand::Kind::Hold:
-      if (gate_ == Gate::Open || gate_ == Gate::Opening) {
+      // Silence needs no fade, and a play not yet heard starts on its first
+      // frame: the gate shuts or opens at once then. A ramp reversed midway
+      // goes on from the level reached; one reversed before it began is
+      // already at its end.
+      if (!Sounding()) {
+        gate_ = Gate::Closed;
+      } else if (gate_ == Gate::Open || gate_ == Gate::Opening) {
         gatePos_ = gate_ == Gate::Opening ? kRampFrames - gatePos_ : 0;
-        gate_ = Gate::Closing;
+        gate_ = gatePos_ == kRampFrames ? Gate::Closed : Gate::Closing;
       }
       break;
     case MixCommand::Kind::Release:
-      if (gate_ == Gate::Closed || gate_ == Gate::Closing) {
+      if (!Sounding()) {
+        gate_ = Gate::Open;
+      } else if (gate_ == Gate::Closed || gate_ == Gate::Closing) {
         gatePos_ = gate_ == Gate::Closing ? kRampFrames - gatePos_ : 0;
-        gate_ = Gate::Opening;
+        gate_ = gatePos_ == kRampFrames ? Gate::Open : Gate::Opening;
       }
       break;
     case MixCommand::Kind::CutWave:
@@ -299,6 +307,7 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   if (gate_ == Gate::Closed) {
     std::fill(out, out + frames * ch, int16_t{0});
     heldFrames_.fetch_add(frames, std::memory_order_release);
+    held_.Raise();
     PublishProgress();
     return;
   }
@@ -318,6 +327,37 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   clock_ += frames;
   PublishProgress();
   if (bufferNoticeCount_ != 0) PostNotices();
+}
+
+bool MixEngine::WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline) {
+  for (;;) {
+    const uint32_t epoch = held_.Epoch();
+    if (HeldFrames() >= frames) return true;
+    if (WakeSignal::Clock::now() >= deadline) return false;
+    held_.WaitPast(epoch, deadline);
+  }
+}
+
+bool MixEngine::Sounding() const {
+  for (const Channel& channel : channelState_) {
+    if (channel.tailLen != 0) return true;
+    if (channel.count != 0 && channel.queue[channel.head].heard) return true;
+  }
+  return false;
+}
+
+bool MixEngine::Idle() {
+  ApplyCommands();
+  if (gate_ == Gate::Closing || gate_ == Gate::Opening) return false;
+  for (const Channel& channel : channelState_)
+    if (channel.count != 0 || channel.tailLen != 0) return false;
+  return true;
+}
+
+void MixEngine::FadeIn() {
+  if (gate_ != Gate::Open) return;
+  gate_ = Gate::Opening;
+  gatePos_ = 0;
 }
 
 void MixEngine::RampGate(int32_t* acc, size_t n) {

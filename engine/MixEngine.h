@@ -18,6 +18,7 @@
 
 #include "MixCommand.h"
 #include "SpscRing.h"
+#include "WakeSignal.h"
 #include "mixer.h"
 
 namespace mixcore {
@@ -83,6 +84,19 @@ class MixEngine {
 
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
+  // Any thread but the renderer. Sleeps until HeldFrames() reaches `frames`
+  // or `deadline` passes; true when it reached them.
+  bool WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline);
+
+  // Renderer. Applies the commands sent so far; then true when rendering
+  // would give nothing but silence: no channel plays or fades and the
+  // output gate is not ramping. Skipping such frames changes nothing that
+  // is rendered later, so an output may stop rendering until the next
+  // command arrives.
+  bool Idle();
+  // Renderer. Fades the output in from silence over one ramp, as after a
+  // gap in which the device heard nothing; a held output stays held.
+  void FadeIn();
 
   // Any thread. What `channel` sounded when the renderer last published it
   // (after each buffer, and after commands applied outside a buffer): the
@@ -125,6 +139,8 @@ class MixEngine {
   int IndexOf(const Channel& channel) const {
     return static_cast<int>(&channel - channelState_.data());
   }
+  // True when a play already heard or a cut's fade would be mixed now.
+  bool Sounding() const;
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
   void PublishProgress();
@@ -156,6 +172,7 @@ class MixEngine {
   Gate gate_ = Gate::Open;
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
+  WakeSignal held_;  // raised with each held buffer
 
   // Room in the queues, as the UI thread bounds it. The UI counts the plays
   // it sends; the renderer counts the plays that leave each queue (ended,

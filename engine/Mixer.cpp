@@ -260,6 +260,12 @@ void Mixer::SetNoticeSink(MixNoticeSink sink, void* context) {
 
 int Mixer::NoticeFd() { return state_->noticeFd; }
 
+bool Mixer::NoSoundOutput() {
+  for (const auto& [handle, core] : state_->sessions)
+    if (core->MissingDevice()) return true;
+  return false;
+}
+
 void Mixer::DeliverNotices() {
   State& s = *state_;
   // Clear the fd before taking the notices: one recorded after this point

@@ -48,6 +48,7 @@ class Mixer {
   void SetNoticeSink(MixNoticeSink sink, void* context);
   int NoticeFd();
   void DeliverNotices();
+  bool NoSoundOutput();
 
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;

@@ -20,6 +20,8 @@ namespace mixcore {
 
 class SessionCore {
  public:
+  // `noticeFd` is written when a play ends with a notice and when the
+  // device is lost or found again.
   SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels, MixOutputKind kind,
               int noticeFd);
   // Stops the output; every wave of the session is released.
@@ -35,6 +37,9 @@ class SessionCore {
   MixOutputKind OutputKind() const;
   uint32_t BufferFrames() const;
   bool Active() const { return active_; }
+  // True while the session runs and is meant for the device but has none:
+  // nothing is heard.
+  bool MissingDevice() const { return active_ && output_->MissingDevice(); }
 
   // Starts or stops the output. Stopping fades the output out first (a
   // bounded wait of a few buffers on an output with its own thread) and
@@ -80,7 +85,8 @@ class SessionCore {
   // True while a thread other than the UI thread may be inside the engine.
   bool RendererRunning() const;
   // Fades the running output out and waits until silence has reached the
-  // device (bounded).
+  // device (bounded). The offline output renders the fade as a device would
+  // be handed it.
   void HoldOutput();
   std::unique_ptr<AudioOutput> MakeOutput(MixOutputKind kind);
 
@@ -90,7 +96,7 @@ class SessionCore {
   };
 
   const MixSessionHandle handle_;
-  const MixOutputKind requestedKind_;
+  const int noticeFd_;
   MixEngine engine_;
   std::unordered_map<MixWaveHandle, std::unique_ptr<WaveData>> waves_;
   std::vector<Released> released_;

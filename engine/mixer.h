@@ -162,7 +162,8 @@ uint16_t MixGetInfo(MixerInfo* info);
 // Host-side calls (not used by the program's forms).
 
 enum class MixOutputKind {
-  Device,   // the desktop's audio device; a silent real-time output if none opens
+  Device,   // the desktop's audio device; runs silently in real time while
+            // there is none, and picks it up again once it opens
   Silent,   // no sound, but plays advance in real time and notices come on time
   Offline,  // rendered on demand by MixRenderOffline, exactly as a device gets it
 };
@@ -170,7 +171,7 @@ enum class MixOutputKind {
 // The output that sessions configured from now on use. Default: Device. UI thread.
 void MixSetOutputKind(MixOutputKind kind);
 
-// The output a session really runs on (Silent when the device failed to open).
+// The output a session really runs on (Silent while the device is missing).
 // UI thread.
 MixOutputKind MixSessionOutputKind(MixSessionHandle session);
 
@@ -223,10 +224,18 @@ const MixFileKind* MixReadableFileKinds(size_t* count);
 using MixNoticeSink = void (*)(void* context, MixWindowHandle window, uint16_t message);
 void MixSetNoticeSink(MixNoticeSink sink, void* context);
 
-// A file descriptor that becomes readable when notices are waiting; the host
-// watches it and calls MixDeliverNotices on the UI thread. Stays valid for
-// the whole run. Any thread.
+// A file descriptor that becomes readable when notices are waiting or the
+// sound output was lost or found again; the host watches it and calls
+// MixDeliverNotices (and reads MixNoSoundOutput) on the UI thread. Stays
+// valid for the whole run. Any thread.
 int MixNoticeFd();
 
 // Delivers the waiting notices to the sink (MixPump does the same). UI thread.
 void MixDeliverNotices();
+
+// True while an active session meant for the audio device has none (the
+// sound server has gone, or never came): it plays on silently in real time
+// and tries the device again about once a second, so nothing is heard now.
+// False as soon as sound goes out again, and for sessions that are silent or
+// offline by choice. UI thread.
+bool MixNoSoundOutput();

@@ -305,6 +305,10 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
     Application->ShowWarning(WaveLoadTitle(failures.size()), SessionReloadMessage(failures));
 }
 
+void TJingler::ShowSoundOutput() {
+  SetCaption(MixNoSoundOutput() ? "Jingler - no sound output" : "Jingler");
+}
+
 void TJingler::FormCreate(TObject*) {
   SetKeyPreview(true);
   BeginStartUp(Handle());

@@ -90,6 +90,11 @@ class TJingler : public TForm {
   // operator, once, which slots' files could not be loaded into the new one.
   void ConfigureMixer(int16_t rate, int16_t channels);
 
+  // Shows in the caption whether sound goes out: "Jingler", or "Jingler -
+  // no sound output" while the mixer has no device. A box would block the
+  // digit keys mid-show. Called when the mixer's health may have changed.
+  void ShowSoundOutput();
+
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
   void FormActivate(TObject* Sender);
