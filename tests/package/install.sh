@@ -24,26 +24,10 @@ set -uo pipefail
 
 build="$1"
 case_name="$2"
-skip=77
 id=io.github.jingler.Jingler
 
-work="$(mktemp -d /tmp/jingler-install.XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { for t in "$@"; do command -v "$t" >/dev/null || { echo "skipped: no $t"; exit $skip; }; done; }
-
-wait_until() {
-  local tries=$(($1 * 10)); shift
-  while ((tries-- > 0)); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+# $work, cleanup, fail, need, wait_until: shared with the end-to-end tests.
+source "$(dirname "${BASH_SOURCE[0]}")/../app/session.sh"
 
 if [ "$case_name" = no-test-deps ]; then
   source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
