@@ -1,6 +1,12 @@
 // Reads a wave file into memory in a session's format: decoded by
 // libsndfile, its channels mapped to the session's count, resampled once to
 // the session's rate by libsoxr (high quality), stored as 16-bit samples.
+// A 16-bit file already in the session's format is read straight into the
+// result.
+//
+// Memory follows the data, never the header: no size the file declares
+// sizes a buffer, the block buffers are bounded whatever the rate ratio or
+// channel count, and a load peaks at a few MB plus twice its result.
 //
 // A long file is cut into stretches decoded and resampled side by side on
 // worker threads. Each stretch starts on a frame where the input and output
@@ -12,6 +18,7 @@
 // workers live only during Load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,7 +35,7 @@ class WaveLoader {
 
   struct Options {
     uint64_t limitBytes = kDefaultLimitBytes;
-    unsigned workers = 0;  // 0: one per core, at most 8; 1: a single pass
+    unsigned workers = 0;  // 0: one per core the process may use, at most 8; 1: a single pass
     uint32_t stretchFrames = kDefaultStretchFrames;
   };
 
@@ -42,7 +49,15 @@ class WaveLoader {
   // than there is gives the frames that are there.
   bool Load(const char* path, WaveData& wave, std::string& error) const;
 
+  // As Load, from an image of a whole file held in memory (`size` bytes),
+  // for tools and tests that have no file to name.
+  bool LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const;
+
  private:
+  // The decoding shared by both: `source` is the private description of
+  // where the bytes are.
+  bool Decode(const void* source, WaveData& wave, std::string& error) const;
+
   uint32_t rate_;
   uint16_t channels_;
   Options options_;
