@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -30,6 +31,8 @@ constexpr size_t kResampledFrames = 4096;
 // The result is gathered in chunks of this many samples, so that growing it
 // never copies and the peak stays near twice the result.
 constexpr size_t kChunkSamples = size_t{1} << 20;
+// Stretches planned for each worker of a side-by-side load.
+constexpr unsigned kStretchesPerWorker = 3;
 
 std::string TooLarge(uint64_t bytes) {
   const uint64_t mib = (bytes + (uint64_t{1} << 20) - 1) >> 20;
@@ -528,42 +531,50 @@ bool WaveLoader::Decode(const void* where, WaveData& wave, std::string& error) c
   const uint64_t period = format.inRate / std::gcd(format.inRate, rate_);
   unsigned workers = options_.workers;
   if (workers == 0) workers = std::min(UsableCores(), 8u);
+  // A few stretches per worker, taken in turn by whichever worker is free,
+  // so that a worker slowed by others on its core does not hold up the load.
   const uint64_t stretchFrames = std::max<uint64_t>(options_.stretchFrames, period);
-  workers = static_cast<unsigned>(std::min<uint64_t>(workers, claimed / stretchFrames));
+  const unsigned stretches = static_cast<unsigned>(
+      std::min<uint64_t>(uint64_t{workers} * kStretchesPerWorker, claimed / stretchFrames));
+  workers = std::min(workers, stretches);
   const bool sideBySide = workers > 1 && info.seekable && claimed == static_cast<uint64_t>(info.frames);
 
-  std::vector<SampleChunks> parts(sideBySide ? workers : 1);
+  std::vector<SampleChunks> parts(sideBySide ? stretches : 1);
   std::vector<PassResult> results(parts.size(), PassResult::Done);
   try {
     if (!sideBySide) {
       results[0] = ConvertStretch(file.get(), format, Stretch{}, limitSamples, parts[0]);
     } else {
       // Context on each side of a stretch, so the filter around each join
-      // sees what a single pass would; far longer than any high quality
-      // filter's reach.
-      const uint64_t context = (std::max<uint64_t>(8192, format.inRate / 4) + period - 1) / period * period;
-      const uint64_t length = (claimed / workers + period - 1) / period * period;
-      std::vector<std::thread> threads;
-      for (unsigned k = 0; k < workers; ++k) {
-        Stretch stretch;
+      // sees what a single pass would: several times the high quality
+      // filter's reach, which is some hundreds of frames at the slower rate.
+      const uint64_t reach = std::max<uint64_t>(4096, uint64_t{4096} * format.inRate / rate_);
+      const uint64_t context = (reach + period - 1) / period * period;
+      const uint64_t length = (claimed / stretches + period - 1) / period * period;
+      std::vector<Stretch> plan(stretches);
+      for (unsigned k = 0; k < stretches; ++k) {
+        Stretch& stretch = plan[k];
         stretch.keepFrom = static_cast<sf_count_t>(k * length);
         stretch.readFrom = static_cast<sf_count_t>(k * length > context ? k * length - context : 0);
-        if (k + 1 < workers) {
+        if (k + 1 < stretches) {
           stretch.keepTo = static_cast<sf_count_t>((k + 1) * length);
           stretch.readTo = static_cast<sf_count_t>(std::min(claimed, (k + 1) * length + context));
         }
-        threads.emplace_back([&, k, stretch] {
-          try {
-            SourceView view{&source};
-            SF_INFO own{};
-            SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
-            if (!reader) {
-              results[k] = PassResult::Failed;
-              return;
+      }
+      std::atomic<unsigned> next{0};
+      std::vector<std::thread> threads;
+      for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+          SourceView view{&source};
+          SF_INFO own{};
+          SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
+          for (unsigned k = next++; k < stretches; k = next++) {
+            try {
+              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], limitSamples, parts[k])
+                                  : PassResult::Failed;
+            } catch (const std::bad_alloc&) {
+              results[k] = PassResult::TooLarge;
             }
-            results[k] = ConvertStretch(reader.get(), format, stretch, limitSamples, parts[k]);
-          } catch (const std::bad_alloc&) {
-            results[k] = PassResult::TooLarge;
           }
         });
       }

@@ -31,7 +31,7 @@ class WaveLoader {
   // The largest wave held in memory, in bytes of 16-bit samples.
   static constexpr uint64_t kDefaultLimitBytes = uint64_t{1} << 30;
   // Input frames below which a stretch is not worth a thread of its own.
-  static constexpr uint32_t kDefaultStretchFrames = 262144;
+  static constexpr uint32_t kDefaultStretchFrames = 131072;
 
   struct Options {
     uint64_t limitBytes = kDefaultLimitBytes;
