@@ -31,6 +31,7 @@ constexpr size_t kResampledFrames = 4096;
 // The result is gathered in chunks of this many samples, so that growing it
 // never copies and the peak stays near twice the result.
 constexpr size_t kChunkSamples = size_t{1} << 20;
+constexpr size_t kFirstChunkSamples = size_t{1} << 14;
 // Stretches planned for each worker of a side-by-side load.
 constexpr unsigned kStretchesPerWorker = 3;
 
@@ -158,7 +159,10 @@ class SampleChunks {
   // next call.
   int16_t* Room(size_t count) {
     if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < count) {
-      const size_t capacity = std::max(kChunkSamples, count);
+      // Small files take small chunks; from a chunk's size on, they grow
+      // with what is there.
+      const size_t grown = static_cast<size_t>(std::clamp<uint64_t>(size_, kFirstChunkSamples, kChunkSamples));
+      const size_t capacity = std::max(grown, count);
       chunks_.push_back(Chunk{std::unique_ptr<int16_t[]>(new int16_t[capacity]), 0, capacity});
     }
     return chunks_.back().data.get() + chunks_.back().used;
@@ -273,10 +277,11 @@ struct Format {
 enum class PassResult { Done, CutShort, TooLarge, Failed };
 
 // Converts one stretch into `out` (16-bit, session format), at most
-// `limitSamples` samples. CutShort: the data ended before keepTo, and `out`
+// `limitSamples` samples; `claimedFrames` is the header's count of input
+// frames, which ends a stretch open to the end. CutShort: the data ended before keepTo, and `out`
 // holds what was there.
 PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& stretch,
-                          uint64_t limitSamples, SampleChunks& out) {
+                          sf_count_t claimedFrames, uint64_t limitSamples, SampleChunks& out) {
   if (stretch.readFrom > 0 && sf_seek(file, stretch.readFrom, SEEK_SET) != stretch.readFrom)
     return PassResult::CutShort;
   std::unique_ptr<soxr, SoxrDeleter> resampler;
@@ -331,7 +336,12 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
     return true;
   };
 
-  const size_t blockFrames = std::max<size_t>(1, kBlockSamples / inCh);
+  // A short file needs no more than its own length of block (the header's
+  // count may only shrink a buffer, never grow one).
+  const sf_count_t stretchLength =
+      (stretch.readTo >= 0 ? stretch.readTo : claimedFrames) - stretch.readFrom;
+  const size_t blockFrames = std::min<size_t>(static_cast<size_t>(std::max<sf_count_t>(stretchLength, 256)),
+                                              std::max<size_t>(1, kBlockSamples / inCh));
   std::vector<float> input(blockFrames * inCh);
   std::vector<float> mapped(resampler && mid != inCh ? blockFrames * mid : 0);
   std::vector<int16_t> resampled(resampler ? kResampledFrames * mid : 0);
@@ -393,6 +403,29 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
   if (resampler && !drain(nullptr, 0)) return PassResult::TooLarge;  // what the filter still holds
   if (stretch.keepTo >= 0 && ended && position < stretch.keepTo) return PassResult::CutShort;
   return PassResult::Done;
+}
+
+// The most samples one byte of a file in `format` can hold.
+uint64_t SamplesPerByte(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return 1;
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_G721_32:
+    case SF_FORMAT_VOX_ADPCM:
+      return 2;  // four bits a sample
+    default:
+      return 8;  // no codec packs more
+  }
 }
 
 // The cores this process may run on (its CPU affinity), at least one.
@@ -482,10 +515,12 @@ bool WaveLoader::Decode(const void* where, WaveData& wave, std::string& error) c
 
   // The header's frame count only plans the work and catches a wave that is
   // plainly too large; it never sizes memory. It is bounded by what a file
-  // of this size could hold (no codec packs more than eight samples in a
-  // byte), so a lying header does not refuse a small file; the reading
-  // itself stops where the data does.
-  const uint64_t fileBound = static_cast<uint64_t>(source.length) * 8 / format.inChannels;
+  // of this size could hold in its encoding, so a lying header does not
+  // refuse a small file, and no more frames than that are ever read: a
+  // block codec's last block, padded out to the length its header claims,
+  // would otherwise turn a few bytes into hours of silence.
+  const uint64_t fileBound =
+      static_cast<uint64_t>(source.length) * SamplesPerByte(info.format) / format.inChannels;
   const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
   const uint64_t expectedFrames = (claimed * rate_ + format.inRate - 1) / format.inRate;
   const uint64_t expectedBytes = expectedFrames * channels_ * sizeof(int16_t);
@@ -543,7 +578,10 @@ bool WaveLoader::Decode(const void* where, WaveData& wave, std::string& error) c
   std::vector<PassResult> results(parts.size(), PassResult::Done);
   try {
     if (!sideBySide) {
-      results[0] = ConvertStretch(file.get(), format, Stretch{}, limitSamples, parts[0]);
+      Stretch whole;
+      whole.readTo = static_cast<sf_count_t>(claimed);
+      results[0] = ConvertStretch(file.get(), format, whole, static_cast<sf_count_t>(claimed), limitSamples,
+                                  parts[0]);
     } else {
       // Context on each side of a stretch, so the filter around each join
       // sees what a single pass would: several times the high quality
@@ -570,7 +608,8 @@ bool WaveLoader::Decode(const void* where, WaveData& wave, std::string& error) c
           SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
           for (unsigned k = next++; k < stretches; k = next++) {
             try {
-              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], limitSamples, parts[k])
+              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], static_cast<sf_count_t>(claimed), limitSamples,
+                                                 parts[k])
                                   : PassResult::Failed;
             } catch (const std::bad_alloc&) {
               results[k] = PassResult::TooLarge;

@@ -162,5 +162,29 @@ INSTANTIATE_TEST_SUITE_P(
                     TinyFile{"HeaderOnlyAtThreeHertzMono", 3, 1, 0, 0}),
     [](const auto& info) { return info.param.name; });
 
+// IMA ADPCM at 2 Hz whose header promises 22041 samples a block, with three
+// bytes of data: the decoder pads the block out to its full length, which
+// at 44.1 kHz is hours of silence. What is read stays within what 63 bytes
+// can hold.
+TEST(LoadMemoryOfBlocks, APaddedLastBlockIsNotHoursOfSilence) {
+  if (!JINGLER_COUNTS_ALLOCATIONS) GTEST_SKIP() << "a sanitizer owns the allocator";
+  const std::vector<uint8_t> image = {
+      'R', 'I', 'F', 'F', 0x37, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x14, 0, 0, 0,
+      0x11, 0, 0x01, 0, 0x02, 0, 0, 0, 0x10, 0x2b, 0x01, 0, 0x10, 0x2b, 0x04, 0, 0x02, 0, 0x19, 0x56,
+      'f', 'a', 'c', 't', 0x04, 0, 0, 0, 0x21, 0, 0x56, 0, 'd', 'a', 't', 'a', 0x03, 0, 0, 0, 0, 0, 0};
+  OfflineMixer mixer(44, 2);
+  TempDir dir;
+  WriteBytes(dir.Path("padded.wav"), image);
+  const int64_t before = liveBytes.load();
+  peakBytes.store(before);
+  const MixWaveHandle wave = MixOpenWave(mixer.Session(), dir.Path("padded.wav").c_str(), 0, OpenFromFile);
+  const int64_t peak = peakBytes.load() - before;
+  const uint32_t frames = MixWaveFrames(mixer.Session(), wave);
+  // Four-bit samples: at most two a byte, each 22050 session frames.
+  EXPECT_LE(frames, 2u * image.size() * 22050 + 64);
+  EXPECT_LE(peak, kOverheadBytes + 2 * int64_t{frames} * 4);
+  MixFreeWave(mixer.Session(), wave);
+}
+
 }  // namespace
 }  // namespace enginetest
