@@ -193,10 +193,14 @@ class SampleChunks {
   uint64_t size_ = 0;
 };
 
-int16_t ToInt16(float v) {
+// Scales, clamps and rounds to nearest, ties to even (as lrint does in the
+// default rounding mode) without a library call: adding 1.5 * 2^23 leaves a
+// float of this range no fraction bits.
+inline int16_t ToInt16(float v) {
   float scaled = v * 32768.0f;
   scaled = scaled < -32768.0f ? -32768.0f : (scaled > 32767.0f ? 32767.0f : scaled);
-  return static_cast<int16_t>(std::lrintf(scaled));
+  const float rounded = (scaled + 12582912.0f) - 12582912.0f;
+  return static_cast<int16_t>(static_cast<int>(rounded));
 }
 
 // Weights of the mapping to fewer channels. Stereo to mono averages; more

@@ -80,7 +80,14 @@ std::vector<uint8_t> MakeWave(Fields& in, int sessionRate) {
   const uint8_t tagChoice = in.Byte();
   const uint16_t tag = tagChoice < 200 ? kTags[tagChoice % 8] : static_cast<uint16_t>(in.Take(2));
   const uint16_t channels = static_cast<uint16_t>(1 + in.Take(2) % 1100);
-  const uint32_t rate = in.Flag() ? 1 + in.Take(4) % 1000000 : (in.Flag() ? 44100 : 1 + in.Byte() % 8);
+  // Block codecs pad their last block, so a few header bytes may stand for
+  // as many frames as the file's size allows; below 64 Hz those are minutes
+  // of sound in the session, legitimately slow to convert. Plain encodings
+  // keep rates from 1 Hz, since their data alone sets the length.
+  const bool plain = tag == 1 || tag == 3 || tag == 6 || tag == 7;
+  const uint32_t lowest = plain ? 1 : 64;
+  const uint32_t rate = std::max(
+      lowest, in.Flag() ? 1 + in.Take(4) % 1000000 : (in.Flag() ? 44100 : 1 + in.Byte() % 8));
   static const uint16_t kBits[] = {8, 16, 24, 32, 64, 4, 0, 12};
   const uint8_t bitsChoice = in.Byte();
   const uint16_t bits = bitsChoice < 200 ? kBits[bitsChoice % 8] : bitsChoice;
