@@ -440,6 +440,179 @@ unsigned UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Decodes and converts what `source` holds; memory running out throws
+// std::bad_alloc.
+bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
+                  WaveData& wave, std::string& error) {
+  if (source.length == 0) {
+    error = "it is empty";
+    return false;
+  }
+  SourceView mainView{&source};
+  SF_INFO info{};
+  SndfilePtr file(sf_open_virtual(&kViewIo, SFM_READ, &info, &mainView));
+  if (!file) {
+    error = "it is not a sound file Jingler can read: " + UnreadableReason();
+    return false;
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    error = "it is not a sound file Jingler can read: it names no channels or rate";
+    return false;
+  }
+  const Format format{info.channels, std::min<int>(info.channels, channels),
+                      static_cast<uint32_t>(info.samplerate), rate, channels};
+
+  // The header's frame count only plans the work and catches a wave that is
+  // plainly too large; it never sizes memory. It is bounded by what a file
+  // of this size could hold in its encoding, so a lying header does not
+  // refuse a small file, and no more frames than that are ever read: a
+  // block codec's last block, padded out to the length its header claims,
+  // would otherwise turn a few bytes into hours of silence.
+  const uint64_t fileBound =
+      static_cast<uint64_t>(source.length) * SamplesPerByte(info.format) / format.inChannels;
+  const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
+  const uint64_t expectedFrames = (claimed * rate + format.inRate - 1) / format.inRate;
+  const uint64_t expectedBytes = expectedFrames * channels * sizeof(int16_t);
+  if (expectedBytes > options.limitBytes) {
+    error = TooLarge(expectedBytes);
+    return false;
+  }
+  const uint64_t limitSamples = options.limitBytes / sizeof(int16_t);
+
+  // Already in the session's format: read straight into the result. The
+  // frames asked for are bounded by the bytes the file really has.
+  if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && format.inRate == rate &&
+      format.inChannels == channels) {
+    const uint64_t frames = std::min<uint64_t>(claimed, static_cast<uint64_t>(source.length) /
+                                                            (sizeof(int16_t) * channels));
+    std::vector<int16_t> samples(frames * channels);
+    sf_count_t done = 0;
+    while (done < static_cast<sf_count_t>(frames)) {
+      const sf_count_t got = sf_readf_short(file.get(), samples.data() + done * channels,
+                                            static_cast<sf_count_t>(frames) - done);
+      if (got <= 0) break;
+      done += got;
+    }
+    if (done == 0) {
+      error = "it holds no sound";
+      return false;
+    }
+    samples.resize(static_cast<size_t>(done) * channels);
+    if (samples.capacity() - samples.size() > samples.size() / 8) samples.shrink_to_fit();
+    wave.frames = static_cast<uint32_t>(done);
+    wave.samples = std::move(samples);
+    error.clear();
+    return true;
+  }
+
+  // Stretches start on multiples of the grid period: there input frame i
+  // and output frame i * outRate / inRate fall on the same instant.
+  const uint64_t period = format.inRate / std::gcd(format.inRate, rate);
+  unsigned workers = options.workers;
+  if (workers == 0) workers = std::min(UsableCores(), 8u);
+  // A few stretches per worker, taken in turn by whichever worker is free,
+  // so that a worker slowed by others on its core does not hold up the load.
+  const uint64_t stretchFrames = std::max<uint64_t>(options.stretchFrames, period);
+  const unsigned stretches = static_cast<unsigned>(
+      std::min<uint64_t>(uint64_t{workers} * kStretchesPerWorker, claimed / stretchFrames));
+  workers = std::min(workers, stretches);
+  const bool sideBySide = workers > 1 && info.seekable && claimed == static_cast<uint64_t>(info.frames);
+
+  std::vector<SampleChunks> parts(sideBySide ? stretches : 1);
+  std::vector<PassResult> results(parts.size(), PassResult::Done);
+  {
+    if (!sideBySide) {
+      Stretch whole;
+      whole.readTo = static_cast<sf_count_t>(claimed);
+      results[0] = ConvertStretch(file.get(), format, whole, static_cast<sf_count_t>(claimed), limitSamples,
+                                  parts[0]);
+    } else {
+      // Context on each side of a stretch, so the filter around each join
+      // sees what a single pass would: several times the high quality
+      // filter's reach, which is some hundreds of frames at the slower rate.
+      const uint64_t reach = std::max<uint64_t>(4096, uint64_t{4096} * format.inRate / rate);
+      const uint64_t context = (reach + period - 1) / period * period;
+      const uint64_t length = (claimed / stretches + period - 1) / period * period;
+      std::vector<Stretch> plan(stretches);
+      for (unsigned k = 0; k < stretches; ++k) {
+        Stretch& stretch = plan[k];
+        stretch.keepFrom = static_cast<sf_count_t>(k * length);
+        stretch.readFrom = static_cast<sf_count_t>(k * length > context ? k * length - context : 0);
+        if (k + 1 < stretches) {
+          stretch.keepTo = static_cast<sf_count_t>((k + 1) * length);
+          stretch.readTo = static_cast<sf_count_t>(std::min(claimed, (k + 1) * length + context));
+        }
+      }
+      std::atomic<unsigned> next{0};
+      std::vector<std::thread> threads;
+      for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+          SourceView view{&source};
+          SF_INFO own{};
+          SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
+          for (unsigned k = next++; k < stretches; k = next++) {
+            try {
+              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], static_cast<sf_count_t>(claimed), limitSamples,
+                                                 parts[k])
+                                  : PassResult::Failed;
+            } catch (const std::bad_alloc&) {
+              results[k] = PassResult::TooLarge;
+            }
+          }
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+    }
+  }
+
+  // Join the stretches up to the first that failed or found the data ending.
+  uint64_t total = 0;
+  size_t used = 0;
+  for (; used < parts.size(); ++used) {
+    if (results[used] == PassResult::TooLarge) {
+      error = TooLarge(std::max<uint64_t>(expectedBytes, options.limitBytes + 1));
+      return false;
+    }
+    if (results[used] == PassResult::Failed) {
+      error = "its rate cannot be converted";
+      return false;
+    }
+    total += parts[used].Size();
+    if (results[used] == PassResult::CutShort) {
+      ++used;
+      break;
+    }
+  }
+  if (total > limitSamples) {
+    error = TooLarge(total * sizeof(int16_t));
+    return false;
+  }
+  if (total == 0) {
+    error = "it holds no sound";
+    return false;
+  }
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<size_t>(total));
+  for (size_t k = 0; k < used; ++k) parts[k].MoveInto(samples);
+  wave.frames = static_cast<uint32_t>(samples.size() / channels);
+  wave.samples = std::move(samples);
+  error.clear();
+  return true;
+}
+
+// DecodeSource, with memory running out told as a reason.
+bool Decode(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
+            WaveData& wave, std::string& error) {
+  try {
+    return DecodeSource(source, rate, channels, options, wave, error);
+  } catch (const std::bad_alloc&) {
+    wave.samples = {};
+    wave.frames = 0;
+    error = "there is not enough memory to hold it";
+    return false;
+  }
+}
+
 }  // namespace
 
 WaveLoader::WaveLoader(uint32_t rate, uint16_t channels) : WaveLoader(rate, channels, Options{}) {}
@@ -484,7 +657,7 @@ bool WaveLoader::Load(const char* path, WaveData& wave, std::string& error) cons
   Source source;
   source.fd = fd.get();
   source.length = status.st_size;
-  return Decode(&source, wave, error);
+  return Decode(source, rate_, channels_, options_, wave, error);
 }
 
 bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const {
@@ -494,178 +667,7 @@ bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::
   Source source;
   source.bytes = static_cast<const unsigned char*>(bytes);
   source.length = static_cast<sf_count_t>(size);
-  return Decode(&source, wave, error);
-}
-
-bool WaveLoader::Decode(const void* where, WaveData& wave, std::string& error) const {
-  const Source& source = *static_cast<const Source*>(where);
-  if (source.length == 0) {
-    error = "it is empty";
-    return false;
-  }
-  SourceView mainView{&source};
-  SF_INFO info{};
-  SndfilePtr file(sf_open_virtual(&kViewIo, SFM_READ, &info, &mainView));
-  if (!file) {
-    error = "it is not a sound file Jingler can read: " + UnreadableReason();
-    return false;
-  }
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    error = "it is not a sound file Jingler can read: it names no channels or rate";
-    return false;
-  }
-  const Format format{info.channels, std::min<int>(info.channels, channels_),
-                      static_cast<uint32_t>(info.samplerate), rate_, channels_};
-
-  // The header's frame count only plans the work and catches a wave that is
-  // plainly too large; it never sizes memory. It is bounded by what a file
-  // of this size could hold in its encoding, so a lying header does not
-  // refuse a small file, and no more frames than that are ever read: a
-  // block codec's last block, padded out to the length its header claims,
-  // would otherwise turn a few bytes into hours of silence.
-  const uint64_t fileBound =
-      static_cast<uint64_t>(source.length) * SamplesPerByte(info.format) / format.inChannels;
-  const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
-  const uint64_t expectedFrames = (claimed * rate_ + format.inRate - 1) / format.inRate;
-  const uint64_t expectedBytes = expectedFrames * channels_ * sizeof(int16_t);
-  if (expectedBytes > options_.limitBytes) {
-    error = TooLarge(expectedBytes);
-    return false;
-  }
-  const uint64_t limitSamples = options_.limitBytes / sizeof(int16_t);
-
-  // Already in the session's format: read straight into the result. The
-  // frames asked for are bounded by the bytes the file really has.
-  if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && format.inRate == rate_ &&
-      format.inChannels == channels_) {
-    const uint64_t frames = std::min<uint64_t>(claimed, static_cast<uint64_t>(source.length) /
-                                                            (sizeof(int16_t) * channels_));
-    try {
-      std::vector<int16_t> samples(frames * channels_);
-      sf_count_t done = 0;
-      while (done < static_cast<sf_count_t>(frames)) {
-        const sf_count_t got = sf_readf_short(file.get(), samples.data() + done * channels_,
-                                              static_cast<sf_count_t>(frames) - done);
-        if (got <= 0) break;
-        done += got;
-      }
-      if (done == 0) {
-        error = "it holds no sound";
-        return false;
-      }
-      samples.resize(static_cast<size_t>(done) * channels_);
-      if (samples.capacity() - samples.size() > samples.size() / 8) samples.shrink_to_fit();
-      wave.frames = static_cast<uint32_t>(done);
-      wave.samples = std::move(samples);
-    } catch (const std::bad_alloc&) {
-      error = "there is not enough memory to hold it";
-      return false;
-    }
-    error.clear();
-    return true;
-  }
-
-  // Stretches start on multiples of the grid period: there input frame i
-  // and output frame i * outRate / inRate fall on the same instant.
-  const uint64_t period = format.inRate / std::gcd(format.inRate, rate_);
-  unsigned workers = options_.workers;
-  if (workers == 0) workers = std::min(UsableCores(), 8u);
-  // A few stretches per worker, taken in turn by whichever worker is free,
-  // so that a worker slowed by others on its core does not hold up the load.
-  const uint64_t stretchFrames = std::max<uint64_t>(options_.stretchFrames, period);
-  const unsigned stretches = static_cast<unsigned>(
-      std::min<uint64_t>(uint64_t{workers} * kStretchesPerWorker, claimed / stretchFrames));
-  workers = std::min(workers, stretches);
-  const bool sideBySide = workers > 1 && info.seekable && claimed == static_cast<uint64_t>(info.frames);
-
-  std::vector<SampleChunks> parts(sideBySide ? stretches : 1);
-  std::vector<PassResult> results(parts.size(), PassResult::Done);
-  try {
-    if (!sideBySide) {
-      Stretch whole;
-      whole.readTo = static_cast<sf_count_t>(claimed);
-      results[0] = ConvertStretch(file.get(), format, whole, static_cast<sf_count_t>(claimed), limitSamples,
-                                  parts[0]);
-    } else {
-      // Context on each side of a stretch, so the filter around each join
-      // sees what a single pass would: several times the high quality
-      // filter's reach, which is some hundreds of frames at the slower rate.
-      const uint64_t reach = std::max<uint64_t>(4096, uint64_t{4096} * format.inRate / rate_);
-      const uint64_t context = (reach + period - 1) / period * period;
-      const uint64_t length = (claimed / stretches + period - 1) / period * period;
-      std::vector<Stretch> plan(stretches);
-      for (unsigned k = 0; k < stretches; ++k) {
-        Stretch& stretch = plan[k];
-        stretch.keepFrom = static_cast<sf_count_t>(k * length);
-        stretch.readFrom = static_cast<sf_count_t>(k * length > context ? k * length - context : 0);
-        if (k + 1 < stretches) {
-          stretch.keepTo = static_cast<sf_count_t>((k + 1) * length);
-          stretch.readTo = static_cast<sf_count_t>(std::min(claimed, (k + 1) * length + context));
-        }
-      }
-      std::atomic<unsigned> next{0};
-      std::vector<std::thread> threads;
-      for (unsigned w = 0; w < workers; ++w) {
-        threads.emplace_back([&] {
-          SourceView view{&source};
-          SF_INFO own{};
-          SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
-          for (unsigned k = next++; k < stretches; k = next++) {
-            try {
-              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], static_cast<sf_count_t>(claimed), limitSamples,
-                                                 parts[k])
-                                  : PassResult::Failed;
-            } catch (const std::bad_alloc&) {
-              results[k] = PassResult::TooLarge;
-            }
-          }
-        });
-      }
-      for (std::thread& thread : threads) thread.join();
-    }
-  } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to hold it";
-    return false;
-  }
-
-  // Join the stretches up to the first that failed or found the data ending.
-  uint64_t total = 0;
-  size_t used = 0;
-  for (; used < parts.size(); ++used) {
-    if (results[used] == PassResult::TooLarge) {
-      error = TooLarge(std::max<uint64_t>(expectedBytes, options_.limitBytes + 1));
-      return false;
-    }
-    if (results[used] == PassResult::Failed) {
-      error = "its rate cannot be converted";
-      return false;
-    }
-    total += parts[used].Size();
-    if (results[used] == PassResult::CutShort) {
-      ++used;
-      break;
-    }
-  }
-  if (total > limitSamples) {
-    error = TooLarge(total * sizeof(int16_t));
-    return false;
-  }
-  if (total == 0) {
-    error = "it holds no sound";
-    return false;
-  }
-  try {
-    std::vector<int16_t> samples;
-    samples.reserve(static_cast<size_t>(total));
-    for (size_t k = 0; k < used; ++k) parts[k].MoveInto(samples);
-    wave.frames = static_cast<uint32_t>(samples.size() / channels_);
-    wave.samples = std::move(samples);
-  } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to hold it";
-    return false;
-  }
-  error.clear();
-  return true;
+  return Decode(source, rate_, channels_, options_, wave, error);
 }
 
 }  // namespace mixcore

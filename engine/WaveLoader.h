@@ -54,10 +54,6 @@ class WaveLoader {
   bool LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const;
 
  private:
-  // The decoding shared by both: `source` is the private description of
-  // where the bytes are.
-  bool Decode(const void* source, WaveData& wave, std::string& error) const;
-
   uint32_t rate_;
   uint16_t channels_;
   Options options_;
