@@ -313,8 +313,10 @@ void TJingler::FormKeyDown(TObject*, TKey& Key, TShiftState) {
 
 void TJingler::FormCloseQuery(TObject*, bool& CanClose) {
   // The lock disables "Exit"; a close box the window manager shows anyway
-  // must not get around it.
+  // must not get around it. The beep tells the operator that the close was
+  // heard and refused.
   CanClose = !Safety1->Checked();
+  if (!CanClose && Application) Application->Beep();
 }
 
 void TJingler::Safety1Click(TObject*) {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <algorithm>
 
 #include "KeyMap.h"
@@ -37,6 +38,23 @@ TButton* DialogButton(TForm* form, TKey key) {
   return nullptr;
 }
 
+// Draws the button that Enter would press now as the default button, and no
+// other: the focused button while one has the focus, so the operator sees
+// that Enter goes to it and not to the form's default button.
+void MarkEnterButton(TForm* form) {
+  TButton* target = DialogButton(form, VK_RETURN);
+  std::vector<TControl*> pending{form};
+  while (!pending.empty()) {
+    TControl* c = pending.back();
+    pending.pop_back();
+    for (TControl* child : c->Impl()->children) {
+      if (dynamic_cast<TButton*>(child))
+        static_cast<QPushButton*>(child->Impl()->widget)->setDefault(child == target);
+      pending.push_back(child);
+    }
+  }
+}
+
 // F1 on a form: a form with key preview asks for its own context first;
 // otherwise, or when that request failed, the focused control's context or
 // that of its nearest enclosing control or form with one.
@@ -57,9 +75,21 @@ void FormHelp(TForm* form) {
 
 QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);
+  // Menus, message boxes and the file dialog in the family of the forms.
+  QFont f = font();
+  f.setFamilies({tk::kSystemFamily});
+  setFont(f);
 }
 
 bool QtApplication::notify(QObject* receiver, QEvent* event) {
+  // The control with the focus always shows it, however the focus came: Qt's
+  // styles draw the focus frame only after focus moved by keyboard, so a
+  // click (or a dialog coming back) would leave Enter's target unmarked.
+  if (event->type() == QEvent::FocusIn && receiver->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(receiver);
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (TForm* form = tk::FormOf(widget)) MarkEnterButton(form);
+  }
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
       std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())
     return QApplication::notify(receiver, event);

@@ -95,10 +95,15 @@ QColor ToQColor(TColor color) {
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+QString FamilyFor(const std::string& name) {
+  if (name.empty() || name == "System") return kSystemFamily;
+  if (name == "MS Sans Serif" || name == "Arial") return kSansFamily;
+  return QString::fromStdString(name);
+}
+
 QFont ToQFont(const TFont& font) {
   QFont f = QApplication::font();
-  if (font.Name != "System" && font.Name != "MS Sans Serif" && !font.Name.empty())
-    f.setFamily(QString::fromStdString(font.Name));
+  f.setFamilies({FamilyFor(font.Name)});
   f.setPixelSize(std::max(1, Scale(std::abs(font.Height))));
   f.setBold(font.Bold);
   return f;
@@ -111,6 +116,15 @@ void PaintBackground(QWidget* widget, TColor color) {
   pal.setColor(QPalette::Button, c);
   widget->setPalette(pal);
   widget->setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+  QPalette pal = widget->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+      pal.setColor(group, role, color);
+  }
+  widget->setPalette(pal);
 }
 
 }  // namespace tk

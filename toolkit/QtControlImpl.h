@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QPalette>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "Colors.h"
@@ -63,12 +65,24 @@ void DisownComponent(TControl* owner, TComponent* component);
 int Scale(int designPixels);
 int Unscale(int logicalPixels);
 
+// The families that stand in for the layouts' fonts, from the Debian font
+// packages the program depends on (fonts-liberation): "System" is drawn in
+// a narrow sans that keeps the layouts' captions inside their boxes;
+// "MS Sans Serif" and "Arial" in the sans metric-compatible with Arial.
+inline const QString kSystemFamily = QStringLiteral("Liberation Sans Narrow");
+inline const QString kSansFamily = QStringLiteral("Liberation Sans");
+// The family a layout's font name is drawn in.
+QString FamilyFor(const std::string& name);
+
 // A program colour as Qt's: negative values are system colours.
 QColor ToQColor(TColor color);
-// "System" and "MS Sans Serif" are the desktop's default family; the height
-// is in design pixels (its magnitude).
+// The font drawn for a layout's font (see FamilyFor); the height is in
+// design pixels (its magnitude).
 QFont ToQFont(const TFont& font);
 // Fills the widget's background with `color` (its Window and Button roles).
 void PaintBackground(QWidget* widget, TColor color);
+// Gives the widget's text `color` while it is enabled; disabled, it keeps
+// the style's grey text, so that a disabled control looks disabled.
+void SetTextColor(QWidget* widget, const QColor& color);
 
 }  // namespace tk

@@ -99,10 +99,10 @@ bool TApplication::DisplayAvailable(std::string* why) {
 }
 
 const std::string& TApplication::Title() const { return tk::ToolkitState::Get().title; }
-void TApplication::SetTitle(const std::string& title) {
-  tk::ToolkitState::Get().title = title;
-  QApplication::setApplicationDisplayName(QString::fromStdString(title));
-}
+// The title names the program's message boxes. It is not Qt's application
+// display name: Qt would append that to every window's title, and the
+// window manager and taskbar are to show each window's own caption exactly.
+void TApplication::SetTitle(const std::string& title) { tk::ToolkitState::Get().title = title; }
 
 const std::string& TApplication::HelpFile() const { return tk::ToolkitState::Get().helpFile; }
 void TApplication::SetHelpFile(const std::string& file) { tk::ToolkitState::Get().helpFile = file; }
@@ -163,6 +163,11 @@ void TApplication::WatchReadable(int fd, std::function<void()> onReadable) {
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
                    [cb = std::move(onReadable)] { cb(); });
   tk::ToolkitState::Get().notifiers.push_back(std::move(notifier));
+}
+
+void TApplication::Beep() {
+  ++tk::ToolkitState::Get().beeps;
+  QApplication::beep();
 }
 
 void TApplication::ShowMessage(const std::string& text) {

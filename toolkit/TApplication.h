@@ -61,6 +61,10 @@ class TApplication {
   // Runs `onReadable` on the UI thread whenever `fd` becomes readable.
   void WatchReadable(int fd, std::function<void()> onReadable);
 
+  // The desktop's short warning sound: the program heard the operator but
+  // will not do what was asked.
+  void Beep();
+
   // A modal message box with the application's title and an OK button.
   void ShowMessage(const std::string& text);
 };

@@ -52,7 +52,5 @@ void TCheckBox::SetColor(TColor color) {
   QWidget* w = W(this);
   const QColor back = tk::ToQColor(color);
   const int luma = (299 * back.red() + 587 * back.green() + 114 * back.blue()) / 1000;
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::WindowText, luma < 128 ? QColor(Qt::white) : tk::ToQColor(Font().Color));
-  w->setPalette(pal);
+  tk::SetTextColor(w, luma < 128 ? QColor(Qt::white) : tk::ToQColor(Font().Color));
 }

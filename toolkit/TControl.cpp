@@ -81,14 +81,7 @@ void TControl::SetFont(const TFont& font) {
   impl_->font = font;
   impl_->fontSet = true;
   impl_->widget->setFont(tk::ToQFont(font));
-  if (font.Color != clWindowText) {
-    QPalette pal = impl_->widget->palette();
-    const QColor c = tk::ToQColor(font.Color);
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::ButtonText, c);
-    pal.setColor(QPalette::Text, c);
-    impl_->widget->setPalette(pal);
-  }
+  if (font.Color != clWindowText) tk::SetTextColor(impl_->widget, tk::ToQColor(font.Color));
 }
 
 void TControl::SetFocus() {

@@ -2,6 +2,8 @@
 
 #include <qdrawutil.h>
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -9,6 +11,18 @@
 #include "QtControlImpl.h"
 
 namespace {
+// The end of `text` that fits in `width`: the whole text, else "…" and the
+// rest from the first "/" that lets it fit, else the end cut anywhere.
+QString TailThatFits(const QString& text, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(text) <= width) return text;
+  const QString ellipsis(QChar(0x2026));
+  for (qsizetype slash = text.indexOf('/', 1); slash > 0; slash = text.indexOf('/', slash + 1)) {
+    const QString tail = ellipsis + text.mid(slash);
+    if (metrics.horizontalAdvance(tail) <= width) return tail;
+  }
+  return metrics.elidedText(text, Qt::ElideLeft, width);
+}
+
 // Draws the outer bevel on the edge, the inner one a pixel inside it, and
 // the caption in the middle.
 class PanelWidget : public QWidget {
@@ -17,6 +31,14 @@ class PanelWidget : public QWidget {
   TBevelCut inner = TBevelCut::bvNone;
   TBevelCut outer = TBevelCut::bvRaised;
   QString caption;
+
+  // The part of the caption shown, and the tooltip, for the present width
+  // and font.
+  void Refit() {
+    shown_ = TailThatFits(caption, fontMetrics(), TextRect().width() - 2);
+    setToolTip(shown_ == caption ? QString() : caption);
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -28,12 +50,23 @@ class PanelWidget : public QWidget {
       }
       r.adjust(1, 1, -1, -1);
     }
-    if (!caption.isEmpty()) p.drawText(r, Qt::AlignCenter, caption);
+    if (!shown_.isEmpty()) p.drawText(TextRect(), Qt::AlignCenter, shown_);
+  }
+  void resizeEvent(QResizeEvent*) override { Refit(); }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) Refit();
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     QWidget::mouseDoubleClickEvent(event);
     if (panel && panel->OnDblClick) panel->OnDblClick(panel);
   }
+
+ private:
+  // Inside both bevels.
+  QRect TextRect() const { return rect().adjusted(2, 2, -2, -2); }
+
+  QString shown_;
 };
 
 struct PanelImpl : TControlImpl {
@@ -55,7 +88,7 @@ const std::string& TPanel::Caption() const { return D(this)->caption; }
 void TPanel::SetCaption(const std::string& caption) {
   D(this)->caption = caption;
   W(this)->caption = QString::fromStdString(caption);
-  W(this)->update();
+  W(this)->Refit();
 }
 
 void TPanel::SetBevelInner(TBevelCut cut) {

@@ -12,7 +12,7 @@ struct RadioGroupImpl : TControlImpl {
   RadioGroupImpl() : TControlImpl(new QGroupBox) {
     group = new QButtonGroup(widget);
     layout = new QGridLayout(widget);
-    layout->setContentsMargins(8, 2, 8, 2);
+    layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(0);
   }
   std::string caption;
@@ -24,7 +24,7 @@ struct RadioGroupImpl : TControlImpl {
 RadioGroupImpl* D(const TRadioGroup* r) { return static_cast<RadioGroupImpl*>(r->Impl()); }
 
 // Items run down the columns, each column holding an equal share, spread
-// over the group's height.
+// over the group's height; the columns share its width equally.
 void Arrange(RadioGroupImpl* d) {
   const int checked = d->group->checkedId();
   for (QAbstractButton* b : d->group->buttons()) {
@@ -41,6 +41,8 @@ void Arrange(RadioGroupImpl* d) {
     d->layout->addWidget(button, i % perColumn, i / perColumn);
   }
   for (int row = 0; row < perColumn; ++row) d->layout->setRowStretch(row, 1);
+  for (int column = 0; column < d->layout->columnCount(); ++column)
+    d->layout->setColumnStretch(column, column < columns ? 1 : 0);
   if (checked >= 0 && checked < count) d->group->button(checked)->setChecked(true);
 }
 }  // namespace

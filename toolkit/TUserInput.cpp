@@ -230,6 +230,8 @@ void TUserInput::AnswerMessages(std::function<void(const std::string& text)> sin
   tk::ToolkitState::Get().messageAnswer = std::move(sink);
 }
 
+int TUserInput::Beeps() { return tk::ToolkitState::Get().beeps; }
+
 void TUserInput::Wait(int milliseconds) {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);

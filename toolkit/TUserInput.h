@@ -54,6 +54,8 @@ class TUserInput {
 
   // Receives the text of message boxes instead of showing them. nullptr: show.
   static void AnswerMessages(std::function<void(const std::string& text)> sink);
+  // How many times the program has beeped (TApplication::Beep) so far.
+  static int Beeps();
 
   // Handles messages for `milliseconds` of real time.
   static void Wait(int milliseconds);

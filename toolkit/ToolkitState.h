@@ -51,6 +51,7 @@ class ToolkitState {
   std::deque<std::function<void(TForm&)>> whenModal;
   TUserInput::FileAnswer fileAnswer;
   std::function<void(const std::string&)> messageAnswer;
+  int beeps = 0;  // Beep calls so far
 
  private:
   void SetActive(TForm* form);

@@ -8,6 +8,8 @@
 #   no-display   without a display: exits at once, non-zero, one line on stderr
 #   start-exit   About box first, then the main window; Return closes the
 #                About box; "Form" > "Exit" ends the program with code 0
+#   titles       every window's title, as the window manager and taskbar read
+#                it (_NET_WM_NAME and WM_NAME), is its caption and no more
 #   plays        a slot given a wave through its editor sounds on the sink
 #                when its digit key is pressed; "Exit" while it loops ends
 #                the program cleanly
@@ -197,6 +199,57 @@ case "$case_name" in
     click_main 24 28
     xdotool key 1
     sleep 0.3
+    choose_form_exit
+    expect_clean_exit
+    ;;
+
+  titles)
+    need xprop
+    start_x
+    start_sound
+    start_jingler
+    # Waits for the window captioned $1 and checks both title properties.
+    expect_title() {
+      wait_until 5 window_named "$1" || fail "no window \"$1\""
+      local id props
+      id="$(xdotool search --onlyvisible --name "^$1\$" | head -n1)"
+      props="$(xprop -id "$id" _NET_WM_NAME WM_NAME)"
+      grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$1\"" <<<"$props" || fail "title of \"$1\": $props"
+      grep -qxF "WM_NAME(STRING) = \"$1\"" <<<"$props" || fail "title of \"$1\": $props"
+    }
+    expect_title About
+    xdotool key Return
+    expect_title Jingler
+    main_window_geometry
+    click_main 220 28
+    expect_title "Edit Button Settings"
+    editor="$(xdotool search --onlyvisible --name '^Edit Button Settings$' | head -n1)"
+    eval "$(xdotool getwindowgeometry --shell "$editor")"
+    xdotool mousemove "$((X + 160))" "$((Y + 84))" click 1
+    expect_title CONFIRM
+    xdotool key Escape
+    wait_until 3 window_gone CONFIRM || fail "Esc did not close CONFIRM"
+    xdotool mousemove "$((X + 160))" "$((Y + 24))" click --repeat 2 --delay 80 1
+    expect_title "Load Wave File"
+    sleep 0.3
+    xdotool key Escape
+    wait_until 3 window_gone "Load Wave File" || fail "Esc did not close the file dialog"
+    sleep 0.3
+    xdotool key Escape
+    wait_until 3 window_gone "Edit Button Settings" || fail "Esc did not close the editor"
+    # "Form" > "Mixer", then "Config." > "Mixer".
+    xdotool mousemove "$((main_x + 18))" "$((main_y + menu_h / 2))" click 1
+    sleep 0.3
+    xdotool key Down Down Down Return
+    expect_title "Mixer Version"
+    xdotool key Return
+    wait_until 3 window_gone "Mixer Version" || fail "Return did not close Mixer Version"
+    xdotool mousemove "$((main_x + 60))" "$((main_y + menu_h / 2))" click 1
+    sleep 0.3
+    xdotool key Up Return
+    expect_title "Mixer Settings"
+    xdotool key Escape
+    wait_until 3 window_gone "Mixer Settings" || fail "Esc did not close Mixer Settings"
     choose_form_exit
     expect_clean_exit
     ;;

@@ -502,4 +502,55 @@ TEST_P(EditorClear, ClearsOnlyWhenConfirmed) {
 INSTANTIATE_TEST_SUITE_P(Cases, EditorClear, ::testing::ValuesIn(ClearCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// Typing a caption where the program has just set one: the caret starts in
+// front of it, so typed text fills a blank mark instead of being cut away.
+
+enum class Before { Nothing, Clear, ChooseFile };
+
+struct TypingCase {
+  const char* name;
+  SlotCopy slot;
+  Before before;
+  std::string typed;
+  std::string caption;  // in the caption box after the typing
+};
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+const TypingCase TypingCases[] = {
+    {"IntoAFreshSlotsMark", {"", Spaces12, 0}, Before::Nothing, "Gong", "Gong        "},
+    {"AfterClear", DingSlot, Before::Clear, "Bell", "Bell        "},
+    {"InFrontOfTheFilesName", {"", Spaces12, 0}, Before::ChooseFile, "Big ", "Big DING"},
+    {"PastTwelveCharacters", {"", Spaces12, 0}, Before::Nothing, "ABCDEFGHIJKLMN",
+     "ABCDEFGHIJKL"},
+};
+
+class EditorTyping : public EditorFixture, public ::testing::TestWithParam<TypingCase> {
+ protected:
+  SoundFolder folder_;
+};
+
+TEST_P(EditorTyping, TypedTextBecomesTheCaption) {
+  const TypingCase& c = GetParam();
+  TUserInput::AnswerFileDialogs(
+      [&](const TOpenDialog&) { return std::optional(folder_.Expand("@/DING.WAV")); });
+  const Outcome outcome = ShowEditor(
+      c.slot,
+      [&](TEdtBtnForm& e) {
+        if (c.before == Before::Clear) {
+          TUserInput::WhenModal([](TForm& form) { TUserInput::PressKey(&form, VK_RETURN); });
+          TUserInput::Click(e.ClearBtn);
+        }
+        if (c.before == Before::ChooseFile) TUserInput::DoubleClick(e.FilePth);
+        e.BtnCapt->SetFocus();
+        TUserInput::Type(e.BtnCapt, c.typed);
+      },
+      Closing::Enter);
+  EXPECT_EQ(captionBeforeClose_, c.caption);
+  EXPECT_EQ(outcome.caption, c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorTyping, ::testing::ValuesIn(TypingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -4,7 +4,9 @@
 // fading in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "MixEngine.h"
@@ -85,6 +87,53 @@ TEST_F(OutputGate, ReleaseWithoutHoldAndHoldTwiceChangeNothingMore) {
   Send(MixCommand::Kind::Hold);
   for (int16_t s : Render(300)) ASSERT_EQ(s, 0);
 }
+
+// A stop during the fade-in, or a start during the fade-out, turns the ramp
+// round at the level reached: no step larger than a ramp makes (a jump of
+// up to half the signal is a click), and the new end within one ramp.
+struct ReversalCase {
+  const char* name;
+  MixCommand::Kind first;
+  MixCommand::Kind then;  // a quarter of the way into the first one's ramp
+};
+void PrintTo(const ReversalCase& c, std::ostream* os) { *os << c.name; }
+
+class ReversedRamp : public OutputGate, public testing::WithParamInterface<ReversalCase> {};
+
+TEST_P(ReversedRamp, TurnsAtTheLevelReached) {
+  const ReversalCase& c = GetParam();
+  const bool endsHeld = c.then == MixCommand::Kind::Hold;
+  std::vector<int16_t> out = Render(kRamp);  // full level from the play's first frame
+  if (c.first == MixCommand::Kind::Release) {
+    Send(MixCommand::Kind::Hold);
+    Render(kRamp);
+    out = Render(kRamp);  // held silence
+  }
+  Send(c.first);
+  const std::vector<int16_t> into = Render(kRamp / 4);
+  out.insert(out.end(), into.begin(), into.end());
+  const size_t turn = out.size();
+  Send(c.then);
+  const std::vector<int16_t> after = Render(3 * kRamp);
+  out.insert(out.end(), after.begin(), after.end());
+
+  // The wave stays below 2000 here: the ramp alone moves a frame by at most
+  // 2000 / kRamp, the rising line by one more.
+  int largest = 0;
+  for (size_t f = 1; f < out.size(); ++f) largest = std::max(largest, std::abs(out[f] - out[f - 1]));
+  EXPECT_LE(largest, 2000 / kRamp + 2);
+  for (size_t f = turn + kRamp; f < out.size(); ++f) {
+    // Never held in between when it ends open: frame f is the wave's frame f.
+    ASSERT_EQ(out[f], endsHeld ? 0 : wave_[f]) << "frame " << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gate, ReversedRamp,
+    testing::Values(ReversalCase{"HoldDuringFadeIn", MixCommand::Kind::Release, MixCommand::Kind::Hold},
+                    ReversalCase{"ReleaseDuringFadeOut", MixCommand::Kind::Hold,
+                                 MixCommand::Kind::Release}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace mixcore

@@ -175,7 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {{4, 5000, 10}, {0, 5000, 10}, {1, 5000, 10}, {2, 5000, 10}, {3, 5000, 10},
                  {5, 5000, 10}, {6, 5000, 10}, {7, 5000, 10}},
                 {},
-                4}),
+                4},
+        // Everything busy: channel 0 began first, but the play queued there
+        // took over after all the others had started.
+        LruCase{"QueuedPlayCountsFromItsOwnStart",
+                {{0, 20, 0}, {0, 5000, 10}, {1, 5000, 0}, {2, 5000, 0}, {3, 5000, 0},
+                 {4, 5000, 0}, {5, 5000, 0}, {6, 5000, 0}, {7, 5000, 30}},
+                {},
+                1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Mixer, PlayOnTheLeastRecentlyUsedChannelNeedsAnOpenChannel) {

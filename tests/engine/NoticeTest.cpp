@@ -66,7 +66,10 @@ TEST_P(NoNoticeAfterCut, CutPlaysStaySilent) {
   ASSERT_EQ(mixer.Play(wave, 2, 0, 0, 0x3AB), 0);  // queued: dropped by the cut too
   mixer.Render(50);
   GetParam().cut(mixer, wave);
-  if (MixSessionFormat(mixer.Session(), nullptr, nullptr)) mixer.Render(1000);
+  // Long enough for both plays to have ended, had they gone on; a closed
+  // session renders nothing.
+  std::vector<int16_t> rest(1000);
+  MixRenderOffline(mixer.Session(), rest.data(), rest.size());
   const std::vector<Notice> seen = mixer.Pump();
   for (const Notice& n : seen)
     EXPECT_NE(n.window & 0xFF00, 0x300) << "notice from a cut play, window " << n.window;

@@ -26,11 +26,23 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyTableTest : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(KeyTableTest, KeysPlaySlotsOrSilence) {
+TEST_P(KeyTableTest, KeysPlaySlotsOrSilenceAndGoOnUnchanged) {
   W().Show();
+  // The key the window's handler leaves is the one the focused control gets.
+  std::vector<TKey> pressed, passedOn;
+  const TKeyEvent handler = W().OnKeyDown;
+  W().OnKeyDown = [&](TObject* sender, TKey& key, TShiftState shift) {
+    handler(sender, key, shift);
+    passedOn.push_back(key);
+  };
+  const Calls expected = GetParam().expected();
   ClearRecordedMixCalls();
-  for (const Key& k : GetParam().keys) TUserInput::KeyDown(&W(), k.key, k.shift, k.repeat);
-  EXPECT_EQ(RecordedMixCallTexts(), GetParam().expected());
+  for (const Key& k : GetParam().keys) {
+    pressed.push_back(k.key);
+    TUserInput::KeyDown(&W(), k.key, k.shift, k.repeat);
+  }
+  EXPECT_EQ(RecordedMixCallTexts(), expected);
+  EXPECT_EQ(passedOn, pressed);
 }
 
 Calls Nothing() { return {}; }
@@ -147,17 +159,21 @@ TEST_F(MainWindowTest, UnderTheLockPlayingAndQuietStillWorkAndColour) {
 TEST_F(MainWindowTest, ClosingIsRefusedWhileLockedAndAllowedOtherwise) {
   W().Show();
   W().Safety1->Click();
+  const int beeps = TUserInput::Beeps();
   W().Close();
   EXPECT_TRUE(W().Visible()) << "the lock keeps the window open";
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 1) << "a refused close beeps";
   bool canClose = true;
   W().FormCloseQuery(&W(), canClose);
   EXPECT_FALSE(canClose);
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 2);
 
   W().Safety1->Click();
   W().FormCloseQuery(&W(), canClose);
   EXPECT_TRUE(canClose);
   W().Exit1->Click();
   EXPECT_FALSE(W().Visible()) << "Exit closes the window";
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 2) << "an allowed close is silent";
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ inline std::string FlushCall(int16_t channel, uint32_t flags) {
 // QUIET!'s one mixer call.
 inline std::string QuietCall() { return FlushCall(7, AllChannels); }
 // The pair every play is: MixPump, then MixPlay of slot i's record as it is
-// now.
+// now. Taken before the event: a handler that changed the slot's channel,
+// flags or loops before playing must not match.
 inline Calls PlayCalls(int i) { return {"MixPump()", PlayText(Slots[i].Play)}; }
 inline Calls Concat(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -72,11 +72,12 @@ TEST_P(PlaybackTable, Transition) {
   if (GetParam().locked) W().Safety1->Click();
   const bool checkedBefore = W().LoopBox(K)->Checked();
   const int16_t timedBefore = TimedSlot;
+  const Calls effect = row.effect();
   ClearRecordedMixCalls();
 
   Fire(row.event);
 
-  EXPECT_EQ(RecordedMixCallTexts(), row.effect());
+  EXPECT_EQ(RecordedMixCallTexts(), effect);
   EXPECT_EQ(W().LoopBox(K)->Color(), row.to);
   EXPECT_EQ(Slots[K].Play.Loops, row.loops);
   EXPECT_EQ(TimedLoopOn, row.timedLoopOn);
@@ -169,8 +170,9 @@ class ChannelSharing : public MainWindowTest {
 };
 
 TEST_F(ChannelSharing, PressResetsOtherLoopingBoxesOnTheChannelOnly) {
+  const Calls play = PlayCalls(2);
   W().PlayButton(2)->Click();
-  EXPECT_EQ(RecordedMixCallTexts(), PlayCalls(2)) << "the pass itself makes no mixer call";
+  EXPECT_EQ(RecordedMixCallTexts(), play) << "the pass itself makes no mixer call";
   EXPECT_EQ(Colours(), (std::vector<TColor>{clBtnFace, clBtnFace, clBtnFace, clGreen, clRed,
                                             clBtnFace, clBtnFace, clBtnFace}));
   EXPECT_TRUE(W().LoopBox(0)->Checked());
@@ -238,10 +240,11 @@ TEST_P(PendingMessages, ASecondPressHandledMeanwhileTakesTheSameCase) {
   W().SetMessageHandler(SecondPress, [&](TMessage&) { W().PlayButton(K)->Click(); });
   ClearRecordedMixCalls();
   PostMessage(W().Handle(), SecondPress, 0, 0);
+  const Calls play = PlayCalls(K);
 
   W().PlayButton(K)->Click();
 
-  EXPECT_EQ(RecordedMixCallTexts(), Concat(PlayCalls(K), PlayCalls(K)))
+  EXPECT_EQ(RecordedMixCallTexts(), Concat(play, play))
       << "the nested press saw the box not yet coloured and played too";
   EXPECT_EQ(W().LoopBox(K)->Color(), GetParam().after);
 }
@@ -254,9 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PendingMessages,
 TEST_F(MainWindowTest, WithNoTimedSlotAnUncheckedSlotAlwaysPlaysOnce) {
   for (int press = 0; press < 3; ++press) {
     for (int i = 0; i < 8; ++i) {
+      const Calls play = PlayCalls(i);
       ClearRecordedMixCalls();
       W().PlayButton(i)->Click();
-      EXPECT_EQ(RecordedMixCallTexts(), PlayCalls(i)) << i;
+      EXPECT_EQ(RecordedMixCallTexts(), play) << i;
       EXPECT_EQ(W().LoopBox(i)->Color(), clBtnFace) << i;
     }
   }
@@ -269,9 +273,10 @@ TEST_F(MainWindowTest, AfterQuietACheckedSlotLoopsAgainAtItsNextPress) {
   W().QuBtn->Click();
   EXPECT_EQ(W().LoopBox(5)->Color(), clBtnFace);
   EXPECT_TRUE(W().LoopBox(5)->Checked());
+  const Calls play = PlayCalls(5);
   ClearRecordedMixCalls();
   W().PlayButton(5)->Click();
-  EXPECT_EQ(RecordedMixCallTexts(), PlayCalls(5));
+  EXPECT_EQ(RecordedMixCallTexts(), play);
   EXPECT_EQ(W().LoopBox(5)->Color(), clGreen);
 }
 

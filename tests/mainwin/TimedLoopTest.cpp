@@ -73,13 +73,14 @@ TEST_P(TimedLoopTable, Transition) {
   const LoopRow& row = GetParam();
   Enter(row.from);
   ASSERT_EQ(Now(), row.from) << Name(Now());
+  const Calls effect = row.effect();
   ClearRecordedMixCalls();
 
   row.event(*this);
 
   EXPECT_EQ(Now(), row.to) << Name(Now());
   EXPECT_EQ(TimedSlot, row.timedSlot);
-  EXPECT_EQ(RecordedMixCallTexts(), row.effect());
+  EXPECT_EQ(RecordedMixCallTexts(), effect);
   EXPECT_EQ(W().LoopBox(K)->Color(), row.colourK);
   if (row.to == Loop::Playing || row.to == Loop::Pausing) {
     EXPECT_EQ(W().LoopBox(K)->Color(), clRed);
@@ -267,13 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StepRow{10, "SecsDown", 1, "00.1"}, StepRow{11, "SecsDown", 1, "00.1"},
                       StepRow{15, "SecsDown", 5, "00.5"}, StepRow{600, "SecsUp", 600, "60.0"},
                       StepRow{600, "TenthsUp", 600, "60.0"}, StepRow{590, "SecsUp", 600, "60.0"},
-                      StepRow{595, "SecsUp", 600, "60.0"}, StepRow{580, "SecsUp", 590, "59.0"},
+                      StepRow{591, "SecsUp", 600, "60.0"}, StepRow{595, "SecsUp", 600, "60.0"},
+                      StepRow{580, "SecsUp", 590, "59.0"},
                       StepRow{24, "TenthsUp", 25, "02.5"}, StepRow{104, "TenthsUp", 105, "10.5"},
                       StepRow{100, "TenthsDown", 99, "09.9"}, StepRow{1, "SecsUp", 11, "01.1"},
                       StepRow{2, "TenthsDown", 1, "00.1"}));
 
 TEST_F(TimedLoop, APauseStepLeavesACountdownUnderWayAlone) {
-  LoopDelayMs = 200;
   Enter(Loop::Playing);
   LoopDelayMs = 200;
   W().WaveDone(notice_);
@@ -304,6 +305,7 @@ TEST_P(Countdown, SecondNoticeDuringThePause) {
   W().WaveDone(notice_);
   TUserInput::Wait(100);
   if (GetParam().changePause) W().Tenths->ClickUp();  // 0.3 s
+  const Calls replay = PlayCalls(K);
   ClearRecordedMixCalls();
   W().WaveDone(notice_);
   while (RecordedMixCalls().empty() && Clock::now() - start < std::chrono::seconds(2)) {
@@ -311,7 +313,7 @@ TEST_P(Countdown, SecondNoticeDuringThePause) {
   }
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  EXPECT_EQ(RecordedMixCallTexts(), PlayCalls(K));
+  EXPECT_EQ(RecordedMixCallTexts(), replay);
   EXPECT_GE(ms, GetParam().earliestMs);
   EXPECT_LE(ms, GetParam().latestMs);
 }

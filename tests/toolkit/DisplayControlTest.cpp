@@ -108,6 +108,50 @@ TEST(RadioGroupLayout, ItemsRunDownTheColumnsInOrder) {
   EXPECT_EQ(buttons[2]->y(), buttons[0]->y());
 }
 
+// A caption too long for its panel shows its end and is whole in the
+// tooltip; the panel as the slot editor lays out its path.
+struct PanelTextCase {
+  const char* name;
+  std::string caption;
+  const char* shows;  // a panel captioned with this looks the same; null: the caption itself
+  bool tooltip;
+};
+void PrintTo(const PanelTextCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelText : public ::testing::TestWithParam<PanelTextCase> {};
+
+TPanel* PathPanel(TForm* form, const std::string& caption) {
+  auto* panel = new TPanel(form);
+  panel->SetBounds(8, 16, 321, 17);
+  panel->SetFont(TFont{"Arial", 11, true, clWindowText});
+  panel->SetCaption(caption);
+  return panel;
+}
+
+QImage Picture(TControl* c) { return c->Impl()->widget->grab().toImage(); }
+
+TEST_P(PanelText, ShowsTheEndOfALongCaption) {
+  const PanelTextCase& c = GetParam();
+  auto form = ShownForm(340, 80);
+  TPanel* panel = PathPanel(form.get(), c.caption);
+  TPanel* expected = PathPanel(form.get(), c.shows ? c.shows : c.caption);
+  TUserInput::Wait(1);
+  EXPECT_EQ(Picture(panel), Picture(expected));
+  EXPECT_EQ(panel->Impl()->widget->toolTip().toStdString(), c.tooltip ? c.caption : "");
+  EXPECT_EQ(panel->Caption(), c.caption) << "the caption itself stays whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanelText,
+    ::testing::Values(
+        PanelTextCase{"ShortPathWhole", "/sounds/DING.WAV", nullptr, false},
+        PanelTextCase{"Empty", "", nullptr, false},
+        PanelTextCase{"LongPathFromAFolder", "/" + std::string(200, 'a') + "/sounds/DING.WAV",
+                      "\u2026/sounds/DING.WAV", true},
+        PanelTextCase{"LongNameCutAnywhere", "/x/" + std::string(200, 'b') + ".wav",
+                      nullptr, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ImagePicture, LoadsAPngAndRefusesWhatIsNotOne) {
   QTemporaryDir dir;
   QImage picture(32, 32, QImage::Format_RGB32);

@@ -59,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                    TUserInput::Type(e, "\b");
                  },
                  1, "ab"},
-        // A text from code leaves the caret at its end.
-        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1, "abcx"},
+        // A text from code leaves the caret at its start.
+        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1, "xabc"},
+        EditCase{"BackspaceAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 0, "abc"},
         EditCase{"ClearAll", "abc", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 1, ""},
         EditCase{"ClearEmpty", "", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 0, ""},
         // The limit stops typing at the limit: refused keys change nothing.
@@ -122,19 +123,43 @@ TEST_P(EditAutoSelect, DecidesWhetherTypingReplacesTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EditAutoSelect,
-                         ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "abcx"}),
+                         ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "xabc"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EditChange, AHandlerThatCutsTheTextBackKeepsTheTypingAtTheEnd) {
+// A handler that cuts the text back to 4 characters: the cut keeps the
+// caret where the typing is, whatever the program had set before.
+struct CutCase {
+  const char* name;
+  const char* initial;  // set from code before the typing
+  bool endFirst;        // the End key before typing
+  const char* typed;
+  const char* expected;
+};
+
+class EditCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(EditCut, KeepsTheCaretWhereTheTypingIs) {
+  const CutCase& c = GetParam();
   auto form = ShownForm();
   auto* edit = new TEdit(form.get());
   edit->SetAutoSelect(false);
+  edit->SetText(c.initial);
   edit->OnChange = [&](TObject*) {
     if (edit->Text().size() > 4) edit->SetText(edit->Text().substr(0, 4));
   };
-  TUserInput::Type(edit, "abcdefg");
-  EXPECT_EQ(edit->Text(), "abcd");
+  if (c.endFirst) End(edit);
+  TUserInput::Type(edit, c.typed);
+  EXPECT_EQ(edit->Text(), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditCut,
+    ::testing::Values(CutCase{"IntoEmpty", "", false, "abcdefg", "abcd"},
+                      CutCase{"IntoABlankMark", "    ", false, "ab", "ab  "},
+                      CutCase{"PastTheMark", "    ", false, "abcdef", "abcd"},
+                      CutCase{"InFrontOfAText", "wxyz", false, "ab", "abwx"},
+                      CutCase{"AtTheEndOfAFullText", "wxyz", true, "ab", "wxyz"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditChange, ReadOnlyBoxTakesNoTypingButCodeStillChangesIt) {
   auto form = ShownForm();

@@ -2,6 +2,8 @@
 // order, and the controls' placement.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <QApplication>
 #include <QImage>
 #include <QMenuBar>
@@ -175,31 +177,30 @@ TEST(FormPosition, DesignedOpensAtTheDesignPositionCentredInTheMiddle) {
 struct FontCase {
   const char* name;
   TFont font;
-  bool desktopFamily;
+  const char* family;  // drawn from the font packages the program depends on
   int pixels;
 };
 
 class FormFont : public ::testing::TestWithParam<FontCase> {};
 
-TEST_P(FormFont, MapsTheLayoutsFontsToTheDesktops) {
+TEST_P(FormFont, MapsTheLayoutsFontsToInstalledFamilies) {
   const FontCase& c = GetParam();
   TForm form;
   auto* label = new TLabel(&form);
   label->SetFont(c.font);
   const QFont f = label->Impl()->widget->font();
-  if (c.desktopFamily)
-    EXPECT_EQ(f.family(), QApplication::font().family());
-  else
-    EXPECT_EQ(f.family().toStdString(), c.font.Name);
+  EXPECT_EQ(f.family().toStdString(), c.family);
+  EXPECT_EQ(QFontInfo(f).family().toStdString(), c.family) << "the family is installed, not a stand-in";
   EXPECT_EQ(f.pixelSize(), c.pixels);
   EXPECT_EQ(f.bold(), c.font.Bold);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FormFont,
-    ::testing::Values(FontCase{"System", TFont{"System", -13, false, clWindowText}, true, 13},
-                      FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack}, true, 11},
-                      FontCase{"Arial", TFont{"Arial", 11, true, clWindowText}, false, 11}),
+    ::testing::Values(
+        FontCase{"System", TFont{"System", -13, false, clWindowText}, "Liberation Sans Narrow", 13},
+        FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack}, "Liberation Sans", 11},
+        FontCase{"Arial", TFont{"Arial", 11, true, clWindowText}, "Liberation Sans", 11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormFont, ControlsWithoutAFontOfTheirOwnUseTheFormsFont) {
