@@ -268,6 +268,7 @@ struct Stretch {
   sf_count_t keepFrom = 0;
   sf_count_t keepTo = -1;
   sf_count_t readTo = -1;
+  bool seek = false;  // the reader was used before: seek even to frame 0
 };
 
 struct Format {
@@ -286,7 +287,7 @@ enum class PassResult { Done, CutShort, TooLarge, Failed };
 // holds what was there.
 PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& stretch,
                           sf_count_t claimedFrames, uint64_t limitSamples, SampleChunks& out) {
-  if (stretch.readFrom > 0 && sf_seek(file, stretch.readFrom, SEEK_SET) != stretch.readFrom)
+  if ((stretch.readFrom > 0 || stretch.seek) && sf_seek(file, stretch.readFrom, SEEK_SET) != stretch.readFrom)
     return PassResult::CutShort;
   std::unique_ptr<soxr, SoxrDeleter> resampler;
   if (format.inRate != format.outRate) {
@@ -536,6 +537,7 @@ bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const 
       std::vector<Stretch> plan(stretches);
       for (unsigned k = 0; k < stretches; ++k) {
         Stretch& stretch = plan[k];
+        stretch.seek = true;  // a worker's reader goes on from stretch to stretch
         stretch.keepFrom = static_cast<sf_count_t>(k * length);
         stretch.readFrom = static_cast<sf_count_t>(k * length > context ? k * length - context : 0);
         if (k + 1 < stretches) {
