@@ -31,6 +31,12 @@ namespace {
 std::atomic<int64_t> liveBytes{0};
 std::atomic<int64_t> peakBytes{0};
 
+}  // namespace
+
+#if JINGLER_COUNTS_ALLOCATIONS
+// The sanitizers bring allocators of their own; there this test is skipped.
+namespace {
+
 void Counted(void* p) {
   if (p == nullptr) return;
   const int64_t now = liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
@@ -46,8 +52,6 @@ void Uncounted(void* p) {
 
 }  // namespace
 
-#if JINGLER_COUNTS_ALLOCATIONS
-// The sanitizers bring allocators of their own; there this test is skipped.
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
