@@ -54,6 +54,8 @@ bool HelpWindow::ShowTopic(const std::string& path, int context, TForm* owner) {
     Adopt(parent);
   }
   if (modal != nullptr) modal->installEventFilter(modalWatch_.get());
+  // The panic keys (QUIET!, the digits) must work while the operator reads.
+  ShareFormKeys(window_, owner);
   Display(context, true);
   window_->show();
   window_->raise();

@@ -3,7 +3,8 @@
 // the topics' links. Owned by the window it was asked for; while a modal
 // dialog runs, the dialog holds it, so that it can still be read and
 // followed (a modal run blocks every window outside the dialog), and hands
-// it back when it closes.
+// it back when it closes. Keys pressed in it reach the owner's key preview
+// as in the owner itself, except during a modal run.
 #pragma once
 
 #include <QObject>

@@ -33,12 +33,17 @@ void StartJingler(const std::string& programDir, HelpWindow* help) {
   });
   QApplication::setWindowIcon(QIcon(QString::fromLatin1(JinglerIconResource)));
 
+  // The fd also tells of a lost or regained sound output.
   MixSetNoticeSink(PostNotice, nullptr);
-  Application->WatchReadable(MixNoticeFd(), [] { MixDeliverNotices(); });
+  Application->WatchReadable(MixNoticeFd(), [] {
+    MixDeliverNotices();
+    if (Jingler) Jingler->ShowSoundOutput();
+  });
 
   // The main window first: it becomes the main form, and its creation opens
   // the mixer session that the version dialog asks about last.
   Application->CreateForm(Jingler);
+  Jingler->ShowSoundOutput();
   Application->CreateForm(EdtBtnForm);
   Application->CreateForm(MixerSet);
   Application->CreateForm(ConfClear);

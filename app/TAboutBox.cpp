@@ -49,6 +49,8 @@ TAboutBox::TAboutBox(const std::string& iconPath) {
   OKButton->SetDefault(true);
   OKButton->SetModalResult(mrOk);
   OKButton->SetTabOrder(1);
+  OKButton->SetAccessibleDescription("Closes the About box");
+  Image1->SetAccessibleName("Jingler icon");
 
   SetActiveControl(OKButton);
 }

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "HelpWindow.h"
+#include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "mixer.h"
 
 int main(int argc, char** argv) {
+  CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
   std::string why;
   if (!TApplication::DisplayAvailable(&why)) {
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
+  WatchShutdownSignals(EndRunForSignal);
   const int code = Application->Run();
   MixSetNoticeSink(nullptr, nullptr);
   return code;

@@ -1,13 +1,16 @@
-// The mixer library's speed: mixing cost, loading cost and play latency.
+// The mixer library's speed: mixing cost, loading cost, and where in the
+// rendered stream a play starts.
 //
 //   Mixing:  8 channels sounding at 44.1 kHz stereo; "xRealtime" is seconds
 //            of audio mixed per second of CPU (goal: at least 5000).
 //   Loading: a 60 s, 48 kHz, stereo, 24-bit wave into a 44.1 kHz stereo
 //            session (goal: at most 60 ms, "xRealtime" at least 1000); the
 //            single-pass figure shows what one core alone manages.
-//   Latency: frames from MixPlay to the first frame of its sound in the
-//            rendered output, counted from the start of the next buffer
-//            (goal: 0, i.e. the sound starts with the next buffer).
+//   Offline start: frames from MixPlay to the first frame of its sound in
+//            an offline render, counted from the start of the next buffer
+//            (goal: 0, i.e. the sound starts with the next buffer). This is
+//            no latency: with no device, 0 holds by construction. Key press
+//            to sound at a real sink is measured by bench/realpath.sh.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -157,14 +160,14 @@ void LoadSixtySecondsSinglePass(benchmark::State& state) {
 }
 BENCHMARK(LoadSixtySecondsSinglePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void PlayLatency(benchmark::State& state) {
+void OfflineStartOffset(benchmark::State& state) {
   const MixSessionHandle session = OfflineSession(44, 2);
   const std::string path = Files().Path("click.wav");
   WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.05, 1000);
   const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
   const size_t buffer = MixSessionBufferFrames(session);
   std::vector<int16_t> out(buffer * 2);
-  double latency = 0;
+  double offset = 0;
   double worst = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -181,15 +184,15 @@ void PlayLatency(benchmark::State& state) {
         if (out[f * 2] != 0 || out[f * 2 + 1] != 0) first = rendered + f;
       rendered += buffer;
     }
-    latency += static_cast<double>(first);
+    offset += static_cast<double>(first);
     worst = std::max(worst, static_cast<double>(first));
   }
-  state.counters["latencyFrames"] = latency / static_cast<double>(state.iterations());
+  state.counters["offlineStartFrames"] = offset / static_cast<double>(state.iterations());
   state.counters["worstFrames"] = worst;
   state.counters["bufferFrames"] = static_cast<double>(buffer);
   MixCloseSession(session);
 }
-BENCHMARK(PlayLatency);
+BENCHMARK(OfflineStartOffset);
 
 }  // namespace
 

@@ -36,4 +36,7 @@ TConfClear::TConfClear() {
   Label1->SetBounds(8, 0, 122, 16);
   Label1->SetAutoSize(false);
   Label1->SetCaption("Clear Button Data?");
+
+  BitBtn1->SetAccessibleDescription("Clears, as asked");
+  BitBtn2->SetAccessibleDescription("Clears nothing");
 }

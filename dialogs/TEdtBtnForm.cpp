@@ -1,5 +1,6 @@
 #include "TEdtBtnForm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -19,6 +20,35 @@ constexpr std::size_t MaxCaptionChars = 12;
 const std::string NoCaption(MaxCaptionChars, ' ');
 
 constexpr uint32_t DefaultFlags = PlayClearQueue | PlayHighPriority;
+
+// The path panel draws its text itself: a screen reader gets the path, or
+// its absence, as the panel's description.
+void DescribePath(TPanel* panel) {
+  const std::string& path = panel->Caption();
+  panel->SetAccessibleDescription(path.empty() ? "No file; double-click to choose one"
+                                               : path + "; double-click to choose another");
+}
+
+// "Wave (.WAV)" first, the filter the dialog starts with; then one entry per
+// other kind of sound file the mixer reads, and every file. Kinds with the
+// ".wav" extension are the first entry's already.
+std::string SoundFileFilter() {
+  std::string filter = "Wave (.WAV)|*.WAV";
+  size_t count = 0;
+  const MixFileKind* kinds = MixReadableFileKinds(&count);
+  for (size_t k = 0; k < count; ++k) {
+    const std::string extensions = kinds[k].Extensions;
+    if (extensions == "wav") continue;
+    std::string patterns;
+    for (size_t from = 0; from <= extensions.size();) {
+      const size_t to = std::min(extensions.find(';', from), extensions.size());
+      if (to > from) patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(from, to - from);
+      from = to + 1;
+    }
+    filter += std::string("|") + kinds[k].Name + "|" + patterns;
+  }
+  return filter + "|All files|*";
+}
 
 // Texts are UTF-8. Captions count and cut whole characters, so that a file
 // name with accented letters never leaves half a character on the button.
@@ -169,7 +199,7 @@ TEdtBtnForm::TEdtBtnForm() {
   OpenDialog1->SetName("OpenDialog1");
   OpenDialog1->Title = "Load Wave File";
   OpenDialog1->DefaultExt = "WAV";
-  OpenDialog1->Filter = "Wave (.WAV)|*.WAV";
+  OpenDialog1->Filter = SoundFileFilter();
   OpenDialog1->Options = ofPathMustExist | ofFileMustExist | ofCreatePrompt;
 
   Label3 = new TLabel(this);
@@ -181,6 +211,20 @@ TEdtBtnForm::TEdtBtnForm() {
 
   OnShow = [this](TObject* sender) { FormShow(sender); };
   OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+
+  // For screen readers: what the uncaptioned controls are, and what each does.
+  FilePth->SetAccessibleName("Wave file path");
+  BtnCapt->SetAccessibleName("Caption");
+  BtnCapt->SetAccessibleDescription("The play button's caption, at most 12 characters");
+  ChnlSet->SetAccessibleName("Channel");
+  ChnlSet->SetAccessibleDescription("The mixer channel, 0 to 7, that the slot plays on");
+  QueueOn->SetAccessibleDescription("Checked, the sound waits behind what plays on its channel");
+  HiPriOn->SetAccessibleDescription("Checked, the sound starts with high priority");
+  LRChanl->SetAccessibleDescription("Checked, the sound plays on the channel used least recently");
+  ClearBtn->SetAccessibleDescription("Empties the slot, after a confirmation");
+  OkButn->SetAccessibleDescription("Applies the settings to the slot");
+  CanclBtn->SetAccessibleDescription("Closes without changing the slot");
+  DescribePath(FilePth);
 }
 
 void TEdtBtnForm::FormShow(TObject*) {
@@ -195,6 +239,7 @@ void TEdtBtnForm::FormShow(TObject*) {
   LRChanl->SetEnabled(!fixed);
 
   ChnlSet->SetText(std::to_string(SlotParams.Channel));
+  DescribePath(FilePth);
 
   // A slot without a wave always shows the default options; that alone is
   // no change to report.
@@ -236,6 +281,7 @@ void TEdtBtnForm::FilePthDblClick(TObject*) {
 
   const std::string path = OpenDialog1->FileName;
   FilePth->SetCaption(path);
+  DescribePath(FilePth);
   OpenDialog1->InitialDir = FolderOf(path);
   BtnCapt->SetText(CaptionOf(path));
   PathChanged = true;
@@ -260,6 +306,7 @@ void TEdtBtnForm::ClearBtnClick(TObject*) {
   if (ConfClear->ShowModal() != mrOk) return;
 
   FilePth->SetCaption("");
+  DescribePath(FilePth);
   SavedCaption = NoCaption;
   BtnCapt->SetText(NoCaption);
   ChnlSet->SetText("0");

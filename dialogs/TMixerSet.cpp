@@ -53,5 +53,10 @@ TMixerSet::TMixerSet() {
   CanclBtn->SetHelpContext(14);
   CanclBtn->SetTabOrder(3);
 
+  PbackRate->SetAccessibleDescription("The rate every sound is mixed at; higher sounds better");
+  StereoOn->SetAccessibleDescription("Checked, the mixer plays in stereo, else in mono");
+  OkButn->SetAccessibleDescription("Applies the settings; the sounds are loaded again");
+  CanclBtn->SetAccessibleDescription("Closes without changing the settings");
+
   SetActiveControl(OkButn);
 }

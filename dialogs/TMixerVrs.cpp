@@ -59,6 +59,7 @@ TMixerVrs::TMixerVrs() {
   BitBtn1->SetModalResult(mrOk);
   BitBtn1->SetHelpContext(13);
   BitBtn1->SetTabOrder(0);
+  BitBtn1->SetAccessibleDescription("Closes the mixer version window");
 
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
 }

@@ -28,11 +28,19 @@ class AudioOutput {
   virtual uint32_t BufferFrames() const = 0;
   // True when Render runs on the output's own thread while it is started.
   virtual bool HasOwnThread() const = 0;
+  // A command was sent to the engine: an output that sleeps while nothing
+  // sounds starts rendering again.
+  virtual void Wake() {}
+  // Any thread. True while the output has stopped rendering because
+  // nothing sounds; it wakes at the next command.
+  virtual bool Sleeping() const { return false; }
+  // Any thread. True while an output meant for the device has none and
+  // plays silently on a real-time clock instead.
+  virtual bool MissingDevice() const { return false; }
 };
 
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,
-// 11.6 ms below, small enough for a key press to be heard at once and large
-// enough for desktop audio servers to play without gaps.
+// 11.6 ms below, small enough for a key press to be heard at once.
 uint32_t PreferredBufferFrames(uint32_t rate);
 
 }  // namespace mixcore

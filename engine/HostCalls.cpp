@@ -1,4 +1,5 @@
 // The host-side calls of mixer.h, served by the core directly.
+#include "FileKinds.h"
 #include "Mixer.h"
 
 using mixcore::Mixer;
@@ -25,7 +26,18 @@ uint32_t MixWaveFrames(MixSessionHandle session, MixWaveHandle wave) {
   return Mixer::Instance().WaveFrames(session, wave);
 }
 
+bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                        uint32_t* position) {
+  return Mixer::Instance().ChannelProgress(session, channel, wave, position);
+}
+
 const char* MixLastOpenError() { return Mixer::Instance().LastOpenError(); }
+
+const MixFileKind* MixReadableFileKinds(size_t* count) {
+  const std::vector<MixFileKind>& kinds = mixcore::ReadableFileKinds();
+  *count = kinds.size();
+  return kinds.data();
+}
 
 void MixSetNoticeSink(MixNoticeSink sink, void* context) {
   Mixer::Instance().SetNoticeSink(sink, context);
@@ -34,3 +46,5 @@ void MixSetNoticeSink(MixNoticeSink sink, void* context) {
 int MixNoticeFd() { return Mixer::Instance().NoticeFd(); }
 
 void MixDeliverNotices() { Mixer::Instance().DeliverNotices(); }
+
+bool MixNoSoundOutput() { return Mixer::Instance().NoSoundOutput(); }

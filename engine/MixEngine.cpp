@@ -23,11 +23,63 @@ void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) 
 }  // namespace
 
 MixEngine::MixEngine(uint32_t rate, uint16_t channels, int noticeFd)
-    : rate_(rate), channels_(channels), noticeFd_(noticeFd) {}
+    : rate_(rate),
+      channels_(channels),
+      noticeFd_(noticeFd),
+      overflow_(std::make_unique<std::atomic<uint32_t>[]>(kWindowCount)) {}
 
 bool MixEngine::Send(const MixCommand& command) {
   if (!commands_.Push(command)) return false;
   ++sent_;
+  if (command.kind == MixCommand::Kind::Play) {
+    if (command.flags & PlayLruChannel)
+      ++lruPlaysSent_;
+    else if (command.channel >= 0 && command.channel < MixChannelCount)
+      ++playsSentTo_[command.channel];
+  }
+  return true;
+}
+
+bool MixEngine::PlayFits(const MixCommand& play, uint8_t openMask) const {
+  if (play.flags & PlayClearQueue) return true;
+  // Read in this order, each counter no newer than the next: an LRU play the
+  // renderer has placed is then counted either where it went or as still on
+  // its way (against every channel), and a play counted as gone was counted
+  // as sent.
+  const uint64_t lruInFlight = lruPlaysSent_ - lruPlaysApplied_.load(std::memory_order_acquire);
+  const auto fits = [&](int c) {
+    const uint64_t entered = playsSentTo_[c] + lruPlaysEntered_[c].load(std::memory_order_acquire);
+    const uint64_t left = playsLeft_[c].load(std::memory_order_acquire);
+    return entered + lruInFlight - left < kQueueDepth;
+  };
+  if (play.flags & PlayLruChannel) {
+    for (int c = 0; c < MixChannelCount; ++c)
+      if ((openMask & (1u << c)) && !fits(c)) return false;
+    return true;
+  }
+  return play.channel >= 0 && play.channel < MixChannelCount && fits(play.channel);
+}
+
+void MixEngine::CountLeft(int c, uint64_t n) {
+  if (n == 0) return;
+  playsLeft_[c].store(playsLeft_[c].load(std::memory_order_relaxed) + n, std::memory_order_release);
+}
+
+bool MixEngine::TakeNotice(EndNotice& notice) {
+  if (drainNext_ == kWindowCount && drainLeft_ == 0) {
+    if (notices_.Pop(notice)) return true;
+    // Cleared before the table is read: an end counted after this point
+    // sets it again and is taken next time.
+    if (!overflowed_.exchange(false, std::memory_order_acq_rel)) return false;
+    drainNext_ = 0;
+  }
+  while (drainLeft_ == 0) {
+    if (drainNext_ == kWindowCount) return TakeNotice(notice);
+    drainLeft_ = overflow_[drainNext_].exchange(0, std::memory_order_acq_rel);
+    drainWindow_ = static_cast<MixWindowHandle>(drainNext_++);
+  }
+  --drainLeft_;
+  notice = {drainWindow_, WaveDoneMessage};
   return true;
 }
 
@@ -39,7 +91,12 @@ void MixEngine::ApplyCommands() {
     Apply(command);
     ++applied;
   }
-  if (applied != before) applied_.store(applied, std::memory_order_release);
+  if (applied != before) {
+    applied_.store(applied, std::memory_order_release);
+    // A stopped or offline output applies commands without rendering; what
+    // they cut must show at once.
+    PublishProgress();
+  }
 }
 
 void MixEngine::Apply(const MixCommand& command) {
@@ -63,15 +120,23 @@ void MixEngine::Apply(const MixCommand& command) {
       }
       break;
     case MixCommand::Kind::Hold:
-      if (gate_ == Gate::Open || gate_ == Gate::Opening) {
+      // Silence needs no fade, and a play not yet heard starts on its first
+      // frame: the gate shuts or opens at once then. A ramp reversed midway
+      // goes on from the level reached; one reversed before it began is
+      // already at its end.
+      if (!Sounding()) {
+        gate_ = Gate::Closed;
+      } else if (gate_ == Gate::Open || gate_ == Gate::Opening) {
         gatePos_ = gate_ == Gate::Opening ? kRampFrames - gatePos_ : 0;
-        gate_ = Gate::Closing;
+        gate_ = gatePos_ == kRampFrames ? Gate::Closed : Gate::Closing;
       }
       break;
     case MixCommand::Kind::Release:
-      if (gate_ == Gate::Closed || gate_ == Gate::Closing) {
+      if (!Sounding()) {
+        gate_ = Gate::Open;
+      } else if (gate_ == Gate::Closed || gate_ == Gate::Closing) {
         gatePos_ = gate_ == Gate::Closing ? kRampFrames - gatePos_ : 0;
-        gate_ = Gate::Opening;
+        gate_ = gatePos_ == kRampFrames ? Gate::Open : Gate::Opening;
       }
       break;
     case MixCommand::Kind::CutWave:
@@ -83,7 +148,10 @@ void MixEngine::Apply(const MixCommand& command) {
           if (entry.wave != command.wave)
             channel.queue[(channel.head + 1 + kept++) % kQueueDepth] = entry;
         }
-        if (channel.count > 0) channel.count = 1 + kept;
+        if (channel.count > 0) {
+          CountLeft(IndexOf(channel), channel.count - 1 - kept);
+          channel.count = 1 + kept;
+        }
         if (channel.count > 0 && channel.Current().wave == command.wave)
           CutCurrent(channel, clock_);
       }
@@ -92,17 +160,28 @@ void MixEngine::Apply(const MixCommand& command) {
 }
 
 void MixEngine::ApplyPlay(const MixCommand& command) {
+  const bool lru = (command.flags & PlayLruChannel) != 0;
   int target = command.channel;
-  if (command.flags & PlayLruChannel) target = ChooseLeastRecentlyUsed();
+  if (lru) {
+    target = ChooseLeastRecentlyUsed();
+    if (target >= 0)
+      lruPlaysEntered_[target].store(lruPlaysEntered_[target].load(std::memory_order_relaxed) + 1,
+                                     std::memory_order_release);
+    lruPlaysApplied_.store(lruPlaysApplied_.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_release);
+  }
   if (target < 0 || target >= MixChannelCount) return;
   Channel& channel = channelState_[target];
-  if (!channel.open) return;
+  // A play that does not get in leaves at once, so the counts stay even.
+  if (!channel.open) return CountLeft(target, 1);
   // PlayHighPriority asks for the play to start in the next buffer mixed
   // rather than after audio already prepared ahead. This engine mixes each
   // buffer just in time, so every play starts there and the flag needs no
   // handling of its own; a look-ahead mixer would have to honour it here.
   if (command.flags & PlayClearQueue) CutAll(channel);
-  if (channel.count == kQueueDepth) return;  // queue full: the play is dropped
+  // The UI thread refuses a play that could find the queue full (PlayFits),
+  // so this drop does not happen; it stays as the renderer's own guard.
+  if (channel.count == kQueueDepth) return CountLeft(target, 1);
   PlayEntry& entry = channel.queue[(channel.head + channel.count) % kQueueDepth];
   entry = command.play;
   entry.position = 0;
@@ -161,6 +240,7 @@ void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
 void MixEngine::PopCurrent(Channel& channel, uint64_t now) {
   channel.head = (channel.head + 1) % kQueueDepth;
   --channel.count;
+  CountLeft(IndexOf(channel), 1);
   if (channel.count == 0)
     channel.idleSince = now;
   else
@@ -175,6 +255,7 @@ void MixEngine::CutCurrent(Channel& channel, uint64_t now) {
 void MixEngine::CutAll(Channel& channel) {
   if (channel.count == 0) return;
   FadeIntoTail(channel, channel.Current());
+  CountLeft(IndexOf(channel), channel.count);
   channel.head = 0;
   channel.count = 0;
   channel.idleSince = clock_;
@@ -207,10 +288,13 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
       continue;
     }
     if (play.notifyWindow != 0) {
-      // Past the buffer's capacity (more ends than a buffer can hold) a
-      // notice is lost rather than blocking the renderer.
+      const EndNotice notice{play.notifyWindow, WaveDoneMessage};
+      // The table holds every end a buffer can have; should it ever be
+      // full, the notice leaves early rather than being lost.
       if (bufferNoticeCount_ < bufferNotices_.size())
-        bufferNotices_[bufferNoticeCount_++] = {start + done, {play.notifyWindow, WaveDoneMessage}};
+        bufferNotices_[bufferNoticeCount_++] = {start + done, notice};
+      else
+        Emit(notice);
     }
     // The next queued play starts on the very next frame.
     PopCurrent(channel, start + done);
@@ -223,6 +307,8 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   if (gate_ == Gate::Closed) {
     std::fill(out, out + frames * ch, int16_t{0});
     heldFrames_.fetch_add(frames, std::memory_order_release);
+    held_.Raise();
+    PublishProgress();
     return;
   }
   size_t done = 0;
@@ -239,7 +325,39 @@ void MixEngine::Render(int16_t* out, size_t frames) {
     done += n;
   }
   clock_ += frames;
+  PublishProgress();
   if (bufferNoticeCount_ != 0) PostNotices();
+}
+
+bool MixEngine::WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline) {
+  for (;;) {
+    const uint32_t epoch = held_.Epoch();
+    if (HeldFrames() >= frames) return true;
+    if (WakeSignal::Clock::now() >= deadline) return false;
+    held_.WaitPast(epoch, deadline);
+  }
+}
+
+bool MixEngine::Sounding() const {
+  for (const Channel& channel : channelState_) {
+    if (channel.tailLen != 0) return true;
+    if (channel.count != 0 && channel.queue[channel.head].heard) return true;
+  }
+  return false;
+}
+
+bool MixEngine::Idle() {
+  ApplyCommands();
+  if (gate_ == Gate::Closing || gate_ == Gate::Opening) return false;
+  for (const Channel& channel : channelState_)
+    if (channel.count != 0 || channel.tailLen != 0) return false;
+  return true;
+}
+
+void MixEngine::FadeIn() {
+  if (gate_ != Gate::Open) return;
+  gate_ = Gate::Opening;
+  gatePos_ = 0;
 }
 
 void MixEngine::RampGate(int32_t* acc, size_t n) {
@@ -262,6 +380,24 @@ void MixEngine::RampGate(int32_t* acc, size_t n) {
   }
 }
 
+void MixEngine::PublishProgress() {
+  for (int c = 0; c < MixChannelCount; ++c) {
+    Channel& channel = channelState_[c];
+    uint64_t packed = 0;
+    if (channel.count != 0) {
+      const PlayEntry& play = channel.Current();
+      packed = (static_cast<uint64_t>(play.wave) << 32) | play.position;
+    }
+    progress_[c].store(packed, std::memory_order_release);
+  }
+}
+
+void MixEngine::Progress(int channel, MixWaveHandle* wave, uint32_t* position) const {
+  const uint64_t packed = progress_[channel].load(std::memory_order_acquire);
+  *wave = static_cast<MixWaveHandle>(packed >> 32);
+  *position = static_cast<uint32_t>(packed);
+}
+
 void MixEngine::PostNotices() {
   // Channels are mixed one after another, so their ends come out of frame
   // order; a stable insertion sort (a handful of entries) restores it.
@@ -271,8 +407,7 @@ void MixEngine::PostNotices() {
     for (; j > 0 && bufferNotices_[j - 1].frame > item.frame; --j) bufferNotices_[j] = bufferNotices_[j - 1];
     bufferNotices_[j] = item;
   }
-  for (size_t i = 0; i < bufferNoticeCount_; ++i)
-    notices_.Push(bufferNotices_[i].notice);  // a full ring loses the notice
+  for (size_t i = 0; i < bufferNoticeCount_; ++i) Emit(bufferNotices_[i].notice);
   bufferNoticeCount_ = 0;
   // The buffer holding the last frame of each play is complete and about to
   // be handed over: now the UI thread may learn of it.
@@ -280,6 +415,15 @@ void MixEngine::PostNotices() {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t written = ::write(noticeFd_, &one, sizeof one);
   }
+}
+
+void MixEngine::Emit(const EndNotice& notice) {
+  // Once one notice is counted in the table, the later ones follow it there
+  // until the UI thread has drained it, so none overtakes an earlier one in
+  // the ring.
+  if (!overflowed_.load(std::memory_order_acquire) && notices_.Push(notice)) return;
+  overflow_[notice.window].fetch_add(1, std::memory_order_relaxed);
+  overflowed_.store(true, std::memory_order_release);
 }
 
 }  // namespace mixcore

@@ -1,9 +1,10 @@
 // The mixing engine of one session: eight channels, each with its current
 // play and the plays queued behind it, mixed into 16-bit frames.
 //
-// Threads: Send, SentCount and TakeNotice belong to the UI thread. Render and
-// ApplyCommands belong to "the renderer": the output's own thread while the
-// output runs, else the UI thread (offline rendering, or a stopped output).
+// Threads: Send, SentCount, PlayFits and TakeNotice belong to the UI thread.
+// Render and ApplyCommands belong to "the renderer": the output's own thread
+// while the output runs, else the UI thread (offline rendering, or a stopped
+// output).
 // Render touches only memory allocated at construction and the samples of
 // waves whose plays it holds; it never allocates, locks or calls out, except
 // for one write() on the notice eventfd when a play has ended.
@@ -13,9 +14,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "MixCommand.h"
 #include "SpscRing.h"
+#include "WakeSignal.h"
 #include "mixer.h"
 
 namespace mixcore {
@@ -33,6 +36,9 @@ class MixEngine {
   static constexpr size_t kChunkFrames = 512;   // frames mixed per pass
   static constexpr size_t kCommandCapacity = 1024;
   static constexpr size_t kNoticeCapacity = 256;
+  // Commands take effect only at the start of a buffer and each end pops a
+  // queued play, so no buffer can hold more ends than the queues hold plays.
+  static constexpr size_t kBufferNoticeCapacity = kQueueDepth * MixChannelCount;
 
   // `noticeFd`: an eventfd written once per buffer in which a play ended
   // with a notice; -1 for none.
@@ -45,15 +51,28 @@ class MixEngine {
   uint16_t Channels() const { return channels_; }
 
   // UI thread. Hands a command to the renderer; false when the command ring
-  // is full (nothing sent).
+  // is full (nothing sent). A play sent counts against its channel's room.
   bool Send(const MixCommand& command);
+  // UI thread. False when the renderer could find the play's queue full when
+  // it applies it, so that the play would be dropped: judged from the plays
+  // sent minus those the renderer has reported gone, which bounds the queue
+  // from above. A PlayLruChannel play needs room on every channel of
+  // `openMask` (the channels open once the commands sent so far apply); a
+  // PlayClearQueue play always fits.
+  bool PlayFits(const MixCommand& play, uint8_t openMask) const;
   // UI thread. Commands sent so far.
   uint64_t SentCount() const { return sent_; }
   // Any thread. Commands the renderer has applied so far; once it reaches n,
   // the renderer has acted on the first n commands sent.
   uint64_t AppliedCount() const { return applied_.load(std::memory_order_acquire); }
   // UI thread. The oldest notice not yet taken; false when there is none.
-  bool TakeNotice(EndNotice& notice) { return notices_.Pop(notice); }
+  // None is ever lost: every end yields one notice. Ends beyond what the
+  // notice ring holds before the UI thread takes them are counted per window
+  // and come after the notices already in the ring, grouped by window in
+  // window order (so their order across windows is lost, their number is
+  // not). The timed loop only needs a notice after each end of its play,
+  // which this keeps.
+  bool TakeNotice(EndNotice& notice);
 
   // Renderer. Applies every command sent so far.
   void ApplyCommands();
@@ -65,6 +84,25 @@ class MixEngine {
 
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
+  // Any thread but the renderer. Sleeps until HeldFrames() reaches `frames`
+  // or `deadline` passes; true when it reached them.
+  bool WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline);
+
+  // Renderer. Applies the commands sent so far; then true when rendering
+  // would give nothing but silence: no channel plays or fades and the
+  // output gate is not ramping. Skipping such frames changes nothing that
+  // is rendered later, so an output may stop rendering until the next
+  // command arrives.
+  bool Idle();
+  // Renderer. Fades the output in from silence over one ramp, as after a
+  // gap in which the device heard nothing; a held output stays held.
+  void FadeIn();
+
+  // Any thread. What `channel` sounded when the renderer last published it
+  // (after each buffer, and after commands applied outside a buffer): the
+  // current play's wave, 0 while idle, and the next frame of its current
+  // pass. The pair is read as one, never torn.
+  void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
 
  private:
   struct Channel {
@@ -93,8 +131,19 @@ class MixEngine {
   void MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start);
   void MixTail(Channel& channel, int32_t* acc, size_t frames);
   void PostNotices();
+  // Hands one notice to the UI thread: through the ring, or counted in the
+  // overflow table once the ring is full and until the UI has drained it.
+  void Emit(const EndNotice& notice);
+  // Renderer. Publishes that `n` plays left channel `c`'s queue.
+  void CountLeft(int c, uint64_t n);
+  int IndexOf(const Channel& channel) const {
+    return static_cast<int>(&channel - channelState_.data());
+  }
+  // True when a play already heard or a cut's fade would be mixed now.
+  bool Sounding() const;
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
+  void PublishProgress();
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -113,7 +162,7 @@ class MixEngine {
     uint64_t frame;
     EndNotice notice;
   };
-  std::array<TimedNotice, kNoticeCapacity> bufferNotices_{};
+  std::array<TimedNotice, kBufferNoticeCapacity> bufferNotices_{};
   size_t bufferNoticeCount_ = 0;
   std::array<int32_t, kChunkFrames * 2> acc_{};
 
@@ -123,6 +172,31 @@ class MixEngine {
   Gate gate_ = Gate::Open;
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
+  WakeSignal held_;  // raised with each held buffer
+
+  // Room in the queues, as the UI thread bounds it. The UI counts the plays
+  // it sends; the renderer counts the plays that leave each queue (ended,
+  // cut, flushed, or refused on arrival) and where the PlayLruChannel plays
+  // went. Each counter has one writer and only grows.
+  std::array<uint64_t, MixChannelCount> playsSentTo_{};  // UI thread
+  uint64_t lruPlaysSent_ = 0;                            // UI thread
+  std::array<std::atomic<uint64_t>, MixChannelCount> playsLeft_{};
+  std::array<std::atomic<uint64_t>, MixChannelCount> lruPlaysEntered_{};
+  std::atomic<uint64_t> lruPlaysApplied_{0};
+
+  // Notices the ring had no room for: a count per window handle, allocated
+  // at construction. `overflowed_` is set by the renderer after counting and
+  // cleared by the UI thread before it drains the table.
+  static constexpr size_t kWindowCount = 65536;
+  std::unique_ptr<std::atomic<uint32_t>[]> overflow_;
+  std::atomic<bool> overflowed_{false};
+  size_t drainNext_ = kWindowCount;  // UI thread: next window to drain; kWindowCount = not draining
+  uint32_t drainLeft_ = 0;           // UI thread: notices still to give for drainWindow_
+  MixWindowHandle drainWindow_ = 0;
+
+  // Per channel: wave handle in the high half, position in the low half.
+  std::array<std::atomic<uint64_t>, MixChannelCount> progress_{};
+  static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 
 }  // namespace mixcore

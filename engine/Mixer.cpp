@@ -237,6 +237,14 @@ size_t Mixer::RenderOffline(MixSessionHandle session, int16_t* out, size_t frame
   return core->RenderOffline(out, frames);
 }
 
+bool Mixer::ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                            uint32_t* position) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr || channel < 0 || channel >= MixChannelCount) return false;
+  core->Progress(channel, wave, position);
+  return true;
+}
+
 uint32_t Mixer::WaveFrames(MixSessionHandle session, MixWaveHandle wave) {
   SessionCore* core = state_->Find(session);
   const WaveData* data = core ? core->FindWave(wave) : nullptr;
@@ -251,6 +259,12 @@ void Mixer::SetNoticeSink(MixNoticeSink sink, void* context) {
 }
 
 int Mixer::NoticeFd() { return state_->noticeFd; }
+
+bool Mixer::NoSoundOutput() {
+  for (const auto& [handle, core] : state_->sessions)
+    if (core->MissingDevice()) return true;
+  return false;
+}
 
 void Mixer::DeliverNotices() {
   State& s = *state_;

@@ -42,10 +42,13 @@ class Mixer {
   uint32_t SessionBufferFrames(MixSessionHandle session);
   size_t RenderOffline(MixSessionHandle session, int16_t* out, size_t frames);
   uint32_t WaveFrames(MixSessionHandle session, MixWaveHandle wave);
+  bool ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                       uint32_t* position);
   const char* LastOpenError();
   void SetNoticeSink(MixNoticeSink sink, void* context);
   int NoticeFd();
   void DeliverNotices();
+  bool NoSoundOutput();
 
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;

@@ -1,9 +1,7 @@
 #include "SessionCore.h"
 
-#include <chrono>
-#include <thread>
-
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include "OfflineOutput.h"
@@ -26,7 +24,7 @@ void ReportNoDevice(const char* reason) {
 
 SessionCore::SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels,
                          MixOutputKind kind, int noticeFd)
-    : handle_(handle), requestedKind_(kind), engine_(rate, channels, noticeFd) {
+    : handle_(handle), noticeFd_(noticeFd), engine_(rate, channels, noticeFd) {
   output_ = MakeOutput(kind);
 }
 
@@ -38,7 +36,7 @@ SessionCore::~SessionCore() {
 std::unique_ptr<AudioOutput> SessionCore::MakeOutput(MixOutputKind kind) {
   switch (kind) {
     case MixOutputKind::Device:
-      return std::make_unique<SdlOutput>(engine_, Rate(), Channels());
+      return std::make_unique<SdlOutput>(engine_, Rate(), Channels(), noticeFd_);
     case MixOutputKind::Silent:
       return std::make_unique<SilentOutput>(engine_, Rate(), Channels());
     case MixOutputKind::Offline:
@@ -64,16 +62,9 @@ void SessionCore::Activate(bool active) {
     Reclaim();
     return;
   }
-  // A device that failed before may be there now (plugged in, or the audio
-  // server restarted): each activation tries it again.
-  if (requestedKind_ == MixOutputKind::Device && output_->Kind() != MixOutputKind::Device)
-    output_ = MakeOutput(MixOutputKind::Device);
+  // A device that does not open now runs silently and keeps trying.
   const char* error = nullptr;
-  if (!output_->Start(&error)) {
-    ReportNoDevice(error);
-    output_ = MakeOutput(MixOutputKind::Silent);
-    output_->Start(nullptr);
-  }
+  if (!output_->Start(&error)) ReportNoDevice(error);
   active_ = true;
   MixCommand release;
   release.kind = MixCommand::Kind::Release;
@@ -81,22 +72,35 @@ void SessionCore::Activate(bool active) {
 }
 
 void SessionCore::HoldOutput() {
-  if (!output_->HasOwnThread()) return;
   // Stopping a device mid-wave clicks: fade out first, then let silence
   // reach the speaker through the device's and the sound server's buffers.
-  // The wait is bounded; a renderer that has stalled is stopped all the same.
-  const uint64_t heldBefore = engine_.HeldFrames();
   MixCommand hold;
   hold.kind = MixCommand::Kind::Hold;
-  if (!engine_.Send(hold)) return;
+  if (!output_->HasOwnThread()) {
+    // Offline: render the fade the device would have been handed, so the
+    // plays move on by it and the next start fades in as on the device.
+    if (!Send(hold)) return;
+    std::vector<int16_t> fade(static_cast<size_t>(MixEngine::kRampFrames) * Channels());
+    engine_.Render(fade.data(), MixEngine::kRampFrames);
+    return;
+  }
+  // An output asleep has nothing sounding to fade. The wait is bounded, so
+  // that the program ends within 200 ms of "Exit": a renderer that has
+  // stalled (a stream that the sound server has not started yet, say) is
+  // stopped all the same.
+  const uint64_t heldBefore = engine_.HeldFrames();
+  if (!engine_.Send(hold) || output_->Sleeping()) return;
+  output_->Wake();
   const uint64_t settle = 2ull * output_->BufferFrames() + Rate() / 50;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-  while (engine_.HeldFrames() < heldBefore + settle && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto deadline = WakeSignal::Clock::now() + std::chrono::milliseconds(100);
+  engine_.WaitHeldFrames(heldBefore + settle, deadline);
 }
 
 bool SessionCore::Send(const MixCommand& command) {
-  if (engine_.Send(command)) return true;
+  if (engine_.Send(command)) {
+    if (RendererRunning()) output_->Wake();
+    return true;
+  }
   if (RendererRunning()) return false;
   // Nobody renders: the ring filled while the session was stopped or not
   // rendered offline. Apply what waits and make room.
@@ -147,6 +151,13 @@ bool SessionCore::Play(const PlayParams& params) {
   command.play.wave = wave->handle;
   command.play.notifyWindow = params.NotifyWnd;
   command.play.loopsLeft = params.Loops;
+  if (!engine_.PlayFits(command, openMask_)) {
+    // The queue may be full. With nobody else rendering, settle what waits
+    // and look again: the bound is then exact.
+    if (RendererRunning()) return false;
+    engine_.ApplyCommands();
+    if (!engine_.PlayFits(command, openMask_)) return false;
+  }
   return Send(command);
 }
 

@@ -20,6 +20,8 @@ namespace mixcore {
 
 class SessionCore {
  public:
+  // `noticeFd` is written when a play ends with a notice and when the
+  // device is lost or found again.
   SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels, MixOutputKind kind,
               int noticeFd);
   // Stops the output; every wave of the session is released.
@@ -35,6 +37,9 @@ class SessionCore {
   MixOutputKind OutputKind() const;
   uint32_t BufferFrames() const;
   bool Active() const { return active_; }
+  // True while the session runs and is meant for the device but has none:
+  // nothing is heard.
+  bool MissingDevice() const { return active_ && output_->MissingDevice(); }
 
   // Starts or stops the output. Stopping fades the output out first (a
   // bounded wait of a few buffers on an output with its own thread) and
@@ -49,7 +54,9 @@ class SessionCore {
 
   // Starts or queues a play. False (nothing sounds, no notice) when the
   // wave is not one of this session's, the channel is closed or out of
-  // range, or the engine cannot take the command now.
+  // range, its queue could be full when the play arrives (with
+  // PlayLruChannel: any open channel's), or the engine cannot take the
+  // command now.
   bool Play(const PlayParams& params);
 
   // Takes ownership of a loaded wave of this session.
@@ -65,6 +72,11 @@ class SessionCore {
   // session (else 0).
   size_t RenderOffline(int16_t* out, size_t frames);
 
+  // What `channel` (0-7) sounds, as the engine last published it.
+  void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const {
+    engine_.Progress(channel, wave, position);
+  }
+
   // Moves the notices the renderer has recorded to the end of `out`.
   void CollectNotices(std::vector<EndNotice>& out);
 
@@ -73,7 +85,8 @@ class SessionCore {
   // True while a thread other than the UI thread may be inside the engine.
   bool RendererRunning() const;
   // Fades the running output out and waits until silence has reached the
-  // device (bounded).
+  // device (bounded). The offline output renders the fade as a device would
+  // be handed it.
   void HoldOutput();
   std::unique_ptr<AudioOutput> MakeOutput(MixOutputKind kind);
 
@@ -83,7 +96,7 @@ class SessionCore {
   };
 
   const MixSessionHandle handle_;
-  const MixOutputKind requestedKind_;
+  const int noticeFd_;
   MixEngine engine_;
   std::unordered_map<MixWaveHandle, std::unique_ptr<WaveData>> waves_;
   std::vector<Released> released_;

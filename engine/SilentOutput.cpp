@@ -24,6 +24,7 @@ bool SilentOutput::Start(const char**) {
 void SilentOutput::Stop() {
   if (!thread_.joinable()) return;
   running_.store(false, std::memory_order_relaxed);
+  stop_.Raise();
   thread_.join();
 }
 
@@ -32,14 +33,16 @@ void SilentOutput::Run() {
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(static_cast<double>(bufferFrames_) / rate_));
   auto due = Clock::now();
-  while (running_.load(std::memory_order_relaxed)) {
+  for (;;) {
+    const uint32_t epoch = stop_.Epoch();
+    if (!running_.load(std::memory_order_relaxed)) break;
     engine_.Render(buffer_.data(), bufferFrames_);
     due += period;
     const auto now = Clock::now();
     // After a long stall (a suspended machine, say) start counting afresh
     // rather than racing through the backlog.
     if (now - due > std::chrono::milliseconds(250)) due = now;
-    std::this_thread::sleep_until(due);
+    stop_.WaitPast(epoch, due);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AudioOutput.h"
+#include "WakeSignal.h"
 
 namespace mixcore {
 
@@ -31,6 +32,7 @@ class SilentOutput final : public AudioOutput {
   const uint32_t bufferFrames_;
   std::vector<int16_t> buffer_;
   std::atomic<bool> running_{false};
+  WakeSignal stop_;  // raised by Stop: the thread leaves its wait at once
   std::thread thread_;
 };
 

@@ -138,8 +138,12 @@ MixWaveHandle MixOpenWave(MixSessionHandle session, const char* path, uint16_t i
 uint16_t MixFreeWave(MixSessionHandle session, MixWaveHandle wave);
 
 // Starts or queues a play; the record is copied at the call. Refused (nothing
-// sounds, no notice) for wave 0, an unknown wave, another session's wave or
-// a closed channel. UI thread.
+// sounds, no notice) for wave 0, an unknown wave, another session's wave, a
+// closed channel, or a full queue: a channel holds 64 plays, the sounding
+// one included, and a play that could find its queue full is refused here
+// rather than dropped later (with PlayLruChannel, when any open channel's
+// queue could be full; PlayClearQueue plays always fit). A result of 0
+// means the play will sound. UI thread.
 uint16_t MixPlay(const PlayParams* params);
 
 // Silences channel `channel`, or all with AllChannels, with a short ramp;
@@ -158,7 +162,8 @@ uint16_t MixGetInfo(MixerInfo* info);
 // Host-side calls (not used by the program's forms).
 
 enum class MixOutputKind {
-  Device,   // the desktop's audio device; a silent real-time output if none opens
+  Device,   // the desktop's audio device; runs silently in real time while
+            // there is none, and picks it up again once it opens
   Silent,   // no sound, but plays advance in real time and notices come on time
   Offline,  // rendered on demand by MixRenderOffline, exactly as a device gets it
 };
@@ -166,7 +171,7 @@ enum class MixOutputKind {
 // The output that sessions configured from now on use. Default: Device. UI thread.
 void MixSetOutputKind(MixOutputKind kind);
 
-// The output a session really runs on (Silent when the device failed to open).
+// The output a session really runs on (Silent while the device is missing).
 // UI thread.
 MixOutputKind MixSessionOutputKind(MixSessionHandle session);
 
@@ -186,19 +191,51 @@ size_t MixRenderOffline(MixSessionHandle session, int16_t* out, size_t frames);
 // Frames of a loaded wave (at the session rate); 0 for an unknown one. UI thread.
 uint32_t MixWaveFrames(MixSessionHandle session, MixWaveHandle wave);
 
+// What channel `channel` (0-7) of a session sounds: the wave of its current
+// play (0 while idle) and the next frame of that play's current pass (a loop
+// starts each pass at 0). The audio thread publishes both once per buffer it
+// mixes, without locks, so the figures trail the sound by at most a buffer.
+// False, leaving the outputs alone, for an unknown session or channel.
+// UI thread.
+bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                        uint32_t* position);
+
 // Why the last MixOpenWave on this thread failed, in words an operator
 // understands ("" after a success). UI thread.
 const char* MixLastOpenError();
 
+// One kind of sound file that MixOpenWave reads, in the decoder's words.
+struct MixFileKind {
+  const char* Name;        // "AIFF (Apple/SGI)"
+  const char* Extensions;  // the usual ones, without dots: "aiff;aif;aifc"
+};
+
+// Every kind of sound file MixOpenWave reads, in the decoder's order;
+// `count` receives how many. The array and its texts live for the whole run.
+// Any thread.
+const MixFileKind* MixReadableFileKinds(size_t* count);
+
 // Receives end-of-play notices, on the UI thread, in order. `context` is
-// passed back. Pass nullptr to stop delivery. UI thread.
+// passed back. Pass nullptr to stop delivery. No notice is lost: each play
+// that ends with a window posts exactly one. When more end than wait to be
+// delivered (256) before the host takes them, the rest are counted per
+// window and delivered after the waiting ones, grouped by window, so only
+// their order across windows is lost. UI thread.
 using MixNoticeSink = void (*)(void* context, MixWindowHandle window, uint16_t message);
 void MixSetNoticeSink(MixNoticeSink sink, void* context);
 
-// A file descriptor that becomes readable when notices are waiting; the host
-// watches it and calls MixDeliverNotices on the UI thread. Stays valid for
-// the whole run. Any thread.
+// A file descriptor that becomes readable when notices are waiting or the
+// sound output was lost or found again; the host watches it and calls
+// MixDeliverNotices (and reads MixNoSoundOutput) on the UI thread. Stays
+// valid for the whole run. Any thread.
 int MixNoticeFd();
 
 // Delivers the waiting notices to the sink (MixPump does the same). UI thread.
 void MixDeliverNotices();
+
+// True while an active session meant for the audio device has none (the
+// sound server has gone, or never came): it plays on silently in real time
+// and tries the device again about once a second, so nothing is heard now.
+// False as soon as sound goes out again, and for sessions that are silent or
+// offline by choice. UI thread.
+bool MixNoSoundOutput();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "MixerSession.h"
+#include "SlotProgress.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TConfClear.h"
@@ -33,6 +34,13 @@ constexpr const char* TimedSlotChoices = "12345678--";
 
 // What the slot editor shows for a slot with no caption.
 constexpr const char* NoCaptionMark = "            ";
+
+// Progress refreshes: 34 ms keeps them under 30 a second.
+constexpr uint32_t ProgressIntervalMs = 34;
+// A play sounds from the next buffer the renderer mixes, which may be a
+// device period or more away; the refresh goes on this many ticks (about
+// half a second) of silence before it stops, so a fresh play is not missed.
+constexpr int IdleTicksBeforeStop = 15;
 
 // The slot a row control stands for, or -1 for a sender that is none.
 int SlotOf(TObject* sender) {
@@ -197,6 +205,22 @@ void TJingler::BuildLayout() {
   LoopTimer->SetName("LoopTimer");
   LoopTimer->SetInterval(0);
   LoopTimer->OnTimer = [this](TObject* s) { LoopTimerTimer(s); };
+
+  ProgressTimer = new TTimer(this);
+  ProgressTimer->SetName("ProgressTimer");
+  ProgressTimer->SetInterval(0);
+  ProgressTimer->OnTimer = [this](TObject* s) { ProgressTimerTimer(s); };
+
+  QuBtn->SetAccessibleDescription("Stops every sound at once; the Ctrl key presses it");
+  LoopChnl->SetAccessibleName("Timed loop slot");
+  LoopChnl->SetAccessibleDescription("The slot that plays again after each pause; -- for none");
+  LoopTime->SetAccessibleName("Timed loop pause in seconds");
+  LoopTime->SetAccessibleDescription("The pause between passes of the timed loop");
+  Secs->SetAccessibleName("Timed loop pause, whole seconds");
+  Secs->SetAccessibleDescription("Up and down change the pause by one second");
+  Tenths->SetAccessibleName("Timed loop pause, tenths");
+  Tenths->SetAccessibleDescription("Up and down change the pause by a tenth of a second");
+  ShowSlotStates();
 }
 
 void TJingler::BuildMenu() {
@@ -277,7 +301,12 @@ TButton* TJingler::EditButton(int i) const {
 
 void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   const std::vector<WaveLoadFailure> failures = ConfigureMixerSession(rate, channels);
-  if (!failures.empty()) Application->ShowMessage(SessionReloadMessage(failures));
+  if (!failures.empty())
+    Application->ShowWarning(WaveLoadTitle(failures.size()), SessionReloadMessage(failures));
+}
+
+void TJingler::ShowSoundOutput() {
+  SetCaption(MixNoSoundOutput() ? "Jingler - no sound output" : "Jingler");
 }
 
 void TJingler::FormCreate(TObject*) {
@@ -340,6 +369,59 @@ void TJingler::Exit1Click(TObject*) { Close(); }
 void TJingler::PlaySlot(int i) {
   MixPump();
   MixPlay(&Slots[i].Play);
+  WatchProgress();
+}
+
+void TJingler::WatchProgress() {
+  idleTicks_ = 0;
+  ProgressTimer->SetInterval(ProgressIntervalMs);
+}
+
+void TJingler::ProgressTimerTimer(TObject*) {
+  if (ShowSlotStates()) {
+    idleTicks_ = 0;
+  } else if (++idleTicks_ >= IdleTicksBeforeStop) {
+    ProgressTimer->SetInterval(0);
+  }
+}
+
+bool TJingler::ShowSlotStates() {
+  const std::array<SlotProgress, SlotCount> progress = SlotProgress::Read();
+  bool anySounding = false;
+  for (int i = 0; i < SlotCount; ++i) {
+    const std::string slot = "Slot " + std::to_string(i + 1);
+    const std::string key = "key " + std::to_string(i + 1);
+    const SlotProgress& p = progress[i];
+    const TColor colour = LoopBox(i)->Color();
+    anySounding |= p.Sounding;
+
+    TButton* play = PlayButton(i);
+    play->SetProgress(p.Fraction());
+    std::string left;
+    if (p.Sounding) {
+      left = p.TimeLeft() + " left";
+      if (colour == clGreen) left = "Looping, " + left + " in this pass";
+      if (colour == clRed) left = "Timed loop, " + left + " in this pass";
+    }
+    play->SetHint(left);
+    play->SetAccessibleName(slot + " play" +
+                            (play->Caption().empty() ? ", no sound" : ": " + play->Caption()));
+    // The time left stays in the tooltip: a description that changed 30
+    // times a second would keep a screen reader talking.
+    play->SetAccessibleDescription((p.Sounding ? "Sounding; " : "") + key + " presses it");
+
+    TCheckBox* box = LoopBox(i);
+    box->SetAccessibleName(slot + " loop" + (colour == clGreen  ? ", looping"
+                                             : colour == clRed ? ", timed loop running"
+                                                               : ""));
+    box->SetAccessibleDescription("Checked, a press of " + slot + " plays it until pressed again");
+
+    TButton* edit = EditButton(i);
+    edit->SetAccessibleName(slot + " edit");
+    edit->SetAccessibleDescription("Chooses the wave file, caption and channel of " + slot);
+    edit->SetHint(slot + " edit");
+  }
+  return anySounding;
 }
 
 void TJingler::Button0Click(TObject* Sender) {
@@ -384,6 +466,7 @@ void TJingler::Button0Click(TObject* Sender) {
       box->SetColor(clBtnFace);
     }
   }
+  ShowSlotStates();
 }
 
 void TJingler::CheckBox0Click(TObject* Sender) {
@@ -406,6 +489,7 @@ void TJingler::CheckBox0Click(TObject* Sender) {
     TimedLoopOn = false;
   }
   box->SetColor(clBtnFace);
+  ShowSlotStates();
 }
 
 void TJingler::QuBtnClick(TObject*) {
@@ -416,6 +500,7 @@ void TJingler::QuBtnClick(TObject*) {
   for (int i = 0; i < SlotCount; ++i) {
     if (LoopBox(i)->Color() != clBtnFace) LoopBox(i)->SetColor(clBtnFace);
   }
+  ShowSlotStates();
 }
 
 // ---------------------------------------------------------------------------
@@ -450,6 +535,7 @@ void TJingler::LoopChnlChange(TObject*) {
   LoopTimer->SetInterval(0);
   if (old >= 0) LoopBox(old)->SetColor(clBtnFace);
   LoopChnlText = LoopChnl->Text();
+  ShowSlotStates();
 }
 
 void TJingler::SetLoopDelayTenths(unsigned t) {
@@ -495,7 +581,10 @@ void TJingler::LoopTimerTimer(TObject*) {
   MixPump();
   // TimedSlot is checked too: a choice of "--" handled while a press was
   // letting pending messages run can leave the flag set with no slot.
-  if (TimedLoopOn && TimedSlot >= 0) MixPlay(&Slots[TimedSlot].Play);
+  if (TimedLoopOn && TimedSlot >= 0) {
+    MixPlay(&Slots[TimedSlot].Play);
+    WatchProgress();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -518,6 +607,7 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
   const std::string caption = EdtBtnForm->BtnCapt->Text();
   play->SetCaption(caption);
   play->SetEnabled(!caption.empty());
+  ShowSlotStates();
   MixPump();
   Application->ProcessMessages();
 
@@ -536,7 +626,7 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
     return;
   }
   WaveLoadFailure failure;
-  if (OpenSlotWave(i, &failure) == 0) Application->ShowMessage(WaveLoadMessage(failure));
+  if (OpenSlotWave(i, &failure) == 0) Application->ShowWarning(WaveLoadTitle(1), WaveLoadMessage(failure));
 }
 
 void TJingler::Clear1Click(TObject*) {
@@ -559,6 +649,7 @@ void TJingler::Clear1Click(TObject*) {
   TimedSlot = -1;
   LoopChnlText = NoTimedSlotText;
   SetLoopDelayTenths(LoopDelayMinMs / 100);
+  ShowSlotStates();
 }
 
 void TJingler::MixerCfgClick(TObject*) {

@@ -65,6 +65,9 @@ class TJingler : public TForm {
   TComboBox* LoopChnl;
   TLabel* Label4;
   TTimer* LoopTimer;
+  // Refreshes the play buttons' progress while something sounds, and only
+  // then: a play starts it, every slot falling silent stops it.
+  TTimer* ProgressTimer;
   TMenuItem* Safety1;
   TMenuItem* Clear1;
   TMenuItem* N1;
@@ -87,6 +90,11 @@ class TJingler : public TForm {
   // operator, once, which slots' files could not be loaded into the new one.
   void ConfigureMixer(int16_t rate, int16_t channels);
 
+  // Shows in the caption whether sound goes out: "Jingler", or "Jingler -
+  // no sound output" while the mixer has no device. A box would block the
+  // digit keys mid-show. Called when the mixer's health may have changed.
+  void ShowSoundOutput();
+
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
   void FormActivate(TObject* Sender);
@@ -108,6 +116,7 @@ class TJingler : public TForm {
   void TenthsUpClick(TObject* Sender);
   void WaveDone(TMessage& Message);
   void LoopTimerTimer(TObject* Sender);
+  void ProgressTimerTimer(TObject* Sender);
 
   void EdtBtn0Click(TObject* Sender);
   void Clear1Click(TObject* Sender);
@@ -123,6 +132,13 @@ class TJingler : public TForm {
   void PlaySlot(int i);
   // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
   void SetLoopDelayTenths(unsigned t);
+  // Runs the progress display after a play was asked for.
+  void WatchProgress();
+  // Every row's progress bar, tooltip and accessible texts, as the slot
+  // table and the mixer's channels now stand. True when a slot sounds.
+  bool ShowSlotStates();
+
+  int idleTicks_ = 0;  // progress refreshes in a row that found all silent
 };
 
 extern TJingler* Jingler;

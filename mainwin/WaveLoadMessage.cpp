@@ -3,10 +3,14 @@
 namespace {
 
 std::string ReasonText(const WaveLoadFailure& failure) {
-  return failure.Reason.empty() ? std::string("the mixer gave no reason") : failure.Reason;
+  return failure.Reason.empty() ? std::string("no reason is known") : failure.Reason;
 }
 
 }  // namespace
+
+std::string WaveLoadTitle(size_t count) {
+  return count == 1 ? "Jingler - Wave File Not Loaded" : "Jingler - Wave Files Not Loaded";
+}
 
 std::string WaveLoadMessage(const WaveLoadFailure& failure) {
   return "Slot " + std::to_string(failure.Slot + 1) + ": the wave file\n" + failure.Path +
@@ -17,8 +21,8 @@ std::string WaveLoadMessage(const WaveLoadFailure& failure) {
 std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {
   if (failures.empty()) return {};
   std::string text = failures.size() == 1
-                         ? "This wave file could not be loaded into the new mixer session:"
-                         : "These wave files could not be loaded into the new mixer session:";
+                         ? "This wave file could not be loaded again for the new mixer settings:"
+                         : "These wave files could not be loaded again for the new mixer settings:";
   for (const WaveLoadFailure& failure : failures) {
     text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
             ReasonText(failure) + ")";

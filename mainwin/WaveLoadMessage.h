@@ -1,15 +1,20 @@
 // The operator's message for wave files that could not be loaded: it names
-// each file and says why, in the mixer library's words.
+// each file and says why, in plain words, under a warning of its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "MixerSession.h"
 
+// The warning's title for `count` files: it names the program, as the
+// message may come up while another window is in front.
+std::string WaveLoadTitle(size_t count);
+
 // After an edit: the one slot's file. Slots are shown numbered from 1.
 std::string WaveLoadMessage(const WaveLoadFailure& failure);
 
-// After the mixer session was replaced: every file that did not load into the
-// new session, one line each. Empty when `failures` is empty.
+// After the mixer settings changed: every file that did not load again, one
+// line each. Empty when `failures` is empty.
 std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures);

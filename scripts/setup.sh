@@ -10,7 +10,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libsdl2-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-utils pulseaudio pulseaudio-utils sox fonts-dejavu-core fonts-liberation
+  xvfb xdotool x11-utils libxtst-dev pulseaudio pulseaudio-utils sox fonts-dejavu-core fonts-liberation
 )
 
 missing=()

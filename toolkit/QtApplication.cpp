@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "FormWidget.h"
 #include "KeyMap.h"
 #include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
@@ -12,6 +13,7 @@
 #include "TButton.h"
 #include "TForm.h"
 #include "TMenuItem.h"
+#include "ToolkitState.h"
 
 namespace {
 
@@ -102,20 +104,28 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     used = MenuKey(menu, key);
   } else if (TForm* form = tk::FormOf(widget)) {
     used = FormKey(form, key, widget->window()->windowType() == Qt::Popup);
+  } else if (TForm* sharer = tk::KeySharingForm(widget->window())) {
+    // Only the key preview: help, Enter and Esc keep to the window's own.
+    TKey vk = tk::KeyFromEvent(*key);
+    const bool blocked = tk::ToolkitState::Get().modalRuns > 0 || activeModalWidget() != nullptr;
+    if (vk != 0 && !blocked) used = PreviewKey(sharer, vk, tk::ShiftFromModifiers(key->modifiers()));
   }
   const bool result = used ? true : QApplication::notify(receiver, event);
   keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
   return result;
 }
 
+bool QtApplication::PreviewKey(TForm* form, TKey& key, TShiftState shift) {
+  if (!form->KeyPreview() || !form->OnKeyDown) return false;
+  form->OnKeyDown(form, key, shift);
+  return key == 0;  // the handler took the key
+}
+
 bool QtApplication::FormKey(TForm* form, QKeyEvent* event, bool inPopup) {
   TKey key = tk::KeyFromEvent(*event);
   const TShiftState shift = tk::ShiftFromModifiers(event->modifiers());
   if (key == 0) return false;
-  if (form->KeyPreview() && form->OnKeyDown) {
-    form->OnKeyDown(form, key, shift);
-    if (key == 0) return true;  // the handler took the key
-  }
+  if (PreviewKey(form, key, shift)) return true;
   if (key == VK_F1) {
     if (shift == 0) FormHelp(form);
     return true;

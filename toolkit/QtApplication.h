@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <vector>
 
+#include "Events.h"
+
 class QKeyEvent;
 class QMenu;
 class TForm;
@@ -21,6 +23,8 @@ class QtApplication : public QApplication {
   // In a control's pop-up, Enter and Esc belong to the pop-up.
   bool FormKey(TForm* form, QKeyEvent* event, bool inPopup);
   bool MenuKey(QMenu* menu, QKeyEvent* event);
+  // Runs the form's key preview handler; true when it took the key.
+  static bool PreviewKey(TForm* form, TKey& key, TShiftState shift);
 
   // Key events being delivered right now: a widget that passes an event on
   // with sendEvent must not run the form's rules a second time.

@@ -48,6 +48,24 @@ bool WaylandReachable(std::string* why) {
   }
   return true;
 }
+
+// A modal box with `icon`, `title`, `text` and an OK button, over the main
+// form; a test's answer takes the text instead.
+void RunMessageBox(QMessageBox::Icon icon, const std::string& title, const std::string& text) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (state.messageAnswer) {
+    auto answer = state.messageAnswer;
+    answer(text);
+    return;
+  }
+  QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
+  QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                  parent);
+  ++state.modalRuns;
+  box.exec();
+  --state.modalRuns;
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) {
@@ -171,16 +189,9 @@ void TApplication::Beep() {
 }
 
 void TApplication::ShowMessage(const std::string& text) {
-  tk::ToolkitState& state = tk::ToolkitState::Get();
-  if (state.messageAnswer) {
-    auto answer = state.messageAnswer;
-    answer(text);
-    return;
-  }
-  QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(state.title), QString::fromStdString(text),
-                  QMessageBox::Ok, parent);
-  ++state.modalRuns;
-  box.exec();
-  --state.modalRuns;
+  RunMessageBox(QMessageBox::NoIcon, tk::ToolkitState::Get().title, text);
+}
+
+void TApplication::ShowWarning(const std::string& title, const std::string& text) {
+  RunMessageBox(QMessageBox::Warning, title, text);
 }

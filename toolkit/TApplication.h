@@ -67,6 +67,8 @@ class TApplication {
 
   // A modal message box with the application's title and an OK button.
   void ShowMessage(const std::string& text);
+  // The same with the warning icon and a title of its own.
+  void ShowWarning(const std::string& title, const std::string& text);
 };
 
 extern TApplication* Application;

@@ -25,6 +25,12 @@ class TButton : public TControl {
 
   void Click();
 
+  // How far the button's task has got, 0 to 1, shown as a thin bar along
+  // its bottom edge; below 0 (the start value) shows nothing, and the
+  // button looks as it would without the bar.
+  double Progress() const;
+  void SetProgress(double fraction);
+
   TNotifyEvent OnClick;
 
  protected:

@@ -1,6 +1,11 @@
 #include "TControl.h"
 
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QToolTip>
 #include <algorithm>
+#include <vector>
 
 #include "QtControlImpl.h"
 #include "TForm.h"
@@ -104,4 +109,51 @@ TForm* TControl::OwnerForm() const {
   const TControl* c = this;
   while (c->parent_) c = c->parent_;
   return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+namespace {
+
+// The widgets a screen reader meets for a control: the control's own and, for
+// a combo box, its edit line, which has the focus (and on some desktops the
+// box itself reads out its text instead of a name).
+std::vector<QWidget*> SpeakingWidgets(QWidget* widget) {
+  std::vector<QWidget*> widgets{widget};
+  if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+    widgets.push_back(combo->lineEdit());
+  return widgets;
+}
+
+}  // namespace
+
+std::string TControl::AccessibleName() const { return impl_->widget->accessibleName().toStdString(); }
+void TControl::SetAccessibleName(const std::string& name) {
+  // Qt announces every assignment; an unchanged name must not be re-read.
+  const QString text = QString::fromStdString(name);
+  for (QWidget* w : SpeakingWidgets(impl_->widget))
+    if (w->accessibleName() != text) w->setAccessibleName(text);
+}
+
+std::string TControl::AccessibleDescription() const {
+  return impl_->widget->accessibleDescription().toStdString();
+}
+void TControl::SetAccessibleDescription(const std::string& description) {
+  const QString text = QString::fromStdString(description);
+  for (QWidget* w : SpeakingWidgets(impl_->widget))
+    if (w->accessibleDescription() != text) w->setAccessibleDescription(text);
+}
+
+std::string TControl::Hint() const { return impl_->widget->toolTip().toStdString(); }
+void TControl::SetHint(const std::string& hint) {
+  QWidget* w = impl_->widget;
+  const QString text = QString::fromStdString(hint);
+  if (w->toolTip() == text) return;
+  w->setToolTip(text);
+  // A tooltip on show follows the change (a countdown, say) instead of
+  // keeping the text it opened with.
+  if (QToolTip::isVisible() && w->underMouse()) {
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(QCursor::pos(), text, w);
+  }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Events.h"
 #include "TComponent.h"
@@ -39,6 +40,16 @@ class TControl : public TComponent {
 
   const TFont& Font() const;
   void SetFont(const TFont& font);
+
+  // What assistive technology reads for the control: its name ("Slot 3
+  // edit") and a longer description. Empty: the platform's own (a caption).
+  std::string AccessibleName() const;
+  void SetAccessibleName(const std::string& name);
+  std::string AccessibleDescription() const;
+  void SetAccessibleDescription(const std::string& description);
+  // The tooltip shown when the mouse rests on the control; empty for none.
+  std::string Hint() const;
+  void SetHint(const std::string& hint);
 
   void SetFocus();
   bool Focused() const;

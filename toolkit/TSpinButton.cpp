@@ -17,6 +17,9 @@ class SpinWidget : public QWidget {
   SpinWidget() {
     up = MakeArrow(Qt::UpArrow);
     down = MakeArrow(Qt::DownArrow);
+    // The arrows carry no text; a screen reader needs their sense.
+    up->setAccessibleName(QStringLiteral("Up"));
+    down->setAccessibleName(QStringLiteral("Down"));
   }
   QToolButton* up;
   QToolButton* down;

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "FormWidget.h"
+#include "Events.h"
 #include "TForm.h"
 #include "TUserInput.h"
 #include "TestWaves.h"
@@ -160,5 +164,61 @@ TEST(HelpWindow, StaysUsableOverAModalDialogAndReturnsToItsOwnerAfter) {
   EXPECT_TRUE(help.Window()->isVisible());
   EXPECT_EQ(help.CurrentContext(), 0);
 }
+
+// What an operator's key in the help window does: the owner's key preview
+// sees it as in the owner itself, unless a modal dialog is running.
+struct HelpKey {
+  const char* name;
+  int qtKey;
+  quint32 scanCode;  // X11 key code
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+  bool duringModal;
+  std::vector<TKey> previewed;
+};
+void PrintTo(const HelpKey& k, std::ostream* os) { *os << k.name; }
+
+class HelpWindowKeys : public testing::TestWithParam<HelpKey> {};
+
+TEST_P(HelpWindowKeys, ReachTheOwnersKeyPreviewExceptDuringAModalRun) {
+  const HelpKey& k = GetParam();
+  const std::string path = WriteFile("small.hlp", SmallFile);
+  TForm owner;
+  owner.SetClientSize(200, 100);
+  owner.SetKeyPreview(true);
+  std::vector<TKey> previewed;
+  owner.OnKeyDown = [&](TObject*, TKey& key, TShiftState) { previewed.push_back(key); };
+  owner.Show();
+  HelpWindow help;
+  ASSERT_TRUE(help.ShowTopic(path, 5, &owner));
+
+  const auto press = [&] {
+    QKeyEvent event(QEvent::KeyPress, k.qtKey, k.modifiers, k.scanCode, 0, 0, k.text);
+    QApplication::sendEvent(help.Browser(), &event);
+  };
+  if (k.duringModal) {
+    TForm dialog;
+    dialog.SetClientSize(120, 60);
+    TUserInput::WhenModal([&](TForm& form) {
+      EXPECT_TRUE(help.ShowTopic(path, 9, &owner));
+      press();
+      form.SetModalResult(mrCancel);
+    });
+    dialog.ShowModal();
+  } else {
+    press();
+  }
+  EXPECT_EQ(previewed, k.previewed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HelpWindowKeys,
+    testing::Values(
+        HelpKey{"Digit", Qt::Key_3, 12, Qt::NoModifier, "3", false, {TKey(VK_0 + 3)}},
+        HelpKey{"ShiftedDigit", Qt::Key_NumberSign, 12, Qt::ShiftModifier, "#", false, {TKey(VK_0 + 3)}},
+        HelpKey{"Ctrl", Qt::Key_Control, 37, Qt::ControlModifier, "", false, {VK_CONTROL}},
+        HelpKey{"DigitDuringModal", Qt::Key_3, 12, Qt::NoModifier, "3", true, {}},
+        HelpKey{"CtrlDuringModal", Qt::Key_Control, 37, Qt::ControlModifier, "", true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(Startup, TheEndOfAPlayReachesTheWindowItNamesAsAMessage) {
   play.Wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
   play.NotifyWnd = listener.Handle();
   play.Flags = PlayClearQueue | PlayHighPriority;
-  ASSERT_NE(play.Wave, 0u);
+  ASSERT_NE(MixWaveHandle{play.Wave}, 0u);
   ASSERT_EQ(MixPlay(&play), 0);
 
   // 0.1 s of sound; no MixPump here: the notice must come by itself.

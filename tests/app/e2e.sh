@@ -2,7 +2,7 @@
 # End-to-end checks of the jingler program on a private X server (Xvfb) and,
 # where one can be started, a private sound server with a null sink.
 #
-#   e2e.sh JINGLER CASE [SHOT.png]
+#   e2e.sh JINGLER PCM_SCAN CASE [SHOT.png]
 #
 # CASE:
 #   no-display   without a display: exits at once, non-zero, one line on stderr
@@ -13,116 +13,53 @@
 #   plays        a slot given a wave through its editor sounds on the sink
 #                when its digit key is pressed; "Exit" while it loops ends
 #                the program cleanly
+#   signals      SIGTERM, SIGINT and SIGHUP while a slot loops, with and
+#                without the safety lock: status 0, and the sound fades out
+#                (no step on the sink steeper than the wave's own)
+#   server-restart
+#                the sound server killed under a running loop: the caption
+#                says "Jingler - no sound output"; a new server gets the
+#                loop's sound within 3 s, and the caption is "Jingler" again
 # Exit code 77: the tools this case needs are missing (the test is skipped).
 set -uo pipefail
 
 jingler="$1"
-case_name="$2"
-shot="${3:-}"
-skip=77
+pcm_scan="$2"
+case_name="$3"
+shot="${4:-}"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-work="$(mktemp -d /tmp/jingler-e2e.XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  sleep 0.2
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
+# The rate of the sink and of the recordings in the cases that measure the
+# sound: the program's start-up rate, so that nothing resamples on the way.
+sink_rate=11025
+
+# Records the sink's monitor into $work/$1.raw as mono at $sink_rate. The
+# recorder's low latency keeps the null sink in short blocks: a stream that
+# opens while it sleeps through a long one would wait for its end.
+start_recording() {
+  parec -d jtest.monitor --format=s16le --rate="$sink_rate" --channels=1 --raw \
+    --latency-msec=20 >"$work/$1.raw" &
+  rec_pid=$!
+  pids+=("$rec_pid")
 }
-trap cleanup EXIT
+stop_recording() { kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; }
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-need() { for t in "$@"; do command -v "$t" >/dev/null || { echo "skipped: no $t"; exit $skip; }; done; }
-
-# Polls `command...` every 0.1 s for up to $1 seconds.
-wait_until() {
-  local seconds="$1"; shift
-  local tries=$((seconds * 10))
-  while ((tries-- > 0)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
+# $work/TONE.WAV and its samples $work/tone.raw: one second of a 220 Hz tone
+# at $sink_rate, a whole number of periods, so that it loops without a step.
+make_tone() {
+  sox -D -n -r "$sink_rate" -c 1 -b 16 "$work/TONE.WAV" synth 1 sine 220 vol 0.8
+  sox "$work/TONE.WAV" -t raw "$work/tone.raw"
 }
 
-window_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
-window_gone() { ! window_named "$1"; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
-
-start_x() {
-  need Xvfb xdotool
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  exec 3>&-
-  wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-  wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "no X server on $DISPLAY"
-}
-
-# A private PulseAudio daemon whose default sink is the null sink "jtest".
-start_sound() {
-  need pulseaudio pactl
-  export HOME="$work" XDG_RUNTIME_DIR="$work" PULSE_RUNTIME_PATH="$work/pulse"
-  export PULSE_SERVER="unix:$work/native"
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=false \
-    --disallow-exit --disable-shm --log-target=stderr \
-    -L "module-null-sink sink_name=jtest" \
-    -L "module-native-protocol-unix socket=$work/native auth-anonymous=1" \
-    >"$work/pulse.log" 2>&1 &
-  pids+=($!)
-  wait_until 10 pactl info >/dev/null 2>&1 || { echo "skipped: no sound server"; exit $skip; }
-  pactl set-default-sink jtest
-  export SDL_AUDIODRIVER=pulseaudio
-}
-
-start_jingler() {
-  unset QT_QPA_PLATFORM
-  "$jingler" >"$work/out.log" 2>"$work/err.log" &
-  jingler_pid=$!
-  pids+=("$jingler_pid")
-}
-
-# The main window's origin and the height of its menu bar, from the window's
-# geometry: the client area is 265 design pixels high.
-main_window_geometry() {
-  local id
-  id="$(xdotool search --onlyvisible --name '^Jingler$' | head -n1)"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  main_id="$id"
-  main_x="$X"
-  main_y="$Y"
-  menu_h=$((HEIGHT - 265))
-}
-
-# Clicks at client-area point (x, y) of the main window.
-click_main() {
-  xdotool mousemove "$((main_x + $1))" "$((main_y + menu_h + $2))" click 1
-}
-
-choose_form_exit() {
-  xdotool mousemove "$((main_x + 18))" "$((main_y + menu_h / 2))" click 1
-  sleep 0.3
-  xdotool key Up Return
-}
-
-expect_clean_exit() {
-  wait_until 2 window_gone Jingler || fail "the main window is still shown after Exit"
-  local start=$(date +%s%N)
-  wait_until 5 exited "$jingler_pid" || fail "jingler still runs after Exit"
-  echo "ended $(( ($(date +%s%N) - start) / 1000000 )) ms after its window closed"
-  wait "$jingler_pid"
-  local code=$?
-  [ "$code" -eq 0 ] || fail "exit code $code; stderr: $(cat "$work/err.log")"
-}
-
-close_about_box() {
-  wait_until 10 window_named About || fail "no About box; stderr: $(cat "$work/err.log")"
-  window_named Jingler || fail "the main window is not shown under the About box"
-  [ -n "$shot" ] && command -v import >/dev/null && import -window root "$shot"
-  xdotool key Return
-  wait_until 3 window_gone About || fail "Return did not close the About box"
+# Starts the program with slot 1 looping $1, given through the editor.
+start_looping() {
+  start_jingler
+  close_about_box
+  main_window_geometry
+  load_slot 0 "$1"
+  click_loop_box 0
+  focus_main
+  xdotool key 1
 }
 
 case "$case_name" in
@@ -166,37 +103,27 @@ case "$case_name" in
     start_jingler
     close_about_box
     main_window_geometry
-    # Slot 1's edit button, then a double-click on the path panel.
-    click_main 220 28
-    wait_until 5 window_named "Edit Button Settings" || fail "no slot editor"
-    editor="$(xdotool search --onlyvisible --name '^Edit Button Settings$' | head -n1)"
-    eval "$(xdotool getwindowgeometry --shell "$editor")"
-    xdotool mousemove "$((X + 160))" "$((Y + 24))" click --repeat 2 --delay 80 1
-    wait_until 5 window_named "Load Wave File" || fail "no file dialog"
-    sleep 0.6
-    xdotool type --delay 5 "$work/TONE.WAV"
-    xdotool key Return
-    wait_until 5 window_gone "Load Wave File" || fail "the file dialog did not close"
-    sleep 0.3
-    # The editor's OK button.
-    xdotool mousemove "$((X + 56))" "$((Y + 116))" click 1
-    wait_until 5 window_gone "Edit Button Settings" || fail "OK did not close the editor"
-    parec -d jtest.monitor --format=s16le --rate=22050 --channels=1 --raw >"$work/rec.raw" &
+    load_slot 0 "$work/TONE.WAV"
+    parec -d jtest.monitor --format=s16le --rate=22050 --channels=1 --raw \
+      --latency-msec=20 >"$work/rec.raw" &
     rec_pid=$!
     pids+=("$rec_pid")
-    sleep 0.5
-    xdotool windowactivate --sync "$main_id" 2>/dev/null || xdotool windowfocus "$main_id"
+    # A null sink that had no client sleeps in blocks of up to 2 s, and a
+    # stream opened meanwhile waits for the block to end: let the recorder
+    # bring it down to its own latency first. (The program opens its stream
+    # only when something plays.)
+    sleep 2.5
+    focus_main
     xdotool key 1
     sleep 1.2
-    kill "$rec_pid"
-    wait "$rec_pid" 2>/dev/null
+    stop_recording
     peak="$(sox -t raw -r 22050 -e signed -b 16 -c 1 "$work/rec.raw" -n stat 2>&1 |
             awk '/Maximum amplitude/ {print $3}')"
     awk -v p="$peak" 'BEGIN { exit !(p > 0.2) }' ||
       fail "no sound on the sink (peak ${peak:-none}); stderr: $(cat "$work/err.log")"
     echo "peak on the sink: $peak"
     # Exit while the slot loops: the window closes at once, the program ends.
-    click_main 24 28
+    click_loop_box 0
     xdotool key 1
     sleep 0.3
     choose_form_exit
@@ -250,6 +177,70 @@ case "$case_name" in
     expect_title "Mixer Settings"
     xdotool key Escape
     wait_until 3 window_gone "Mixer Settings" || fail "Esc did not close Mixer Settings"
+    choose_form_exit
+    expect_clean_exit
+    ;;
+
+  signals)
+    need sox parec xprop
+    start_x
+    start_sound "rate=$sink_rate channels=1"
+    # A fade of a few dozen frames steepens the tone by a few per cent at
+    # most; a cut steps by the tone's value where it falls, which beats that
+    # unless it falls within a tenth of a period of a zero crossing: three
+    # runs all missing a cut are unlikely.
+    make_tone
+    steepest="$("$pcm_scan" steepest "$work/tone.raw")"
+    allowed=$((steepest * 11 / 10))
+    for run in "TERM lock" "INT" "HUP lock"; do
+      set -- $run
+      start_recording "$1"
+      start_looping "$work/TONE.WAV"
+      [ "${2:-}" = lock ] && { choose_form_safety; sleep 0.3; }
+      sleep 1
+      start=$(date +%s%N)
+      kill -s "$1" "$jingler_pid"
+      wait_until 5 exited "$jingler_pid" || fail "SIG$1: jingler still runs"
+      elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+      wait "$jingler_pid"
+      code=$?
+      sleep 0.3
+      stop_recording
+      [ "$code" -eq 0 ] || fail "SIG$1 ${2:-}: exit code $code; stderr: $(cat "$work/err.log")"
+      [ "$("$pcm_scan" onset "$work/$1.raw" 1000)" -ge 0 ] || fail "SIG$1: the loop never sounded"
+      # The way out only (its last 30 ms): the check is of the signal, not of
+      # the buffering.
+      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate * 3 / 100)))"
+      echo "SIG$1 ${2:-}: ended ${elapsed_ms} ms after the signal; steepest step $step (wave $steepest)"
+      [ "$step" -le "$allowed" ] || fail "SIG$1 ${2:-}: the sound was cut, a step of $step (the wave's steepest is $steepest)"
+    done
+    ;;
+
+  server-restart)
+    need sox parec xprop
+    start_x
+    start_sound "rate=$sink_rate channels=1"
+    make_tone
+    start_recording before
+    start_looping "$work/TONE.WAV"
+    sleep 1
+    stop_recording
+    [ "$("$pcm_scan" onset "$work/before.raw" 1000)" -ge 0 ] || fail "the loop never sounded"
+    caption_is Jingler || fail "caption '$(main_caption)' while sound goes out"
+    kill -KILL "$pulse_pid"
+    wait "$pulse_pid" 2>/dev/null
+    wait_until 3 caption_is "Jingler - no sound output" ||
+      fail "caption '$(main_caption)' 3 s after the sound server went away"
+    sleep 1.5
+    caption_is "Jingler - no sound output" || fail "caption '$(main_caption)' while the server is down"
+    start_sound "rate=$sink_rate channels=1"
+    start_recording after
+    sleep 3
+    stop_recording
+    onset="$("$pcm_scan" onset "$work/after.raw" 1000)"
+    [ "$onset" -ge 0 ] || fail "no sound on the new server's sink within 3 s; stderr: $(cat "$work/err.log")"
+    echo "sound on the new server's sink $((onset * 1000 / sink_rate)) ms after recording began"
+    wait_until 2 caption_is Jingler || fail "caption '$(main_caption)' after the sound came back"
     choose_form_exit
     expect_clean_exit
     ;;

@@ -109,7 +109,7 @@ class EditorFixture {
     const PlayParams& p = Editor().SlotParams;
     EXPECT_EQ(p.Size, sizeof(PlayParams));
     EXPECT_EQ(p.Session, SessionSeen);
-    EXPECT_EQ(p.Wave, WaveSeen);
+    EXPECT_EQ(MixWaveHandle{p.Wave}, WaveSeen);
     EXPECT_EQ(p.NotifyWnd, slot.notifyWnd);
     EXPECT_EQ(p.Loops, slot.loops);
     EXPECT_EQ(EdtBtnSavedCaption(), "") << "a closed editor keeps no saved caption";
@@ -376,7 +376,12 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
 
   ASSERT_EQ(asked, 1);
   EXPECT_EQ(seen.title, "Load Wave File");
-  EXPECT_EQ(seen.filter, "Wave (.WAV)|*.WAV");
+  // Waves first, the filter in force; then the other kinds the mixer reads.
+  EXPECT_EQ(seen.filter.rfind("Wave (.WAV)|*.WAV|", 0), 0u) << seen.filter;
+  EXPECT_NE(seen.filter.find("|FLAC (Free Lossless Audio Codec)|*.flac|"), std::string::npos);
+  EXPECT_NE(seen.filter.find("|AIFF (Apple/SGI)|*.aiff;*.aif;*.aifc|"), std::string::npos);
+  EXPECT_EQ(seen.filter.find("|*.wav"), std::string::npos) << "waves come once";
+  EXPECT_EQ(seen.filter.substr(seen.filter.size() - 12), "|All files|*");
   EXPECT_EQ(seen.defaultExt, "WAV");
   EXPECT_EQ(seen.options & (ofPathMustExist | ofFileMustExist),
             ofPathMustExist | ofFileMustExist);

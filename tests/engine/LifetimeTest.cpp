@@ -163,9 +163,15 @@ TEST(Mixer, DeactivatingKeepsPlaysWhereTheyAre) {
   EXPECT_TRUE(mixer.Pump().empty());
   ASSERT_EQ(MixActivate(mixer.Session(), 1), 0);
   const auto rest = mixer.Render(200);
-  out.insert(out.end(), rest.begin(), rest.end());
-  wave.resize(320, 0);
-  EXPECT_EQ(out, wave);
+  EXPECT_EQ(out, std::vector<int16_t>(wave.begin(), wave.begin() + 120));
+  // As on a device: the play moved on through the fade-out the device was
+  // handed, and comes back fading in from there.
+  constexpr int ramp = 64;
+  const size_t resumeAt = 120 + ramp;
+  for (int f = 0; f < ramp; ++f)
+    ASSERT_NEAR(rest[f], wave[resumeAt + f] * f / ramp, 1) << "frame " << f;
+  for (size_t f = ramp; f < rest.size(); ++f)
+    ASSERT_EQ(rest[f], resumeAt + f < wave.size() ? wave[resumeAt + f] : 0) << "frame " << f;
   EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{8, WaveDoneMessage}}));
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <array>
+
 #include "MixerFixture.h"
 
 namespace enginetest {
@@ -106,6 +108,44 @@ TEST(Notices, AnEndBeforeTheSessionClosesIsStillDelivered) {
   mixer.Render(20);
   ASSERT_EQ(MixCloseSession(mixer.Session()), 0);
   EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{42, WaveDoneMessage}}));
+}
+
+// Far more ends than the notice ring holds, in single buffers and across
+// many buffers before one pump: every one is delivered, the first ones in
+// the order the plays ended.
+TEST(Notices, NoneIsLostHoweverManyEndBeforeAPump) {
+  OfflineMixer mixer(11, 1);
+  const MixWaveHandle wave = mixer.LoadConstant(1, 1);
+  constexpr int kRounds = 5;
+  constexpr int kPerChannel = 64;  // a full queue of one-frame plays
+  for (int round = 0; round < kRounds; ++round) {
+    for (int16_t ch = 0; ch < MixChannelCount; ++ch)
+      for (int k = 0; k < kPerChannel; ++k)
+        ASSERT_EQ(mixer.Play(wave, ch, 0, 0, static_cast<MixWindowHandle>(0x100 + ch)), 0);
+    mixer.Render(kPerChannel);  // every queue ends within this one buffer
+  }
+  const std::vector<Notice>& seen = mixer.Pump();
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kRounds * MixChannelCount * kPerChannel));
+  std::array<int, MixChannelCount> perWindow{};
+  for (const Notice& n : seen) {
+    ASSERT_EQ(n.message, WaveDoneMessage);
+    ASSERT_GE(n.window, 0x100);
+    ASSERT_LT(n.window, 0x100 + MixChannelCount);
+    ++perWindow[n.window - 0x100];
+  }
+  for (int count : perWindow) EXPECT_EQ(count, kRounds * kPerChannel);
+  // Frame k of the first buffer ends the k-th play of every channel, lowest
+  // channel first.
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(seen[i].window, 0x100 + i % MixChannelCount) << i;
+  // Once drained, the ring carries notices in order again.
+  const size_t before = seen.size();
+  ASSERT_EQ(mixer.Play(wave, 3, 0, 0, 0x203), 0);
+  ASSERT_EQ(mixer.Play(wave, 1, 0, 0, 0x201), 0);
+  mixer.Render(4);
+  const std::vector<Notice>& after = mixer.Pump();
+  ASSERT_EQ(after.size(), before + 2);
+  EXPECT_EQ(after[after.size() - 2].window, 0x201);
+  EXPECT_EQ(after.back().window, 0x203);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The outputs that run by themselves: the silent one keeps real time, the
-// device one falls back to it (saying so once) when no device opens.
+// device one falls back to it (saying so once) when no device opens or the
+// device is lost, and picks the device up again.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -7,8 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "MixerFixture.h"
+#include "SdlOutput.h"
 
 namespace enginetest {
 namespace {
@@ -32,6 +35,16 @@ MixSessionHandle StartSession(MixOutputKind kind, uint16_t rateCode, uint16_t ch
   return session;
 }
 
+// A wave of `seconds` of a steady level in a 22 kHz mono session; 0 when
+// it does not load.
+MixWaveHandle LoadSteady(MixSessionHandle session, const TempDir& dir, const char* name, double seconds) {
+  const std::string path = dir.Path(name);
+  WritePcm16(path, 22050, 1, std::vector<int16_t>(static_cast<size_t>(22050 * seconds), 1000));
+  const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+  EXPECT_NE(wave, 0u) << MixLastOpenError();
+  return wave;
+}
+
 // Waits for the notice fd the way the program's event loop does and
 // returns the seconds from `start` to the first notice delivered.
 double SecondsUntilNotice(Collected& collected, Clock::time_point start, double limit) {
@@ -48,10 +61,8 @@ TEST(SilentOutput, PlaysEndAndNoticesComeInRealTime) {
   TempDir dir;
   const MixSessionHandle session = StartSession(MixOutputKind::Silent, 22, 1);
   ASSERT_EQ(MixSessionOutputKind(session), MixOutputKind::Silent);
-  const std::string path = dir.Path("third.wav");
-  WritePcm16(path, 22050, 1, std::vector<int16_t>(22050 * 3 / 10, 1000));  // 0.3 s
-  const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
-  ASSERT_NE(wave, 0u) << MixLastOpenError();
+  const MixWaveHandle wave = LoadSteady(session, dir, "third.wav", 0.3);
+  ASSERT_NE(wave, 0u);
   Collected collected;
   MixSetNoticeSink(&Collected::Sink, &collected);
   const PlayParams params{sizeof(PlayParams), session, 3, wave, 0x55, 0, 0};
@@ -86,6 +97,55 @@ TEST(DeviceOutput, PlaysThroughTheDeviceAndNotifies) {
   const PlayParams params{sizeof(PlayParams), session, 0, wave, 0x66, 0, 0};
   ASSERT_EQ(MixPlay(&params), 0);
   EXPECT_GT(SecondsUntilNotice(collected, Clock::now(), 3.0), 0);
+  MixSetNoticeSink(nullptr, nullptr);
+  MixCloseSession(session);
+}
+
+// Waits on the notice fd, as the program does, until MixNoSoundOutput says
+// `missing`; false after `limit` seconds.
+bool SoundOutputMissingWithin(bool missing, double limit) {
+  const auto start = Clock::now();
+  while (MixNoSoundOutput() != missing) {
+    if (std::chrono::duration<double>(Clock::now() - start).count() > limit) return false;
+    pollfd p{MixNoticeFd(), POLLIN, 0};
+    if (::poll(&p, 1, 50) == 1) MixDeliverNotices();
+  }
+  return true;
+}
+
+TEST(DeviceOutput, NoticesComeOnTimeAcrossALossAndTheDeviceComesBack) {
+  TempDir dir;
+  const MixSessionHandle session = StartSession(MixOutputKind::Device, 22, 1);
+  ASSERT_EQ(MixSessionOutputKind(session), MixOutputKind::Device);
+  EXPECT_FALSE(MixNoSoundOutput());
+  const MixWaveHandle wave = LoadSteady(session, dir, "fifth.wav", 0.4);
+  ASSERT_NE(wave, 0u);
+  Collected collected;
+  MixSetNoticeSink(&Collected::Sink, &collected);
+  const PlayParams params{sizeof(PlayParams), session, 2, wave, 0x77, 0, 0};
+
+  // Lost mid-play: the play goes on silently and ends on time.
+  auto start = Clock::now();
+  ASSERT_EQ(MixPlay(&params), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  mixcore::SdlOutput::BlockDeviceForTest(true);
+  double seconds = SecondsUntilNotice(collected, start, 3.0);
+  EXPECT_GE(seconds, 0.37);
+  EXPECT_LE(seconds, 0.7);
+  EXPECT_TRUE(SoundOutputMissingWithin(true, 1.0)) << "the loss is seen within a second";
+  EXPECT_EQ(MixSessionOutputKind(session), MixOutputKind::Silent);
+
+  // A play while the device is missing keeps real time too.
+  collected.notices.clear();
+  start = Clock::now();
+  ASSERT_EQ(MixPlay(&params), 0);
+  seconds = SecondsUntilNotice(collected, start, 3.0);
+  EXPECT_GE(seconds, 0.37);
+  EXPECT_LE(seconds, 0.7);
+
+  mixcore::SdlOutput::BlockDeviceForTest(false);
+  EXPECT_TRUE(SoundOutputMissingWithin(false, 2.5)) << "the device is tried about once a second";
+  EXPECT_EQ(MixSessionOutputKind(session), MixOutputKind::Device);
   MixSetNoticeSink(nullptr, nullptr);
   MixCloseSession(session);
 }

@@ -101,13 +101,13 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
   }
   Calls opens, frees;
   switch (row.wave) {
-    case WaveAfter::Kept: EXPECT_EQ(slot.Play.Wave, before.Wave); break;
+    case WaveAfter::Kept: EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, MixWaveHandle{before.Wave}); break;
     case WaveAfter::New:
-      EXPECT_NE(slot.Play.Wave, 0u);
-      EXPECT_NE(slot.Play.Wave, before.Wave);
+      EXPECT_NE(MixWaveHandle{slot.Play.Wave}, 0u);
+      EXPECT_NE(MixWaveHandle{slot.Play.Wave}, MixWaveHandle{before.Wave});
       opens = {"MixOpenWave(" + SessionText() + ", \"" + newFile + "\", 0, 1)"};
       break;
-    case WaveAfter::Zero: EXPECT_EQ(slot.Play.Wave, 0u); break;
+    case WaveAfter::Zero: EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, 0u); break;
   }
   if (row.path != PathAfter::Unchanged) {
     frees = {"MixFreeWave(" + SessionText() + ", " + std::to_string(before.Wave) + ")"};
@@ -116,7 +116,7 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
   EXPECT_EQ(RecordedMixCallsNamed("MixFreeWave"), frees);
   EXPECT_EQ(RecordedMixCallsNamed("MixPlay"), Calls{}) << "an edit plays nothing";
   EXPECT_EQ(slot.Play.Channel, row.channel);
-  EXPECT_EQ(slot.Play.Flags, row.flags);
+  EXPECT_EQ(uint32_t{slot.Play.Flags}, row.flags);
   // An edit never touches these.
   EXPECT_EQ(slot.Play.Size, before.Size);
   EXPECT_EQ(slot.Play.Session, before.Session);
@@ -187,7 +187,7 @@ TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
     messages.push_back(text);
     // The edit is in force when the operator is told.
     EXPECT_EQ(Slots[4].WavePath, bad);
-    EXPECT_EQ(Slots[4].Play.Wave, 0u);
+    EXPECT_EQ(MixWaveHandle{Slots[4].Play.Wave}, 0u);
     EXPECT_EQ(W().PlayButton(4)->Caption(), "list");
   });
   Edit(4, [&](TEdtBtnForm& e) { ChooseFile(e, bad); }, true);
@@ -207,7 +207,7 @@ TEST_F(Editing, AGoodFileRaisesNoMessage) {
   TUserInput::AnswerMessages([&](const std::string&) { ++messages; });
   Edit(4, [&](TEdtBtnForm& e) { ChooseFile(e, good); }, true);
   EXPECT_EQ(messages, 0);
-  EXPECT_NE(Slots[4].Play.Wave, 0u);
+  EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u);
 }
 
 TEST_F(Editing, ALongPathReachesTheMixerWhole) {
@@ -219,7 +219,7 @@ TEST_F(Editing, ALongPathReachesTheMixerWhole) {
   EXPECT_EQ(WaveFileName, path);
   EXPECT_EQ(RecordedMixCalls().empty() ? "" : RecordedMixCallsNamed("MixOpenWave").back(),
             "MixOpenWave(" + SessionText() + ", \"" + path + "\", 0, 1)");
-  EXPECT_NE(Slots[2].Play.Wave, 0u);
+  EXPECT_NE(MixWaveHandle{Slots[2].Play.Wave}, 0u);
 }
 
 TEST_F(Editing, PendingMessagesRunAfterTheCaptionAndBeforeTheWave) {
@@ -360,7 +360,7 @@ class ClearAll : public MainWindowTest {
 
   std::vector<MixWaveHandle> Waves() {
     std::vector<MixWaveHandle> w;
-    for (const SoundSlot& s : Slots) w.push_back(s.Play.Wave);
+    for (const SoundSlot& s : Slots) w.push_back(MixWaveHandle{s.Play.Wave});
     return w;
   }
 };

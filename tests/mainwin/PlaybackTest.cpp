@@ -87,7 +87,7 @@ TEST_P(PlaybackTable, Transition) {
     EXPECT_EQ(W().LoopBox(K)->Checked(), checkedBefore) << "presses and QUIET! keep the check";
   }
   if (Slots[K].Play.Loops != 0) {
-    EXPECT_EQ(Slots[K].Play.Flags & PlayLruChannel, 0u) << "a looping slot keeps to its channel";
+    EXPECT_EQ(uint32_t{Slots[K].Play.Flags} & PlayLruChannel, 0u) << "a looping slot keeps to its channel";
   }
 }
 

@@ -119,8 +119,8 @@ TEST_F(SessionReplaced, LoopBoxesAndTheTimedLoopStayAndTheCountdownReplaysInTheN
   ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
   const PlayParams& replay = RecordedMixCalls().back().Play;
   EXPECT_EQ(replay.Session, MixSession);
-  EXPECT_EQ(replay.Wave, Slots[1].Play.Wave);
-  EXPECT_NE(replay.Wave, 0u);
+  EXPECT_EQ(MixWaveHandle{replay.Wave}, MixWaveHandle{Slots[1].Play.Wave});
+  EXPECT_NE(MixWaveHandle{replay.Wave}, 0u);
   EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the new session plays the reloaded wave";
 }
 
@@ -136,7 +136,7 @@ TEST_F(SessionReplaced, FilesThatAreGoneAreToldOnceWithTheNewSessionInForce) {
     messages.push_back(text);
     EXPECT_NE(MixSession, old);
     for (const SoundSlot& s : Slots) EXPECT_EQ(s.Play.Session, MixSession);
-    EXPECT_NE(Slots[4].Play.Wave, 0u) << "all reloads done before the message";
+    EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u) << "all reloads done before the message";
   });
   ShowSettings([](TMixerSet& d) { d.StereoOn->SetChecked(true); }, Close::Ok);
   ASSERT_EQ(messages.size(), 1u);
@@ -144,7 +144,7 @@ TEST_F(SessionReplaced, FilesThatAreGoneAreToldOnceWithTheNewSessionInForce) {
   EXPECT_NE(messages[0].find(c), std::string::npos) << messages[0];
   EXPECT_EQ(messages[0].find("b.wav"), std::string::npos) << messages[0];
   EXPECT_EQ(Slots[2].WavePath, a) << "the slot keeps its path";
-  EXPECT_EQ(Slots[2].Play.Wave, 0u);
+  EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, 0u);
 }
 
 // ---------------------------------------------------------------------------

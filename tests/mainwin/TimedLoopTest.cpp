@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(States, TimedLoopTable, ::testing::ValuesIn(kRows),
 TEST_F(TimedLoop, ChoosingStripsNextChannelAndSetsTheNoticeWindow) {
   Slots[K].Play.Flags = PlayClearQueue | PlayLruChannel | PlayHighPriority;
   ChooseTimed("4");
-  EXPECT_EQ(Slots[K].Play.Flags, PlayClearQueue | PlayHighPriority);
+  EXPECT_EQ(uint32_t{Slots[K].Play.Flags}, PlayClearQueue | PlayHighPriority);
   EXPECT_EQ(Slots[K].Play.NotifyWnd, MainWnd);
   EXPECT_EQ(LoopChnlText, "4");
 }

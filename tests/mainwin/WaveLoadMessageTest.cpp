@@ -6,11 +6,10 @@
 namespace {
 
 TEST(WaveLoadMessage, NamesTheSlotTheFileAndTheReason) {
-  const std::string one =
-      WaveLoadMessage({2, "/show/cues/bell.wav", "it is not a wave file libsndfile can read"});
+  const std::string one = WaveLoadMessage({2, "/show/cues/bell.wav", "it holds no sound"});
   EXPECT_NE(one.find("Slot 3"), std::string::npos) << one;
   EXPECT_NE(one.find("/show/cues/bell.wav"), std::string::npos) << one;
-  EXPECT_NE(one.find("it is not a wave file libsndfile can read"), std::string::npos) << one;
+  EXPECT_NE(one.find("it holds no sound"), std::string::npos) << one;
 
   EXPECT_EQ(SessionReloadMessage({}), "");
   const std::string two = SessionReloadMessage(
@@ -19,6 +18,8 @@ TEST(WaveLoadMessage, NamesTheSlotTheFileAndTheReason) {
   EXPECT_NE(two.find("Slot 8: /b.wav (it is empty)"), std::string::npos) << two;
   const std::string noReason = WaveLoadMessage({0, "/a.wav", ""});
   EXPECT_NE(noReason.find("no reason"), std::string::npos) << noReason;
+
+  for (size_t count : {1u, 2u}) EXPECT_EQ(WaveLoadTitle(count).rfind("Jingler", 0), 0u);
 }
 
 }  // namespace

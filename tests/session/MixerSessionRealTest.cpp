@@ -48,7 +48,7 @@ TEST(MixerSessionReal, ReplacedSessionRunsTheNewFormatWithTheWaveReloaded) {
   EXPECT_NEAR(static_cast<double>(newRate), 2.0 * rate, 2.0);
   EXPECT_FALSE(MixSessionFormat(oldSession, &rate, &channels)) << "old session closed";
 
-  ASSERT_NE(Slots[3].Play.Wave, 0u);
+  ASSERT_NE(MixWaveHandle{Slots[3].Play.Wave}, 0u);
   EXPECT_NEAR(MixWaveFrames(MixSession, Slots[3].Play.Wave), 2.0 * framesBefore, 4.0)
       << "converted once to the new rate";
   EXPECT_EQ(Slots[3].Play.Session, MixSession);

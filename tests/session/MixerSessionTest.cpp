@@ -65,7 +65,7 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   StartUp();
   Slots[1].WavePath = good;
   Slots[1].Play.Wave = OpenSlotWave(1, nullptr);
-  ASSERT_NE(Slots[1].Play.Wave, 0u);
+  ASSERT_NE(MixWaveHandle{Slots[1].Play.Wave}, 0u);
   Slots[5].WavePath = gone;
   Slots[5].Play.Wave = 0;
   const MixSessionHandle oldSession = MixSession;
@@ -91,8 +91,8 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   EXPECT_EQ(CurrentRate, c.rate);
   EXPECT_EQ(CurrentChannels, c.channels);
   for (int i = 0; i < SlotCount; ++i) EXPECT_EQ(Slots[i].Play.Session, MixSession) << i;
-  EXPECT_NE(Slots[1].Play.Wave, 0u);
-  EXPECT_EQ(Slots[5].Play.Wave, 0u) << "a file that failed keeps its path with no wave";
+  EXPECT_NE(MixWaveHandle{Slots[1].Play.Wave}, 0u);
+  EXPECT_EQ(MixWaveHandle{Slots[5].Play.Wave}, 0u) << "a file that failed keeps its path with no wave";
   EXPECT_EQ(Slots[5].WavePath, gone);
   EXPECT_EQ(WaveFileName, gone);
   ASSERT_EQ(failures.size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(MixerSessionTest, SameValuesChangeNothing) {
   EXPECT_TRUE(ConfigureMixerSession(11, 1).empty());
   EXPECT_EQ(RecordedMixCallTexts(), Calls{});
   EXPECT_EQ(MixSession, session);
-  EXPECT_EQ(Slots[2].Play.Wave, wave);
+  EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, wave);
 }
 
 TEST_F(MixerSessionTest, EndOfRunClosesChannelsFreesWavesThenDeactivatesAndCloses) {
@@ -173,7 +173,7 @@ TEST_F(MixerSessionTest, OpenSlotWaveHandsTheWholePathAndReportsWhyItFailed) {
     EXPECT_EQ(RecordedMixCallTexts(),
               Calls{"MixOpenWave(" + S(MixSession) + ", \"" + row.path + "\", 0, 1)"});
     EXPECT_EQ(WaveFileName, row.path);
-    EXPECT_EQ(Slots[4].Play.Wave, wave);
+    EXPECT_EQ(MixWaveHandle{Slots[4].Play.Wave}, wave);
     EXPECT_EQ(wave != 0, row.loads);
     if (!row.loads) {
       EXPECT_EQ(failure.Slot, 4);

@@ -51,9 +51,9 @@ TEST(SlotTable, GlobalsAtLoadAndAfterStartUp) {
     EXPECT_EQ(slot.Play.Size, 18);
     EXPECT_EQ(slot.Play.Session, MixSession);
     EXPECT_EQ(slot.Play.Channel, i);
-    EXPECT_EQ(slot.Play.Wave, 0u);
+    EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, 0u);
     EXPECT_EQ(slot.Play.NotifyWnd, 0);
-    EXPECT_EQ(slot.Play.Flags, 5u);
+    EXPECT_EQ(uint32_t{slot.Play.Flags}, 5u);
     EXPECT_EQ(slot.Play.Loops, 0);
   }
 }

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -148,24 +149,46 @@ TEST(ApplicationMessage, IsCapturedWhenATestAnswers) {
   EXPECT_EQ(shown, (std::vector<std::string>{"Could not load take1.wav"}));
 }
 
-TEST(ApplicationMessage, IsAModalBoxWithTheTitleAndOneOkButton) {
+struct MessageBoxCase {
+  const char* name;
+  std::function<void()> show;
+  QString title;
+  QMessageBox::Icon icon;
+};
+
+class ApplicationMessageBox : public ::testing::TestWithParam<MessageBoxCase> {};
+
+TEST_P(ApplicationMessageBox, IsModalWithItsTitleIconAndOneOkButton) {
   Application->SetTitle("Jingler");
   QString title, text;
   int buttons = -1;
+  QMessageBox::Icon icon = QMessageBox::Question;
   Later([&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     title = box->windowTitle();
     text = box->text();
+    icon = box->icon();
     buttons = static_cast<int>(box->buttons().size());
     box->button(QMessageBox::Ok)->click();
   });
-  Application->ShowMessage("Two files are missing.");
-  EXPECT_EQ(title, "Jingler");
+  GetParam().show();
+  EXPECT_EQ(title, GetParam().title);
   EXPECT_EQ(text, "Two files are missing.");
+  EXPECT_EQ(icon, GetParam().icon);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(Application->Title(), "Jingler");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ApplicationMessageBox,
+    ::testing::Values(
+        MessageBoxCase{"Message", [] { Application->ShowMessage("Two files are missing."); },
+                       "Jingler", QMessageBox::NoIcon},
+        MessageBoxCase{"Warning",
+                       [] { Application->ShowWarning("Jingler - Not Loaded", "Two files are missing."); },
+                       "Jingler - Not Loaded", QMessageBox::Warning}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ApplicationWatch, RunsTheCallbackWhenTheDescriptorIsReadable) {
   // A watch lasts for the process, so the pipe stays open and the callback

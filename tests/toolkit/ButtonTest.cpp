@@ -1,7 +1,18 @@
-// Push buttons and glyph buttons: which clicks reach OnClick.
+// Push buttons and glyph buttons: which clicks reach OnClick, the progress
+// bar; and what every control kind tells a screen reader.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "QtControlImpl.h"
 #include "TBitBtn.h"
+#include "TCheckBox.h"
+#include "TComboBox.h"
+#include "TEdit.h"
+#include "TSpinButton.h"
 #include "TButton.h"
 #include "ToolkitTesting.h"
 
@@ -95,5 +106,91 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BitBtnKind,
                                            KindCase{"Cancel", TBitBtnKind::bkCancel, "Cancel", mrCancel,
                                                     false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+// The progress bar is an addition on top of the button: at rest nothing of
+// it may show, and while shown it grows along the bottom edge only.
+TEST(ButtonProgress, ShowsABottomBarAndLeavesNoTraceWhenCleared) {
+  auto form = ShownForm();
+  form->SetColor(clWindow);  // the main window's: white button faces
+  auto* plain = new TButton(form.get());
+  plain->SetBounds(10, 10, 150, 25);
+  plain->SetCaption("Applause");
+  auto* shown = new TButton(form.get());
+  shown->SetBounds(10, 50, 150, 25);
+  shown->SetCaption("Applause");
+  QWidget* plainWidget = plain->Impl()->widget;
+  QWidget* shownWidget = shown->Impl()->widget;
+  const QImage before = plainWidget->grab().toImage();
+  EXPECT_EQ(shown->Progress(), -1.0) << "no bar before any progress";
+
+  shown->SetProgress(0.0);
+  const QImage empty = shownWidget->grab().toImage();
+  shown->SetProgress(0.5);
+  const QImage half = shownWidget->grab().toImage();
+  shown->SetProgress(2.0);
+  EXPECT_EQ(shown->Progress(), 1.0) << "beyond the end is the end";
+  shown->SetProgress(-1);
+  EXPECT_EQ(shown->Progress(), -1.0);
+
+  EXPECT_EQ(shownWidget->grab().toImage(), before) << "a cleared bar leaves the button as it was";
+  EXPECT_EQ(empty, before) << "no progress yet draws nothing";
+  ASSERT_EQ(half.size(), before.size());
+  int changedRows = 0;
+  int lowestChanged = -1;
+  int highlighted = 0;
+  const QRgb highlight = shownWidget->palette().color(QPalette::Highlight).rgb();
+  for (int y = 0; y < half.height(); ++y) {
+    bool changed = false;
+    for (int x = 0; x < half.width(); ++x) {
+      changed |= half.pixel(x, y) != before.pixel(x, y);
+      highlighted += half.pixel(x, y) == highlight;
+    }
+    if (changed) {
+      ++changedRows;
+      lowestChanged = y;
+    }
+  }
+  EXPECT_GT(changedRows, 0) << "half-way shows";
+  EXPECT_GT(highlighted, half.width() / 4) << "in the highlight colour, plain against any face";
+  EXPECT_LE(changedRows, half.height() / 4) << "a thin bar, not a fill";
+  EXPECT_GE(lowestChanged, half.height() * 3 / 4) << "along the bottom edge";
+}
+
+struct AccessibleCase {
+  const char* name;
+  std::function<TControl*(TForm*)> make;
+};
+
+class Accessible : public ::testing::TestWithParam<AccessibleCase> {};
+
+// What a screen reader gets, read through Qt's accessibility interface.
+TEST_P(Accessible, NameDescriptionAndHintReachTheScreenReader) {
+  auto form = ShownForm();
+  TControl* control = GetParam().make(form.get());
+  control->SetAccessibleName("Slot 3 edit");
+  control->SetAccessibleDescription("Opens the slot editor");
+  control->SetHint("Slot 3 edit");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control->Impl()->widget);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Slot 3 edit");
+  EXPECT_EQ(a->text(QAccessible::Description).toStdString(), "Opens the slot editor");
+  EXPECT_EQ(control->Impl()->widget->toolTip().toStdString(), "Slot 3 edit");
+  EXPECT_EQ(control->AccessibleName(), "Slot 3 edit");
+  EXPECT_EQ(control->Hint(), "Slot 3 edit");
+
+  control->SetAccessibleName("Slot 3 loop, looping");
+  EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Slot 3 loop, looping") << "kept current";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Accessible,
+    ::testing::Values(
+        AccessibleCase{"Button", [](TForm* f) -> TControl* { return new TButton(f); }},
+        AccessibleCase{"CheckBox", [](TForm* f) -> TControl* { return new TCheckBox(f); }},
+        AccessibleCase{"Edit", [](TForm* f) -> TControl* { return new TEdit(f); }},
+        AccessibleCase{"ComboBox", [](TForm* f) -> TControl* { return new TComboBox(f); }},
+        AccessibleCase{"SpinButton", [](TForm* f) -> TControl* { return new TSpinButton(f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

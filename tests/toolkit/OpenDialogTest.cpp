@@ -108,8 +108,9 @@ QFileDialog* RunningDialog() {
   return dialog;
 }
 
-// The names the dialog lists, once its folder has been read.
-QStringList Listed(QFileDialog* dialog) {
+// The names the dialog lists, once its folder has been read (at least
+// `expected` of them, or three seconds have passed).
+QStringList Listed(QFileDialog* dialog, int expected = 2) {
   auto* view = dialog->findChild<QListView*>("listView");
   if (!view) return {};
   QElapsedTimer clock;
@@ -121,7 +122,7 @@ QStringList Listed(QFileDialog* dialog) {
     const QModelIndex root = view->rootIndex();
     for (int r = 0; r < view->model()->rowCount(root); ++r)
       names << view->model()->index(r, 0, root).data().toString();
-    if (names.size() >= 2) break;
+    if (names.size() >= expected) break;
   }
   names.sort(Qt::CaseInsensitive);
   return names;
@@ -162,6 +163,38 @@ TEST(OpenDialogReal, ShowsTheWavesOfTheFolderAndReturnsTheChosenPath) {
   // Either case of the extension is listed, and nothing else.
   EXPECT_EQ(listed, (QStringList{"take1.wav", "TAKE2.WAV"}));
   EXPECT_EQ(dialog.FileName, folder.dir.filePath("take1.wav").toStdString());
+}
+
+// Several kinds of sound file: the first filter is the one in force, and a
+// description with parentheses of its own still filters by its patterns.
+TEST(OpenDialogReal, StartsOnTheFirstFilterAndEachFilterListsItsKind) {
+  WaveFolder folder;
+  QFile aiff(folder.dir.filePath("bell.aif"));
+  ASSERT_TRUE(aiff.open(QIODevice::WriteOnly));
+  aiff.write("x");
+  aiff.close();
+  TOpenDialog dialog(nullptr);
+  ConfigureForWaves(dialog);
+  dialog.Filter = "Wave (.WAV)|*.WAV|AIFF (Apple/SGI)|*.aiff;*.aif|All files|*";
+  dialog.InitialDir = folder.dir.path().toStdString();
+  QString first;
+  QStringList waves, aiffs, all;
+  Later([&] {
+    QFileDialog* qt = RunningDialog();
+    if (!qt) return;
+    first = qt->selectedNameFilter();
+    waves = Listed(qt);
+    qt->selectNameFilter(qt->nameFilters().at(1));
+    aiffs = Listed(qt, 1);
+    qt->selectNameFilter(qt->nameFilters().at(2));
+    all = Listed(qt, 4);
+    qt->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(first, "Wave (.WAV) (*.WAV *.wav)");
+  EXPECT_EQ(waves, (QStringList{"take1.wav", "TAKE2.WAV"}));
+  EXPECT_EQ(aiffs, QStringList{"bell.aif"});
+  EXPECT_EQ(all, (QStringList{"bell.aif", "notes.txt", "take1.wav", "TAKE2.WAV"}));
 }
 
 TEST(OpenDialogReal, CancelLeavesTheFileNameAsItWas) {
