@@ -29,12 +29,22 @@
 
 namespace {
 
-std::string Scratch(const std::string& name) {
-  static const std::string dir = [] {
+// A private folder for the benchmark's files, removed at exit.
+struct ScratchDir {
+  ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "jingler-loader-XXXXXX").string();
-    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
-  }();
-  return dir + "/" + name;
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+std::string Scratch(const std::string& name) {
+  static const ScratchDir dir;
+  return dir.path + "/" + name;
 }
 
 // A minute of two tones with a slow sweep, stereo, so neither the codec nor
