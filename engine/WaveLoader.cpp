@@ -1,12 +1,15 @@
 #include "WaveLoader.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sndfile.h>
 #include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -19,16 +22,54 @@
 namespace mixcore {
 namespace {
 
-constexpr size_t kBlockFrames = 16384;
+// Samples (all channels) decoded per block: the block buffers stay this
+// small whatever the file's channel count.
+constexpr size_t kBlockSamples = 32768;
+// Output frames asked of the resampler per call. Its output, and so what it
+// buffers inside, follows this block and the data, never the rate ratio.
+constexpr size_t kResampledFrames = 4096;
+// The result is gathered in chunks of this many samples, so that growing it
+// never copies and the peak stays near twice the result.
+constexpr size_t kChunkSamples = size_t{1} << 20;
+constexpr size_t kFirstChunkSamples = size_t{1} << 14;
+// Stretches planned for each worker of a side-by-side load.
+constexpr unsigned kStretchesPerWorker = 3;
 
 std::string TooLarge(uint64_t bytes) {
   const uint64_t mib = (bytes + (uint64_t{1} << 20) - 1) >> 20;
   return "it is too large to hold in memory (" + std::to_string(mib) + " MiB)";
 }
 
-std::string SndfileReason() {
+// Why the decoder refused the file, in an operator's words.
+std::string UnreadableReason() {
+  switch (sf_error(nullptr)) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+      return "its format is unknown";
+    case SF_ERR_SYSTEM:
+      return "it could not be read";
+    case SF_ERR_MALFORMED_FILE:
+      return "its header is damaged";
+    case SF_ERR_UNSUPPORTED_ENCODING:
+      return "its encoding is not supported";
+    default:
+      break;
+  }
+  // The finer reasons ("No 'data' chunk marker") help; keep them unless they
+  // speak of the decoder itself.
   std::string reason = sf_strerror(nullptr);
-  while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n')) reason.pop_back();
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == ' '))
+    reason.pop_back();
+  std::string lower = reason;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (reason.empty() || lower.find("sndfile") != std::string::npos || lower.find("sf_") != std::string::npos ||
+      lower.find("internal") != std::string::npos)
+    return "its header is damaged or of an unknown kind";
+  if (lower.rfind("error in ", 0) == 0) {
+    const size_t dot = reason.find(". ");
+    if (dot != std::string::npos) reason = reason.substr(dot + 2);
+  }
+  reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   return reason;
 }
 
@@ -46,31 +87,46 @@ class FileDescriptor {
   int fd_;
 };
 
-// One reader's view of the open file: its own position, reads by pread, so
-// several decoders can share the descriptor without disturbing each other.
-struct FileView {
-  int fd;
-  sf_count_t length;
+// Where the file's bytes are: an open descriptor (read by pread) or an image
+// in memory. Shared read-only by every reader of one load.
+struct Source {
+  int fd = -1;
+  const unsigned char* bytes = nullptr;
+  sf_count_t length = 0;
+};
+
+// One reader's view of the source: its own position, so several decoders
+// can read side by side without disturbing each other.
+struct SourceView {
+  const Source* source;
   sf_count_t position = 0;
 };
 
-sf_count_t ViewLength(void* user) { return static_cast<FileView*>(user)->length; }
+sf_count_t ViewLength(void* user) { return static_cast<SourceView*>(user)->source->length; }
 
 sf_count_t ViewSeek(sf_count_t offset, int whence, void* user) {
-  auto* view = static_cast<FileView*>(user);
+  auto* view = static_cast<SourceView*>(user);
   sf_count_t to = offset;
   if (whence == SEEK_CUR) to += view->position;
-  if (whence == SEEK_END) to += view->length;
+  if (whence == SEEK_END) to += view->source->length;
   if (to < 0) return -1;
   view->position = to;
   return to;
 }
 
 sf_count_t ViewRead(void* buffer, sf_count_t count, void* user) {
-  auto* view = static_cast<FileView*>(user);
+  auto* view = static_cast<SourceView*>(user);
+  const Source& source = *view->source;
+  if (count <= 0 || view->position >= source.length) return 0;
+  if (source.bytes != nullptr) {
+    const sf_count_t n = std::min(count, source.length - view->position);
+    std::memcpy(buffer, source.bytes + view->position, static_cast<size_t>(n));
+    view->position += n;
+    return n;
+  }
   sf_count_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(view->fd, static_cast<char*>(buffer) + done,
+    const ssize_t got = ::pread(source.fd, static_cast<char*>(buffer) + done,
                                 static_cast<size_t>(count - done), view->position);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -82,7 +138,7 @@ sf_count_t ViewRead(void* buffer, sf_count_t count, void* user) {
 
 sf_count_t ViewWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t ViewTell(void* user) { return static_cast<FileView*>(user)->position; }
+sf_count_t ViewTell(void* user) { return static_cast<SourceView*>(user)->position; }
 
 SF_VIRTUAL_IO kViewIo = {ViewLength, ViewSeek, ViewRead, ViewWrite, ViewTell};
 
@@ -95,16 +151,68 @@ struct SoxrDeleter {
   void operator()(soxr* resampler) const { soxr_delete(resampler); }
 };
 
-// Maps one block of `inChannels` interleaved frames to `outChannels`
-// (outChannels <= inChannels). Stereo to mono averages; more channels keep
-// the first as left and the second as right, and the rest go to both sides
-// at half weight, with the weights of each side summing to one so that a
-// sound present in every channel keeps its level.
-void MapChannels(const float* in, size_t frames, int inChannels, float* out, int outChannels) {
-  if (inChannels == outChannels) {
-    std::copy(in, in + frames * inChannels, out);
-    return;
+// The converted samples of one pass, gathered chunk by chunk: growing never
+// moves what is there, and the whole is copied once into the result.
+class SampleChunks {
+ public:
+  // Room for `count` samples right after the last one, valid until the
+  // next call.
+  int16_t* Room(size_t count) {
+    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < count) {
+      // Small files take small chunks; from a chunk's size on, they grow
+      // with what is there.
+      const size_t grown = static_cast<size_t>(std::clamp<uint64_t>(size_, kFirstChunkSamples, kChunkSamples));
+      const size_t capacity = std::max(grown, count);
+      chunks_.push_back(Chunk{std::unique_ptr<int16_t[]>(new int16_t[capacity]), 0, capacity});
+    }
+    return chunks_.back().data.get() + chunks_.back().used;
   }
+  // Keeps `count` samples written into the last Room.
+  void Commit(size_t count) {
+    chunks_.back().used += count;
+    size_ += count;
+  }
+  uint64_t Size() const { return size_; }
+  // Appends everything to `out`, freeing each chunk once copied.
+  void MoveInto(std::vector<int16_t>& out) {
+    for (Chunk& chunk : chunks_) {
+      out.insert(out.end(), chunk.data.get(), chunk.data.get() + chunk.used);
+      chunk.data.reset();
+    }
+    chunks_.clear();
+    size_ = 0;
+  }
+
+ private:
+  struct Chunk {
+    std::unique_ptr<int16_t[]> data;
+    size_t used;
+    size_t capacity;
+  };
+  std::vector<Chunk> chunks_;
+  uint64_t size_ = 0;
+};
+
+// Scales, clamps and rounds to nearest, ties to even (as lrint does in the
+// default rounding mode) without a library call: adding 1.5 * 2^23 leaves a
+// float of this range no fraction bits.
+inline int16_t ToInt16(float v) {
+  float scaled = v * 32768.0f;
+  scaled = scaled < -32768.0f ? -32768.0f : (scaled > 32767.0f ? 32767.0f : scaled);
+  const float rounded = (scaled + 12582912.0f) - 12582912.0f;
+  return static_cast<int16_t>(static_cast<int>(rounded));
+}
+
+// Weights of the mapping to fewer channels. Stereo to mono averages; more
+// channels keep the first as left and the second as right, and the rest go
+// to both sides at half weight, with the weights of each side summing to one
+// so that a sound present in every channel keeps its level.
+constexpr float kOthers = 0.5f;
+float StereoScale(int inChannels) { return 1.0f / (1.0f + kOthers * static_cast<float>(inChannels - 2)); }
+
+// Maps one block of `inChannels` interleaved frames to `outChannels`
+// (outChannels < inChannels), still as float, for the resampler.
+void MapChannels(const float* in, size_t frames, int inChannels, float* out, int outChannels) {
   if (outChannels == 1) {
     const float scale = 1.0f / static_cast<float>(inChannels);
     for (size_t f = 0; f < frames; ++f) {
@@ -114,20 +222,41 @@ void MapChannels(const float* in, size_t frames, int inChannels, float* out, int
     }
     return;
   }
-  const float others = 0.5f;
-  const float scale = 1.0f / (1.0f + others * static_cast<float>(inChannels - 2));
+  const float scale = StereoScale(inChannels);
   for (size_t f = 0; f < frames; ++f) {
     const float* frame = in + f * inChannels;
     float shared = 0;
     for (int c = 2; c < inChannels; ++c) shared += frame[c];
-    out[f * 2] = (frame[0] + others * shared) * scale;
-    out[f * 2 + 1] = (frame[1] + others * shared) * scale;
+    out[f * 2] = (frame[0] + kOthers * shared) * scale;
+    out[f * 2 + 1] = (frame[1] + kOthers * shared) * scale;
   }
 }
 
-int16_t ToInt16(float v) {
-  const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
-  return static_cast<int16_t>(std::lrint(scaled));
+// Maps and rounds in one pass: `frames` frames of `inChannels` floats into
+// `outChannels` 16-bit samples (mono is doubled into stereo).
+void MapToInt16(const float* in, size_t frames, int inChannels, int16_t* out, int outChannels) {
+  if (inChannels == outChannels) {
+    const size_t n = frames * static_cast<size_t>(inChannels);
+    for (size_t i = 0; i < n; ++i) out[i] = ToInt16(in[i]);
+  } else if (inChannels == 1) {
+    for (size_t f = 0; f < frames; ++f) out[f * 2] = out[f * 2 + 1] = ToInt16(in[f]);
+  } else if (outChannels == 1) {
+    const float scale = 1.0f / static_cast<float>(inChannels);
+    for (size_t f = 0; f < frames; ++f) {
+      float sum = 0;
+      for (int c = 0; c < inChannels; ++c) sum += in[f * inChannels + c];
+      out[f] = ToInt16(sum * scale);
+    }
+  } else {
+    const float scale = StereoScale(inChannels);
+    for (size_t f = 0; f < frames; ++f) {
+      const float* frame = in + f * inChannels;
+      float shared = 0;
+      for (int c = 2; c < inChannels; ++c) shared += frame[c];
+      out[f * 2] = ToInt16((frame[0] + kOthers * shared) * scale);
+      out[f * 2 + 1] = ToInt16((frame[1] + kOthers * shared) * scale);
+    }
+  }
 }
 
 // What one pass converts: input frames [readFrom, readTo) are decoded and
@@ -139,6 +268,7 @@ struct Stretch {
   sf_count_t keepFrom = 0;
   sf_count_t keepTo = -1;
   sf_count_t readTo = -1;
+  bool seek = false;  // the reader was used before: seek even to frame 0
 };
 
 struct Format {
@@ -151,64 +281,103 @@ struct Format {
 
 enum class PassResult { Done, CutShort, TooLarge, Failed };
 
-// Converts one stretch into `out` (16-bit, session format). `limitSamples`
-// bounds out's size. CutShort: the data ended before keepTo, and `out`
+// Converts one stretch into `out` (16-bit, session format), at most
+// `limitSamples` samples; `claimedFrames` is the header's count of input
+// frames, which ends a stretch open to the end. CutShort: the data ended before keepTo, and `out`
 // holds what was there.
 PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& stretch,
-                          uint64_t limitSamples, std::vector<int16_t>& out) {
-  if (stretch.readFrom > 0 && sf_seek(file, stretch.readFrom, SEEK_SET) != stretch.readFrom)
+                          sf_count_t claimedFrames, uint64_t limitSamples, SampleChunks& out) {
+  if ((stretch.readFrom > 0 || stretch.seek) && sf_seek(file, stretch.readFrom, SEEK_SET) != stretch.readFrom)
     return PassResult::CutShort;
   std::unique_ptr<soxr, SoxrDeleter> resampler;
   if (format.inRate != format.outRate) {
     soxr_error_t soxrError = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    // 16-bit output straight from the resampler, rounded, not dithered: the
+    // same samples whichever stretch they fall in.
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
+    soxr_io_spec_t undithered = io;
+    undithered.flags |= SOXR_NO_DITHER;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     resampler.reset(soxr_create(format.inRate, format.outRate, static_cast<unsigned>(format.midChannels),
-                                &soxrError, &io, &quality, &runtime));
-    if (!resampler) return PassResult::Failed;
+                                &soxrError, &undithered, &quality, &runtime));
+    if (!resampler || soxrError != nullptr) return PassResult::Failed;
   }
   const uint64_t skip = static_cast<uint64_t>(stretch.keepFrom - stretch.readFrom) * format.outRate /
                         format.inRate;
-  const uint64_t keep = stretch.keepTo < 0
-                            ? UINT64_MAX
-                            : static_cast<uint64_t>(stretch.keepTo - stretch.keepFrom) *
-                                  format.outRate / format.inRate;
+  const uint64_t end = stretch.keepTo < 0 ? UINT64_MAX
+                                          : skip + static_cast<uint64_t>(stretch.keepTo - stretch.keepFrom) *
+                                                       format.outRate / format.inRate;
   uint64_t produced = 0;  // output frames made so far, kept or not
+  const size_t inCh = static_cast<size_t>(format.inChannels);
   const size_t mid = static_cast<size_t>(format.midChannels);
   const size_t outCh = format.outChannels;
 
-  // Appends the part of `frames` frames that falls inside the kept window.
-  auto emit = [&](const float* in, size_t frames) {
-    const uint64_t from = std::max<uint64_t>(produced, skip);
-    const uint64_t to = std::min<uint64_t>(produced + frames, skip + std::min(keep, UINT64_MAX - skip));
+  // The output frames [from, to) of the `frames` frames made now that fall
+  // inside the kept window; false when keeping them would pass the limit.
+  uint64_t from = 0;
+  uint64_t to = 0;
+  auto window = [&](size_t frames) {
+    from = std::max(produced, skip);
+    to = std::min(produced + frames, end);
+    if (to <= from) return true;
+    return out.Size() + (to - from) * outCh <= limitSamples;
+  };
+  // Keeps the part of `frames` resampled frames (mid channels) in the window.
+  auto keepResampled = [&](const int16_t* made, size_t frames) {
+    if (!window(frames)) return false;
     if (to > from) {
-      const size_t start = out.size();
-      const size_t count = static_cast<size_t>(to - from) * outCh;
-      if (start + count > limitSamples) return false;
-      out.resize(start + count);
-      int16_t* dst = out.data() + start;
-      const float* src = in + (from - produced) * mid;
       const size_t n = static_cast<size_t>(to - from);
+      const int16_t* src = made + (from - produced) * mid;
+      int16_t* dst = out.Room(n * outCh);
       if (mid == outCh) {
-        for (size_t i = 0; i < n * outCh; ++i) dst[i] = ToInt16(src[i]);
+        std::memcpy(dst, src, n * outCh * sizeof(int16_t));
       } else {
-        for (size_t f = 0; f < n; ++f) dst[f * 2] = dst[f * 2 + 1] = ToInt16(src[f]);
+        for (size_t f = 0; f < n; ++f) dst[f * 2] = dst[f * 2 + 1] = src[f];
       }
+      out.Commit(n * outCh);
     }
     produced += frames;
     return true;
   };
 
-  std::vector<float> input(kBlockFrames * format.inChannels);
-  std::vector<float> mapped(kBlockFrames * mid);
-  const size_t resampledCapacity = kBlockFrames * format.outRate / format.inRate + 64;
-  std::vector<float> resampled(resampler ? resampledCapacity * mid : 0);
+  // A short file needs no more than its own length of block (the header's
+  // count may only shrink a buffer, never grow one).
+  const sf_count_t stretchLength =
+      (stretch.readTo >= 0 ? stretch.readTo : claimedFrames) - stretch.readFrom;
+  const size_t blockFrames = std::min<size_t>(static_cast<size_t>(std::max<sf_count_t>(stretchLength, 256)),
+                                              std::max<size_t>(1, kBlockSamples / inCh));
+  std::vector<float> input(blockFrames * inCh);
+  std::vector<float> mapped(resampler && mid != inCh ? blockFrames * mid : 0);
+  std::vector<int16_t> resampled(resampler ? kResampledFrames * mid : 0);
+  // Hands the resampler output room and keeps what it makes, until it has
+  // nothing more for the input offered so far.
+  auto drain = [&](const float* in, size_t frames) {
+    size_t offered = 0;
+    bool offering = true;
+    for (;;) {
+      size_t used = 0;
+      size_t made = 0;
+      soxr_process(resampler.get(), in == nullptr ? nullptr : in + offered * mid,
+                   offering ? frames - offered : 0, &used, resampled.data(), kResampledFrames, &made);
+      offered += used;
+      if (!keepResampled(resampled.data(), made)) return false;
+      // While the output comes back full, take it without offering more
+      // input, so the resampler never holds more than about one input
+      // frame's worth of output, whatever the ratio.
+      if (made == kResampledFrames) {
+        offering = false;
+        continue;
+      }
+      if (in == nullptr || offered == frames || (offering && used == 0 && made == 0)) return true;
+      offering = true;
+    }
+  };
 
   sf_count_t position = stretch.readFrom;
   bool ended = false;  // the data ran out before readTo
   for (;;) {
-    sf_count_t want = static_cast<sf_count_t>(kBlockFrames);
+    sf_count_t want = static_cast<sf_count_t>(blockFrames);
     if (stretch.readTo >= 0) want = std::min(want, stretch.readTo - position);
     if (want <= 0) break;
     const sf_count_t got = sf_readf_float(file, input.data(), want);
@@ -218,33 +387,232 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
     }
     position += got;
     const size_t frames = static_cast<size_t>(got);
-    MapChannels(input.data(), frames, format.inChannels, mapped.data(), format.midChannels);
     if (!resampler) {
-      if (!emit(mapped.data(), frames)) return PassResult::TooLarge;
+      if (!window(frames)) return PassResult::TooLarge;
+      if (to > from) {
+        const size_t n = static_cast<size_t>(to - from);
+        MapToInt16(input.data() + (from - produced) * inCh, n, format.inChannels, out.Room(n * outCh),
+                   format.outChannels);
+        out.Commit(n * outCh);
+      }
+      produced += frames;
       continue;
     }
-    size_t offered = 0;
-    while (offered < frames) {
-      size_t used = 0;
-      size_t made = 0;
-      soxr_process(resampler.get(), mapped.data() + offered * mid, frames - offered, &used,
-                   resampled.data(), resampledCapacity, &made);
-      offered += used;
-      if (!emit(resampled.data(), made)) return PassResult::TooLarge;
-      if (used == 0 && made == 0) break;
+    const float* in = input.data();
+    if (mid != inCh) {
+      MapChannels(input.data(), frames, format.inChannels, mapped.data(), format.midChannels);
+      in = mapped.data();
     }
+    if (!drain(in, frames)) return PassResult::TooLarge;
   }
-  if (resampler) {
-    // Drain what the filter still holds.
-    for (;;) {
-      size_t made = 0;
-      soxr_process(resampler.get(), nullptr, 0, nullptr, resampled.data(), resampledCapacity, &made);
-      if (made == 0) break;
-      if (!emit(resampled.data(), made)) return PassResult::TooLarge;
-    }
-  }
+  if (resampler && !drain(nullptr, 0)) return PassResult::TooLarge;  // what the filter still holds
   if (stretch.keepTo >= 0 && ended && position < stretch.keepTo) return PassResult::CutShort;
   return PassResult::Done;
+}
+
+// The most samples one byte of a file in `format` can hold.
+uint64_t SamplesPerByte(int format) {
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+      return 1;
+    case SF_FORMAT_IMA_ADPCM:
+    case SF_FORMAT_MS_ADPCM:
+    case SF_FORMAT_G721_32:
+    case SF_FORMAT_VOX_ADPCM:
+      return 2;  // four bits a sample
+    default:
+      return 8;  // no codec packs more
+  }
+}
+
+// The cores this process may run on (its CPU affinity), at least one.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Decodes and converts what `source` holds; memory running out throws
+// std::bad_alloc.
+bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
+                  WaveData& wave, std::string& error) {
+  if (source.length == 0) {
+    error = "it is empty";
+    return false;
+  }
+  SourceView mainView{&source};
+  SF_INFO info{};
+  SndfilePtr file(sf_open_virtual(&kViewIo, SFM_READ, &info, &mainView));
+  if (!file) {
+    error = "it is not a sound file Jingler can read: " + UnreadableReason();
+    return false;
+  }
+  if (info.channels <= 0 || info.samplerate <= 0) {
+    error = "it is not a sound file Jingler can read: it names no channels or rate";
+    return false;
+  }
+  const Format format{info.channels, std::min<int>(info.channels, channels),
+                      static_cast<uint32_t>(info.samplerate), rate, channels};
+
+  // The header's frame count only plans the work and catches a wave that is
+  // plainly too large; it never sizes memory. It is bounded by what a file
+  // of this size could hold in its encoding, so a lying header does not
+  // refuse a small file, and no more frames than that are ever read: a
+  // block codec's last block, padded out to the length its header claims,
+  // would otherwise turn a few bytes into hours of silence.
+  const uint64_t fileBound =
+      static_cast<uint64_t>(source.length) * SamplesPerByte(info.format) / format.inChannels;
+  const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
+  const uint64_t expectedFrames = (claimed * rate + format.inRate - 1) / format.inRate;
+  const uint64_t expectedBytes = expectedFrames * channels * sizeof(int16_t);
+  if (expectedBytes > options.limitBytes) {
+    error = TooLarge(expectedBytes);
+    return false;
+  }
+  const uint64_t limitSamples = options.limitBytes / sizeof(int16_t);
+
+  // Already in the session's format: read straight into the result. The
+  // frames asked for are bounded by the bytes the file really has.
+  if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && format.inRate == rate &&
+      format.inChannels == channels) {
+    const uint64_t frames = std::min<uint64_t>(claimed, static_cast<uint64_t>(source.length) /
+                                                            (sizeof(int16_t) * channels));
+    std::vector<int16_t> samples(frames * channels);
+    sf_count_t done = 0;
+    while (done < static_cast<sf_count_t>(frames)) {
+      const sf_count_t got = sf_readf_short(file.get(), samples.data() + done * channels,
+                                            static_cast<sf_count_t>(frames) - done);
+      if (got <= 0) break;
+      done += got;
+    }
+    if (done == 0) {
+      error = "it holds no sound";
+      return false;
+    }
+    samples.resize(static_cast<size_t>(done) * channels);
+    if (samples.capacity() - samples.size() > samples.size() / 8) samples.shrink_to_fit();
+    wave.frames = static_cast<uint32_t>(done);
+    wave.samples = std::move(samples);
+    error.clear();
+    return true;
+  }
+
+  // Stretches start on multiples of the grid period: there input frame i
+  // and output frame i * outRate / inRate fall on the same instant.
+  const uint64_t period = format.inRate / std::gcd(format.inRate, rate);
+  unsigned workers = options.workers;
+  if (workers == 0) workers = std::min(UsableCores(), 8u);
+  // A few stretches per worker, taken in turn by whichever worker is free,
+  // so that a worker slowed by others on its core does not hold up the load.
+  const uint64_t stretchFrames = std::max<uint64_t>(options.stretchFrames, period);
+  const unsigned stretches = static_cast<unsigned>(
+      std::min<uint64_t>(uint64_t{workers} * kStretchesPerWorker, claimed / stretchFrames));
+  workers = std::min(workers, stretches);
+  const bool sideBySide = workers > 1 && info.seekable && claimed == static_cast<uint64_t>(info.frames);
+
+  std::vector<SampleChunks> parts(sideBySide ? stretches : 1);
+  std::vector<PassResult> results(parts.size(), PassResult::Done);
+  {
+    if (!sideBySide) {
+      Stretch whole;
+      whole.readTo = static_cast<sf_count_t>(claimed);
+      results[0] = ConvertStretch(file.get(), format, whole, static_cast<sf_count_t>(claimed), limitSamples,
+                                  parts[0]);
+    } else {
+      // Context on each side of a stretch, so the filter around each join
+      // sees what a single pass would: several times the high quality
+      // filter's reach, which is some hundreds of frames at the slower rate.
+      const uint64_t reach = std::max<uint64_t>(4096, uint64_t{4096} * format.inRate / rate);
+      const uint64_t context = (reach + period - 1) / period * period;
+      const uint64_t length = (claimed / stretches + period - 1) / period * period;
+      std::vector<Stretch> plan(stretches);
+      for (unsigned k = 0; k < stretches; ++k) {
+        Stretch& stretch = plan[k];
+        stretch.seek = true;  // a worker's reader goes on from stretch to stretch
+        stretch.keepFrom = static_cast<sf_count_t>(k * length);
+        stretch.readFrom = static_cast<sf_count_t>(k * length > context ? k * length - context : 0);
+        if (k + 1 < stretches) {
+          stretch.keepTo = static_cast<sf_count_t>((k + 1) * length);
+          stretch.readTo = static_cast<sf_count_t>(std::min(claimed, (k + 1) * length + context));
+        }
+      }
+      std::atomic<unsigned> next{0};
+      std::vector<std::thread> threads;
+      for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+          SourceView view{&source};
+          SF_INFO own{};
+          SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
+          for (unsigned k = next++; k < stretches; k = next++) {
+            try {
+              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], static_cast<sf_count_t>(claimed), limitSamples,
+                                                 parts[k])
+                                  : PassResult::Failed;
+            } catch (const std::bad_alloc&) {
+              results[k] = PassResult::TooLarge;
+            }
+          }
+        });
+      }
+      for (std::thread& thread : threads) thread.join();
+    }
+  }
+
+  // Join the stretches up to the first that failed or found the data ending.
+  uint64_t total = 0;
+  size_t used = 0;
+  for (; used < parts.size(); ++used) {
+    if (results[used] == PassResult::TooLarge) {
+      error = TooLarge(std::max<uint64_t>(expectedBytes, options.limitBytes + 1));
+      return false;
+    }
+    if (results[used] == PassResult::Failed) {
+      error = "its rate cannot be converted";
+      return false;
+    }
+    total += parts[used].Size();
+    if (results[used] == PassResult::CutShort) {
+      ++used;
+      break;
+    }
+  }
+  if (total > limitSamples) {
+    error = TooLarge(total * sizeof(int16_t));
+    return false;
+  }
+  if (total == 0) {
+    error = "it holds no sound";
+    return false;
+  }
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<size_t>(total));
+  for (size_t k = 0; k < used; ++k) parts[k].MoveInto(samples);
+  wave.frames = static_cast<uint32_t>(samples.size() / channels);
+  wave.samples = std::move(samples);
+  error.clear();
+  return true;
+}
+
+// DecodeSource, with memory running out told as a reason.
+bool Decode(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
+            WaveData& wave, std::string& error) {
+  try {
+    return DecodeSource(source, rate, channels, options, wave, error);
+  } catch (const std::bad_alloc&) {
+    wave.samples = {};
+    wave.frames = 0;
+    error = "there is not enough memory to hold it";
+    return false;
+  }
 }
 
 }  // namespace
@@ -288,135 +656,20 @@ bool WaveLoader::Load(const char* path, WaveData& wave, std::string& error) cons
     error = "it is not a regular file";
     return false;
   }
-  if (status.st_size == 0) {
-    error = "it is empty";
-    return false;
-  }
+  Source source;
+  source.fd = fd.get();
+  source.length = status.st_size;
+  return Decode(source, rate_, channels_, options_, wave, error);
+}
 
-  FileView mainView{fd.get(), status.st_size};
-  SF_INFO info{};
-  SndfilePtr file(sf_open_virtual(&kViewIo, SFM_READ, &info, &mainView));
-  if (!file) {
-    error = "it is not a wave file libsndfile can read: " + SndfileReason();
-    return false;
-  }
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    error = "it is not a wave file libsndfile can read: it names no channels or rate";
-    return false;
-  }
-  const Format format{info.channels, std::min<int>(info.channels, channels_),
-                      static_cast<uint32_t>(info.samplerate), rate_, channels_};
-
-  // The header's frame count only plans the work and catches a wave that is
-  // plainly too large. It is bounded by what a file of this size could hold
-  // (no codec packs more than eight samples in a byte), so a lying header
-  // neither refuses a small file nor reserves absurd memory; the reading
-  // itself stops where the data does.
-  const uint64_t fileBound = static_cast<uint64_t>(status.st_size) * 8 / format.inChannels;
-  const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
-  const uint64_t expectedFrames = (claimed * rate_ + format.inRate - 1) / format.inRate;
-  const uint64_t expectedBytes = expectedFrames * channels_ * sizeof(int16_t);
-  if (expectedBytes > options_.limitBytes) {
-    error = TooLarge(expectedBytes);
-    return false;
-  }
-  const uint64_t limitSamples = options_.limitBytes / sizeof(int16_t);
-
-  // Stretches start on multiples of the grid period: there input frame i
-  // and output frame i * outRate / inRate fall on the same instant.
-  const uint64_t period = format.inRate / std::gcd(format.inRate, rate_);
-  unsigned workers = options_.workers;
-  if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  const uint64_t stretchFrames = std::max<uint64_t>(options_.stretchFrames, period);
-  workers = static_cast<unsigned>(std::min<uint64_t>(workers, claimed / stretchFrames));
-  const bool sideBySide = workers > 1 && info.seekable && claimed == static_cast<uint64_t>(info.frames);
-
-  std::vector<std::vector<int16_t>> parts(sideBySide ? workers : 1);
-  std::vector<PassResult> results(parts.size(), PassResult::Done);
-  try {
-    if (!sideBySide) {
-      parts[0].reserve(std::min<uint64_t>((expectedFrames + 64) * channels_, limitSamples));
-      results[0] = ConvertStretch(file.get(), format, Stretch{}, limitSamples, parts[0]);
-    } else {
-      // Context on each side of a stretch, so the filter around each join
-      // sees what a single pass would; far longer than any high quality
-      // filter's reach.
-      const uint64_t context = (std::max<uint64_t>(8192, format.inRate / 4) + period - 1) / period * period;
-      const uint64_t length = (claimed / workers + period - 1) / period * period;
-      std::vector<std::thread> threads;
-      for (unsigned k = 0; k < workers; ++k) {
-        Stretch stretch;
-        stretch.keepFrom = static_cast<sf_count_t>(k * length);
-        stretch.readFrom = static_cast<sf_count_t>(k * length > context ? k * length - context : 0);
-        if (k + 1 < workers) {
-          stretch.keepTo = static_cast<sf_count_t>((k + 1) * length);
-          stretch.readTo = static_cast<sf_count_t>(std::min(claimed, (k + 1) * length + context));
-        }
-        const uint64_t share = (length + 64) * rate_ / format.inRate * channels_;
-        threads.emplace_back([&, k, stretch, share] {
-          try {
-            FileView view{fd.get(), status.st_size};
-            SF_INFO own{};
-            SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
-            if (!reader) {
-              results[k] = PassResult::Failed;
-              return;
-            }
-            parts[k].reserve(std::min<uint64_t>(share, limitSamples));
-            results[k] = ConvertStretch(reader.get(), format, stretch, limitSamples, parts[k]);
-          } catch (const std::bad_alloc&) {
-            results[k] = PassResult::TooLarge;
-          }
-        });
-      }
-      for (std::thread& thread : threads) thread.join();
-    }
-  } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to hold it";
-    return false;
-  }
-
-  // Join the stretches up to the first that failed or found the data ending.
-  size_t total = 0;
-  size_t used = 0;
-  for (; used < parts.size(); ++used) {
-    if (results[used] == PassResult::TooLarge) {
-      error = TooLarge(std::max<uint64_t>(expectedBytes, options_.limitBytes + 1));
-      return false;
-    }
-    if (results[used] == PassResult::Failed) {
-      error = "its rate cannot be converted";
-      return false;
-    }
-    total += parts[used].size();
-    if (results[used] == PassResult::CutShort) {
-      ++used;
-      break;
-    }
-  }
-  if (total > limitSamples) {
-    error = TooLarge(total * sizeof(int16_t));
-    return false;
-  }
-  if (total == 0) {
-    error = "it holds no sound";
-    return false;
-  }
-  std::vector<int16_t> samples;
-  if (used == 1) {
-    samples = std::move(parts[0]);
-    samples.shrink_to_fit();
-  } else {
-    samples.reserve(total);
-    for (size_t k = 0; k < used; ++k) {
-      samples.insert(samples.end(), parts[k].begin(), parts[k].end());
-      std::vector<int16_t>().swap(parts[k]);
-    }
-  }
-  wave.frames = static_cast<uint32_t>(samples.size() / channels_);
-  wave.samples = std::move(samples);
-  error.clear();
-  return true;
+bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const {
+  wave.samples.clear();
+  wave.frames = 0;
+  wave.channels = channels_;
+  Source source;
+  source.bytes = static_cast<const unsigned char*>(bytes);
+  source.length = static_cast<sf_count_t>(size);
+  return Decode(source, rate_, channels_, options_, wave, error);
 }
 
 }  // namespace mixcore

@@ -1,6 +1,12 @@
 // Reads a wave file into memory in a session's format: decoded by
 // libsndfile, its channels mapped to the session's count, resampled once to
 // the session's rate by libsoxr (high quality), stored as 16-bit samples.
+// A 16-bit file already in the session's format is read straight into the
+// result.
+//
+// Memory follows the data, never the header: no size the file declares
+// sizes a buffer, the block buffers are bounded whatever the rate ratio or
+// channel count, and a load peaks at a few MB plus twice its result.
 //
 // A long file is cut into stretches decoded and resampled side by side on
 // worker threads. Each stretch starts on a frame where the input and output
@@ -12,6 +18,7 @@
 // workers live only during Load.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,11 +31,11 @@ class WaveLoader {
   // The largest wave held in memory, in bytes of 16-bit samples.
   static constexpr uint64_t kDefaultLimitBytes = uint64_t{1} << 30;
   // Input frames below which a stretch is not worth a thread of its own.
-  static constexpr uint32_t kDefaultStretchFrames = 262144;
+  static constexpr uint32_t kDefaultStretchFrames = 131072;
 
   struct Options {
     uint64_t limitBytes = kDefaultLimitBytes;
-    unsigned workers = 0;  // 0: one per core, at most 8; 1: a single pass
+    unsigned workers = 0;  // 0: one per core the process may use, at most 8; 1: a single pass
     uint32_t stretchFrames = kDefaultStretchFrames;
   };
 
@@ -41,6 +48,10 @@ class WaveLoader {
   // file holds, whatever its header claims: a header promising more data
   // than there is gives the frames that are there.
   bool Load(const char* path, WaveData& wave, std::string& error) const;
+
+  // As Load, from an image of a whole file held in memory (`size` bytes),
+  // for tools and tests that have no file to name.
+  bool LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const;
 
  private:
   uint32_t rate_;

@@ -44,7 +44,7 @@ TEST_P(BadFile, IsRefusedWithAReason) {
   EXPECT_EQ(std::string(MixLastOpenError()).rfind(c.error, 0), 0u) << MixLastOpenError();
 }
 
-const std::string kNotAWave = "it is not a wave file libsndfile can read: ";
+const std::string kNotAWave = "it is not a sound file Jingler can read: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Loading, BadFile,

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Makes the seed inputs of the fuzz targets (committed under corpus/; run
+# again only to renew them). wave_bytes: short sounds in every encoding and
+# layout the loader meets, made by sox. wave_header: a few field choices
+# from which the fuzzer finds the rest.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bytes="$here/corpus/wave_bytes"
+header="$here/corpus/wave_header"
+mkdir -p "$bytes" "$header"
+
+tone() {  # name, rate, channels, sox encoding options..., frames
+  local name=$1 rate=$2 channels=$3; shift 3
+  sox -q -n -r "$rate" -c "$channels" "$@" "$bytes/$name.wav" synth 0.004 sine 440 sine 1234 remix - 2>/dev/null \
+    || sox -q -n -r "$rate" -c "$channels" "$@" "$bytes/$name.wav" synth 0.004 sine 440
+}
+tone pcm16-44k-stereo 44100 2 -e signed-integer -b 16
+tone pcm16-22k-mono 22050 1 -e signed-integer -b 16
+tone pcm8-8k-mono 8000 1 -e unsigned-integer -b 8
+tone pcm24-48k-stereo 48000 2 -e signed-integer -b 24
+tone pcm32-96k-mono 96000 1 -e signed-integer -b 32
+tone float-32k-stereo 32000 2 -e floating-point -b 32
+tone double-11k-mono 11025 1 -e floating-point -b 64
+tone ulaw-8k-mono 8000 1 -e u-law
+tone alaw-16k-stereo 16000 2 -e a-law
+tone ima-11k-mono 11025 1 -e ima-adpcm
+tone msadpcm-22k-stereo 22050 2 -e ms-adpcm
+tone gsm-8k-mono 8000 1 -e gsm-full-rate
+tone six-channels-48k 48000 6 -e signed-integer -b 16
+# A wave at 3 Hz and one at 700 kHz, written as plain PCM.
+sox -q -n -r 3 -c 1 -e signed-integer -b 16 "$bytes/pcm16-3hz.wav" synth 4 sine 1
+sox -q -n -r 700000 -c 1 -e signed-integer -b 16 "$bytes/pcm16-700k.wav" synth 0.0005 sine 5000
+
+# wave_header: session byte, tag choice, channels (2), rate flag + rate (4),
+# bits, align flag, byte-rate flag, then a little data.
+seed() { printf "$2" > "$header/$1"; }
+seed pcm16-stereo '\x05\x01\x01\x00\x01\x44\xac\x00\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10\x20\x30\x40\x50\x60\x70\x80'
+seed pcm8-one-hertz '\x00\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x7f\x80\x81\x90'
+seed float-many-channels '\x02\x01\x4b\x04\x01\x40\x42\x0f\x00\x03\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+seed ima-adpcm '\x03\x05\x00\x00\x01\x11\x2b\x00\x00\x05\x00\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+seed extensible-pcm24 '\x04\x07\x01\x00\x01\x80\xbb\x00\x00\x02\x01\x01\x01\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+seed lying-sizes '\x01\x00\x01\x00\x01\x22\x56\x00\x00\x01\x01\x01\x00\x00\x00\x00\x00\x0f\xf0\xff\xff\x7f\x00\x01\x02\x03\x04\x05'

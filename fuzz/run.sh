@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Fuzzes one target with libFuzzer: builds the mixer library and the target
+# with clang, AddressSanitizer and UBSan into build-fuzz/ (installing clang
+# and its fuzzing runtime when missing), then runs it over a scratch copy of
+# the corpus. New inputs found are left in the scratch folder; merge the
+# useful ones with -merge=1 into corpus/<target>, and copy every crash,
+# timeout or out-of-memory input into regressions/<target>.
+#
+#   fuzz/run.sh wave_bytes  [libFuzzer options...]
+#   fuzz/run.sh wave_header -max_total_time=600 -jobs=2 -workers=2
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+target="${1:?name a target: wave_bytes or wave_header}"
+shift
+
+need=()
+command -v clang++ >/dev/null || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+if [ "${#need[@]}" -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${need[@]}"
+fi
+
+build="${JINGLER_FUZZ_BUILD:-$root/build-fuzz}"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DJINGLER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 4 --target "fuzz_$target"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/jingler-fuzz-$target-XXXXXX")"
+cp -r "$here/corpus/$target/." "$work/"
+cp -r "$here/regressions/$target/." "$work/" 2>/dev/null || true
+echo "corpus in $work"
+cd "$work"
+SDL_AUDIODRIVER=dummy "$build/fuzz/fuzz_$target" -rss_limit_mb=2048 -timeout=1 -max_len=4096 \
+  -artifact_prefix="$work/" "$@" "$work"
