@@ -131,9 +131,16 @@ load_slot() {
   xdotool type --delay 5 "$2"
   xdotool key Return
   wait_until 5 window_gone "Load Wave File" || fail "the file dialog did not close"
-  sleep 0.3
-  xdotool mousemove "$((X + 56))" "$((Y + 116))" click 1
-  wait_until 5 window_gone "Edit Button Settings" || fail "OK did not close the editor"
+  # Under a sanitizer or a loaded machine the editor may take a while to
+  # take input again once the file dialog has gone: a click that found it
+  # not yet ready is given once more.
+  local try
+  for try in 1 2; do
+    sleep 0.5
+    xdotool mousemove "$((X + 56))" "$((Y + 116))" click 1
+    wait_until 4 window_gone "Edit Button Settings" && return 0
+  done
+  fail "OK did not close the editor"
 }
 
 # "Config." > "Mixer": rate item $1 (0 11 kHz, 1 22 kHz, 2 44 kHz); OK.
