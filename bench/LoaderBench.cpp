@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <soxr.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,32 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "ScratchPath.h"
 #include "WaveLoader.h"
 
 namespace {
 
-// A private folder for the benchmark's files, removed at exit.
-struct ScratchDir {
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jingler-loader-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-std::string Scratch(const std::string& name) {
-  static const ScratchDir dir;
-  return dir.path + "/" + name;
-}
-
 // A minute of two tones with a slow sweep, stereo, so neither the codec nor
 // the resampler meets a trivially cheap signal.
 std::string MinuteOfMusic(int rate, int subtype) {
-  const std::string path = Scratch("minute-" + std::to_string(rate) + "-" + std::to_string(subtype) + ".wav");
+  const std::string path = ScratchPath("minute-" + std::to_string(rate) + "-" + std::to_string(subtype) + ".wav");
   if (std::filesystem::exists(path)) return path;
   SF_INFO info{};
   info.samplerate = rate;
@@ -144,7 +126,7 @@ void LoadVersusMinimal(benchmark::State& state) {
 BENCHMARK(LoadVersusMinimal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void LoadTinyLowRate(benchmark::State& state) {
-  const std::string path = Scratch("one-hertz.wav");
+  const std::string path = ScratchPath("one-hertz.wav");
   {
     SF_INFO info{};
     info.samplerate = 1;

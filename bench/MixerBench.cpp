@@ -13,8 +13,6 @@
 //            to sound at a real sink is measured by bench/realpath.sh.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,31 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "ScratchPath.h"
 #include "WaveLoader.h"
 #include "mixer.h"
 
 namespace {
-
-class BenchFiles {
- public:
-  BenchFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jingler-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-  }
-  ~BenchFiles() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
- private:
-  std::string dir_;
-};
-
-BenchFiles& Files() {
-  static BenchFiles files;
-  return files;
-}
 
 // Writes `seconds` of a tone with a little movement in it (so no codec or
 // resampler path is trivially cheap), `channels` channels.
@@ -90,7 +68,7 @@ void MixEightChannels(benchmark::State& state) {
   const size_t bufferFrames = static_cast<size_t>(state.range(0));
   const MixSessionHandle session = OfflineSession(44, 2);
   for (int16_t ch = 0; ch < MixChannelCount; ++ch) {
-    const std::string path = Files().Path("mix" + std::to_string(ch) + ".wav");
+    const std::string path = ScratchPath("mix" + std::to_string(ch) + ".wav");
     // Lengths differ, so repeats fall at different places in the buffers.
     if (!WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.7 + 0.13 * ch, 200 + 40 * ch)) {
       state.SkipWithError("cannot write the test waves");
@@ -114,7 +92,7 @@ void MixEightChannels(benchmark::State& state) {
 BENCHMARK(MixEightChannels)->Arg(128)->Arg(384)->Arg(4096);
 
 void LoadSixtySeconds(benchmark::State& state) {
-  const std::string path = Files().Path("sixty.wav");
+  const std::string path = ScratchPath("sixty.wav");
   if (!std::filesystem::exists(path) &&
       !WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 60.0, 440)) {
     state.SkipWithError("cannot write the 60 s wave");
@@ -138,7 +116,7 @@ void LoadSixtySeconds(benchmark::State& state) {
 BENCHMARK(LoadSixtySeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void LoadSixtySecondsSinglePass(benchmark::State& state) {
-  const std::string path = Files().Path("sixty.wav");
+  const std::string path = ScratchPath("sixty.wav");
   if (!std::filesystem::exists(path) &&
       !WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 60.0, 440)) {
     state.SkipWithError("cannot write the 60 s wave");
@@ -162,7 +140,7 @@ BENCHMARK(LoadSixtySecondsSinglePass)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void OfflineStartOffset(benchmark::State& state) {
   const MixSessionHandle session = OfflineSession(44, 2);
-  const std::string path = Files().Path("click.wav");
+  const std::string path = ScratchPath("click.wav");
   WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.05, 1000);
   const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
   const size_t buffer = MixSessionBufferFrames(session);
