@@ -4,8 +4,8 @@
 //   Mixing:  8 channels sounding at 44.1 kHz stereo; "xRealtime" is seconds
 //            of audio mixed per second of CPU (goal: at least 5000).
 //   Loading: a 60 s, 48 kHz, stereo, 24-bit wave into a 44.1 kHz stereo
-//            session (goal: at most 60 ms, "xRealtime" at least 1000); the
-//            single-pass figure shows what one core alone manages.
+//            session (goal: at most 60 ms, "xRealtime" at least 1000); what
+//            one core manages, against a minimal loader, is loader_bench's.
 //   Offline start: frames from MixPlay to the first frame of its sound in
 //            an offline render, counted from the start of the next buffer
 //            (goal: 0, i.e. the sound starts with the next buffer). This is
@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "ScratchPath.h"
-#include "WaveLoader.h"
 #include "mixer.h"
 
 namespace {
@@ -114,29 +113,6 @@ void LoadSixtySeconds(benchmark::State& state) {
   MixCloseSession(session);
 }
 BENCHMARK(LoadSixtySeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-void LoadSixtySecondsSinglePass(benchmark::State& state) {
-  const std::string path = ScratchPath("sixty.wav");
-  if (!std::filesystem::exists(path) &&
-      !WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2, 60.0, 440)) {
-    state.SkipWithError("cannot write the 60 s wave");
-    return;
-  }
-  mixcore::WaveLoader::Options options;
-  options.workers = 1;
-  const mixcore::WaveLoader loader(44100, 2, options);
-  for (auto _ : state) {
-    mixcore::WaveData wave;
-    std::string error;
-    if (!loader.Load(path.c_str(), wave, error)) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
-  }
-  state.counters["xRealtime"] =
-      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(LoadSixtySecondsSinglePass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void OfflineStartOffset(benchmark::State& state) {
   const MixSessionHandle session = OfflineSession(44, 2);
