@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 
+#include "BufferClock.h"
 #include "MixEngine.h"
 
 namespace mixcore {
@@ -283,11 +284,16 @@ void SdlOutput::Callback(void* self, uint8_t* stream, int length) {
 }
 
 void SdlOutput::Supervise() {
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(static_cast<double>(silentBuffer_.size() / channels_) / rate_));
   const uint32_t silentFrames = static_cast<uint32_t>(silentBuffer_.size() / channels_);
-  auto due = Clock::now();
+  BufferClock clock(silentFrames, rate_);
   auto nextTry = Clock::now() + std::chrono::seconds(1);
+  // The device is gone: the silent clock takes over from now, and the
+  // device is tried again in a second.
+  const auto goSilent = [&] {
+    SetMissing(true);
+    clock.Restart();
+    nextTry = clock.Due() + std::chrono::seconds(1);
+  };
   while (!stopping_.load()) {
     const uint32_t epoch = wake_.Epoch();
     if (device_ != 0) {
@@ -300,9 +306,7 @@ void SdlOutput::Supervise() {
       ReleaseDevice();
       if (report == Report::Lost) {
         error_ = "the device stopped";
-        SetMissing(true);
-        due = Clock::now();
-        nextTry = due + std::chrono::seconds(1);
+        goSilent();
       }
       continue;
     }
@@ -317,10 +321,7 @@ void SdlOutput::Supervise() {
       sleeping_.store(false, std::memory_order_release);
       // Something to play after a sleep: it starts on its first frame, as
       // it would have on a device that never closed.
-      if (RunDevice(false)) continue;
-      SetMissing(true);
-      due = Clock::now();
-      nextTry = due + std::chrono::seconds(1);
+      if (!RunDevice(false)) goSilent();
       continue;
     }
     auto now = Clock::now();
@@ -336,21 +337,16 @@ void SdlOutput::Supervise() {
       // Nothing to keep time for; wake for the next command or try.
       sleeping_.store(true, std::memory_order_release);
       wake_.WaitPast(epoch, nextTry);
-      due = Clock::now();
+      clock.Restart();
       continue;
     }
     sleeping_.store(false, std::memory_order_release);
-    if (now >= due) {
-      // One buffer, then wait until it would have played, so plays end and
-      // their notices come when they would on the device.
+    if (now >= clock.Due()) {
       engine_.Render(silentBuffer_.data(), silentFrames);
-      due += period;
-      // After a long stall (a suspended machine, say) start counting
-      // afresh rather than racing through the backlog.
-      if (Clock::now() - due > std::chrono::milliseconds(250)) due = Clock::now();
+      clock.Advance();
       continue;
     }
-    wake_.WaitPast(epoch, std::min(due, nextTry));
+    wake_.WaitPast(epoch, std::min(clock.Due(), nextTry));
   }
 }
 

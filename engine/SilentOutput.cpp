@@ -1,7 +1,6 @@
 #include "SilentOutput.h"
 
-#include <chrono>
-
+#include "BufferClock.h"
 #include "MixEngine.h"
 
 namespace mixcore {
@@ -29,20 +28,13 @@ void SilentOutput::Stop() {
 }
 
 void SilentOutput::Run() {
-  using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(static_cast<double>(bufferFrames_) / rate_));
-  auto due = Clock::now();
+  BufferClock clock(bufferFrames_, rate_);
   for (;;) {
     const uint32_t epoch = stop_.Epoch();
     if (!running_.load(std::memory_order_relaxed)) break;
     engine_.Render(buffer_.data(), bufferFrames_);
-    due += period;
-    const auto now = Clock::now();
-    // After a long stall (a suspended machine, say) start counting afresh
-    // rather than racing through the backlog.
-    if (now - due > std::chrono::milliseconds(250)) due = now;
-    stop_.WaitPast(epoch, due);
+    clock.Advance();
+    stop_.WaitPast(epoch, clock.Due());
   }
 }
 
