@@ -210,15 +210,17 @@ inline int16_t ToInt16(float v) {
 constexpr float kOthers = 0.5f;
 float StereoScale(int inChannels) { return 1.0f / (1.0f + kOthers * static_cast<float>(inChannels - 2)); }
 
-// Maps one block of `inChannels` interleaved frames to `outChannels`
-// (outChannels < inChannels), still as float, for the resampler.
-void MapChannels(const float* in, size_t frames, int inChannels, float* out, int outChannels) {
+// Mixes `frames` frames of `inChannels` down to `outChannels` (outChannels <
+// inChannels) and hands each sample to put(index, value), index counting
+// samples of the interleaved result.
+template <class Put>
+inline void MixDown(const float* in, size_t frames, int inChannels, int outChannels, Put put) {
   if (outChannels == 1) {
     const float scale = 1.0f / static_cast<float>(inChannels);
     for (size_t f = 0; f < frames; ++f) {
       float sum = 0;
       for (int c = 0; c < inChannels; ++c) sum += in[f * inChannels + c];
-      out[f] = sum * scale;
+      put(f, sum * scale);
     }
     return;
   }
@@ -227,9 +229,14 @@ void MapChannels(const float* in, size_t frames, int inChannels, float* out, int
     const float* frame = in + f * inChannels;
     float shared = 0;
     for (int c = 2; c < inChannels; ++c) shared += frame[c];
-    out[f * 2] = (frame[0] + kOthers * shared) * scale;
-    out[f * 2 + 1] = (frame[1] + kOthers * shared) * scale;
+    put(f * 2, (frame[0] + kOthers * shared) * scale);
+    put(f * 2 + 1, (frame[1] + kOthers * shared) * scale);
   }
+}
+
+// Maps one block to fewer channels, still as float, for the resampler.
+void MapChannels(const float* in, size_t frames, int inChannels, float* out, int outChannels) {
+  MixDown(in, frames, inChannels, outChannels, [out](size_t i, float v) { out[i] = v; });
 }
 
 // Maps and rounds in one pass: `frames` frames of `inChannels` floats into
@@ -240,22 +247,8 @@ void MapToInt16(const float* in, size_t frames, int inChannels, int16_t* out, in
     for (size_t i = 0; i < n; ++i) out[i] = ToInt16(in[i]);
   } else if (inChannels == 1) {
     for (size_t f = 0; f < frames; ++f) out[f * 2] = out[f * 2 + 1] = ToInt16(in[f]);
-  } else if (outChannels == 1) {
-    const float scale = 1.0f / static_cast<float>(inChannels);
-    for (size_t f = 0; f < frames; ++f) {
-      float sum = 0;
-      for (int c = 0; c < inChannels; ++c) sum += in[f * inChannels + c];
-      out[f] = ToInt16(sum * scale);
-    }
   } else {
-    const float scale = StereoScale(inChannels);
-    for (size_t f = 0; f < frames; ++f) {
-      const float* frame = in + f * inChannels;
-      float shared = 0;
-      for (int c = 2; c < inChannels; ++c) shared += frame[c];
-      out[f * 2] = ToInt16((frame[0] + kOthers * shared) * scale);
-      out[f * 2 + 1] = ToInt16((frame[1] + kOthers * shared) * scale);
-    }
+    MixDown(in, frames, inChannels, outChannels, [out](size_t i, float v) { out[i] = ToInt16(v); });
   }
 }
 
