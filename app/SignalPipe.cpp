@@ -4,8 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QDialog>
 #include <cerrno>
 
 #include "TApplication.h"
@@ -53,12 +51,4 @@ void WatchShutdownSignals(std::function<void()> onShutdown) {
   });
 }
 
-void EndRunForSignal() {
-  Application->Terminate();
-  // The platform's own modal dialogs (file dialog, message box) run loops
-  // of their own that Terminate does not reach.
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
-      dialog->reject();
-  }
-}
+void EndRunForSignal() { Application->Terminate(); }

@@ -220,6 +220,14 @@ void TJingler::BuildLayout() {
   Secs->SetAccessibleDescription("Up and down change the pause by one second");
   Tenths->SetAccessibleName("Timed loop pause, tenths");
   Tenths->SetAccessibleDescription("Up and down change the pause by a tenth of a second");
+  for (int i = 0; i < SlotCount; ++i) {
+    const std::string slot = "Slot " + std::to_string(i + 1);
+    LoopBox(i)->SetAccessibleDescription("Checked, a press of " + slot + " plays it until pressed again");
+    TButton* edit = EditButton(i);
+    edit->SetAccessibleName(slot + " edit");
+    edit->SetAccessibleDescription("Chooses the wave file, caption and channel of " + slot);
+    edit->SetHint(slot + " edit");
+  }
   ShowSlotStates();
 }
 
@@ -414,12 +422,6 @@ bool TJingler::ShowSlotStates() {
     box->SetAccessibleName(slot + " loop" + (colour == clGreen  ? ", looping"
                                              : colour == clRed ? ", timed loop running"
                                                                : ""));
-    box->SetAccessibleDescription("Checked, a press of " + slot + " plays it until pressed again");
-
-    TButton* edit = EditButton(i);
-    edit->SetAccessibleName(slot + " edit");
-    edit->SetAccessibleDescription("Chooses the wave file, caption and channel of " + slot);
-    edit->SetHint(slot + " edit");
   }
   return anySounding;
 }

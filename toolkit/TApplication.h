@@ -63,6 +63,8 @@ class TApplication {
   // the forms, last created first (each runs OnDestroy). Returns the exit
   // code, 0.
   int Run();
+  // Ends every message loop: Run's, every modal run, and the platform's own
+  // dialogs (file dialog, message box), which are closed as cancelled.
   void Terminate();
 
   // Runs `onReadable` on the UI thread whenever `fd` becomes readable.

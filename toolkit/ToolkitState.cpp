@@ -1,5 +1,7 @@
 #include "ToolkitState.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -59,6 +61,12 @@ void ToolkitState::PopLoop(QEventLoop* loop) {
 void ToolkitState::Terminate() {
   terminated = true;
   for (QEventLoop* loop : loops) loop->exit(0);
+  // The platform's own modal dialogs (file dialog, message box) run loops
+  // of their own, which only their closing ends.
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
+      dialog->reject();
+  }
 }
 
 }  // namespace tk

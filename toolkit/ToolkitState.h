@@ -32,7 +32,7 @@ class ToolkitState {
   void FormGone(TForm* form);
 
   // Every running event loop (the application's and the modal runs), so
-  // that Terminate ends them all.
+  // that Terminate ends them all, the platform's own dialogs included.
   void PushLoop(QEventLoop* loop);
   void PopLoop(QEventLoop* loop);
   void Terminate();
