@@ -1,7 +1,11 @@
 // Runs a fuzz target once over every file named, or every file inside each
 // folder named: the kept corpus and the inputs that once found a fault.
-// A fault shows as a crash or a sanitizer report; the exit code is 0 when
+// A fault shows as a crash, a sanitizer report, or the alarm for an input
+// that runs ten seconds (each input's name goes to stderr before it runs,
+// so the last one named is the culprit); the exit code is 0 when
 // every input ran, 1 when one could not be read or none was found.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +18,8 @@
 
 namespace {
 
+constexpr unsigned kSecondsPerInput = 10;
+
 bool RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -21,7 +27,13 @@ bool RunFile(const std::filesystem::path& path) {
     return false;
   }
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  // An input that hangs again fails here, named, rather than at the test's
+  // overall limit. The fuzzer counts one second as a hang; this allows ten,
+  // for sanitizer builds on a busy machine.
+  std::fprintf(stderr, "%s\n", path.c_str());
+  ::alarm(kSecondsPerInput);
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  ::alarm(0);
   return true;
 }
 
