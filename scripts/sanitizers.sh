@@ -36,12 +36,10 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir "$base-asan" --output-on-failure -j "$jobs" --timeout 600
 
 echo "== ThreadSanitizer: engine and session tests"
-tsan_targets=(engine_tests session_tests session_real_tests)
+tsan_tests=(engine/engine_tests session/session_tests session/session_real_tests)
 configure "$base-tsan" -DJINGLER_TSAN=ON -DJINGLER_ASAN=OFF
-cmake --build "$base-tsan" -j "$jobs" --target "${tsan_targets[@]}"
+cmake --build "$base-tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 export SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
-"$base-tsan/tests/engine/engine_tests" --gtest_brief=1
-"$base-tsan/tests/session/session_tests" --gtest_brief=1
-"$base-tsan/tests/session/session_real_tests" --gtest_brief=1
+for test in "${tsan_tests[@]}"; do "$base-tsan/tests/$test" --gtest_brief=1; done
 echo "sanitizers: all passed"

@@ -2,7 +2,7 @@
 # End-to-end checks of the jingler program on a private X server (Xvfb) and,
 # where one can be started, a private sound server with a null sink.
 #
-#   e2e.sh JINGLER PCM_SCAN CASE [SHOT.png]
+#   e2e.sh JINGLER PCM_SCAN CASE
 #
 # CASE:
 #   no-display   without a display: exits at once, non-zero, one line on stderr
@@ -26,7 +26,6 @@ set -uo pipefail
 jingler="$1"
 pcm_scan="$2"
 case_name="$3"
-shot="${4:-}"
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 # The rate of the sink and of the recordings in the cases that measure the

@@ -169,7 +169,6 @@ expect_clean_exit() {
 close_about_box() {
   wait_until 10 window_named About || fail "no About box; stderr: $(cat "$work/err.log")"
   window_named Jingler || fail "the main window is not shown under the About box"
-  [ -n "${shot:-}" ] && command -v import >/dev/null && import -window root "$shot"
   xdotool key Return
   wait_until 3 window_gone About || fail "Return did not close the About box"
 }
