@@ -14,6 +14,10 @@ struct ButtonImpl : TControlImpl {
   bool isDefault = false;
   bool isCancel = false;
   int modalResult = mrNone;
+  // The progress bar along the bottom edge, made at the first progress
+  // shown (a child of the button, which owns it); -1 while none shows.
+  QWidget* progressBar = nullptr;
+  double progress = -1.0;
 };
 
 struct BitBtnImpl : ButtonImpl {

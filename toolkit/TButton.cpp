@@ -1,17 +1,16 @@
 #include "TButton.h"
 
 #include <QPushButton>
-#include <QVariant>
 #include <algorithm>
 
 #include "QtButtonImpl.h"
 #include "TForm.h"
 
 namespace {
-constexpr const char* kProgressBarName = "progress";
 
 ButtonImpl* D(const TButton* b) { return static_cast<ButtonImpl*>(b->Impl()); }
 QPushButton* W(const TButton* b) { return static_cast<QPushButton*>(b->Impl()->widget); }
+
 }  // namespace
 
 TButton::TButton(TControl* parent) : TButton(std::make_unique<ButtonImpl>(), parent) {}
@@ -50,15 +49,14 @@ void TButton::Click() {
   if (OnClick) OnClick(this);
 }
 
-double TButton::Progress() const {
-  auto* bar = W(this)->findChild<QWidget*>(kProgressBarName, Qt::FindDirectChildrenOnly);
-  return bar != nullptr && !bar->isHidden() ? bar->property(kProgressBarName).toDouble() : -1.0;
-}
+double TButton::Progress() const { return D(this)->progress; }
 
 void TButton::SetProgress(double fraction) {
+  ButtonImpl* d = D(this);
   QPushButton* button = W(this);
-  auto* bar = button->findChild<QWidget*>(kProgressBarName, Qt::FindDirectChildrenOnly);
+  QWidget*& bar = d->progressBar;
   if (fraction < 0) {
+    d->progress = -1.0;
     if (bar != nullptr) bar->hide();
     return;
   }
@@ -66,19 +64,17 @@ void TButton::SetProgress(double fraction) {
     // A child of its own, not a repaint of the button: the button's own
     // drawing (style, focus, disabled look) stays exactly as it is.
     bar = new QWidget(button);
-    bar->setObjectName(kProgressBarName);
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->setAutoFillBackground(true);
     // Its own role: a child of a button would take the button's face colour.
     bar->setBackgroundRole(QPalette::Highlight);
   }
-  fraction = std::min(fraction, 1.0);
-  bar->setProperty(kProgressBarName, fraction);
+  d->progress = std::min(fraction, 1.0);
   // Inside the bevel, just above the bottom edge.
   const int inset = tk::Scale(3);
   const int height = tk::Scale(3);
   const int full = std::max(0, button->width() - 2 * inset);
-  bar->setGeometry(inset, button->height() - inset - height, static_cast<int>(full * fraction + 0.5),
-                   height);
+  bar->setGeometry(inset, button->height() - inset - height,
+                   static_cast<int>(full * d->progress + 0.5), height);
   bar->show();
 }
