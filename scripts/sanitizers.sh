@@ -3,7 +3,7 @@
 # build's tests have passed:
 #  - the whole suite under AddressSanitizer + UBSan, UBSan halting on the
 #    first error, LeakSanitizer on (system-library leaks: lsan.supp);
-#  - the engine and session tests under ThreadSanitizer, whose racing tests
+#  - the mixer and session tests under ThreadSanitizer, whose racing tests
 #    run the UI calls against a real audio thread.
 # Benchmarks are not built, and the builds are optimised as the sanitizers
 # advise (-O1, line tables only), which also keeps CI short. Build folders:
@@ -35,8 +35,8 @@ LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir "$base-asan" --output-on-failure -j "$jobs" --timeout 600
 
-echo "== ThreadSanitizer: engine and session tests"
-tsan_tests=(engine/engine_tests session/session_tests session/session_real_tests)
+echo "== ThreadSanitizer: mixer and session tests"
+tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests)
 configure "$base-tsan" -DJINGLER_TSAN=ON -DJINGLER_ASAN=OFF
 cmake --build "$base-tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 export SDL_AUDIODRIVER=dummy

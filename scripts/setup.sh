@@ -11,7 +11,8 @@ packages=(
   qt6-base-dev libsdl2-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils libxtst-dev pulseaudio pulseaudio-utils sox fonts-dejavu-core fonts-liberation
-  libxcb1-dev qt6-wayland
+  libxcb1-dev qt6-wayland libpulse-dev nlohmann-json3-dev liblo-dev liblo-tools
+  openbox fluxbox imagemagick wmctrl xdg-utils shared-mime-info
   desktop-file-utils appstream dpkg-dev file lintian
 )
 
@@ -31,5 +32,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
-cmake -S "$JINGLER_ROOT" -B "$JINGLER_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$JINGLER_ROOT" -B "$JINGLER_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$JINGLER_BUILD" -j "$jobs"

@@ -1,6 +1,6 @@
 #include "RecordingMixer.h"
 
-#include "Mixer.h"
+#include "MixerCore.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ auto Logged(MixCall call, Forward forward) {
   return result;
 }
 
-mixcore::Mixer& Core() { return mixcore::Mixer::Instance(); }
+mixcore::MixerCore& Core() { return mixcore::MixerCore::Instance(); }
 
 std::string N(uint64_t v) { return std::to_string(v); }
 

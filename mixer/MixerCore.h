@@ -16,11 +16,11 @@
 
 namespace mixcore {
 
-class Mixer {
+class MixerCore {
  public:
   // The one mixer of the process. Any thread may take the reference; the
   // methods keep their own thread contracts.
-  static Mixer& Instance();
+  static MixerCore& Instance();
 
   MixSessionHandle ConfigureInit(const MixerConfig* config);
   uint16_t Activate(MixSessionHandle session, uint16_t active);
@@ -50,12 +50,12 @@ class Mixer {
   void DeliverNotices();
   bool NoSoundOutput();
 
-  Mixer(const Mixer&) = delete;
-  Mixer& operator=(const Mixer&) = delete;
+  MixerCore(const MixerCore&) = delete;
+  MixerCore& operator=(const MixerCore&) = delete;
 
  private:
-  Mixer();
-  ~Mixer();
+  MixerCore();
+  ~MixerCore();
 
   struct State;
   std::unique_ptr<State> state_;

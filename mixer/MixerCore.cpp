@@ -1,4 +1,4 @@
-#include "Mixer.h"
+#include "MixerCore.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -45,7 +45,7 @@ thread_local std::string lastOpenError;
 
 }  // namespace
 
-struct Mixer::State {
+struct MixerCore::State {
   // Ordered by handle, which is the order sessions were made: notices of
   // several sessions are delivered session by session in that order.
   std::map<MixSessionHandle, std::unique_ptr<SessionCore>> sessions;
@@ -68,22 +68,22 @@ struct Mixer::State {
   }
 };
 
-Mixer& Mixer::Instance() {
-  static Mixer mixer;
+MixerCore& MixerCore::Instance() {
+  static MixerCore mixer;
   return mixer;
 }
 
-Mixer::Mixer() : state_(std::make_unique<State>()) {
+MixerCore::MixerCore() : state_(std::make_unique<State>()) {
   state_->noticeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
-Mixer::~Mixer() {
+MixerCore::~MixerCore() {
   // Outputs still running at exit stop here, before the waves they read go.
   state_->sessions.clear();
   if (state_->noticeFd >= 0) ::close(state_->noticeFd);
 }
 
-MixSessionHandle Mixer::ConfigureInit(const MixerConfig* config) {
+MixSessionHandle MixerCore::ConfigureInit(const MixerConfig* config) {
   State& s = *state_;
   if (config == nullptr || config->Size != sizeof(MixerConfig)) return 0;
   // A field counts only when flagged and valid; otherwise the format of the
@@ -102,14 +102,14 @@ MixSessionHandle Mixer::ConfigureInit(const MixerConfig* config) {
   return handle;
 }
 
-uint16_t Mixer::Activate(MixSessionHandle session, uint16_t active) {
+uint16_t MixerCore::Activate(MixSessionHandle session, uint16_t active) {
   SessionCore* core = state_->Find(session);
   if (core == nullptr) return kRefused;
   core->Activate(active != 0);
   return kDone;
 }
 
-uint16_t Mixer::OpenChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
+uint16_t MixerCore::OpenChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
   SessionCore* core = state_->Find(session);
   const uint8_t mask = ChannelMask(channel, flags, OpenAllChannels);
   if (core == nullptr || mask == 0) return kRefused;
@@ -117,7 +117,7 @@ uint16_t Mixer::OpenChannel(MixSessionHandle session, int16_t channel, uint32_t 
   return core->OpenChannels(mask) ? kDone : kRefused;
 }
 
-uint16_t Mixer::CloseChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
+uint16_t MixerCore::CloseChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
   SessionCore* core = state_->Find(session);
   const uint8_t mask = ChannelMask(channel, flags, AllChannels);
   if (core == nullptr || mask == 0) return kRefused;
@@ -125,7 +125,7 @@ uint16_t Mixer::CloseChannel(MixSessionHandle session, int16_t channel, uint32_t
   return core->CloseChannels(mask) ? kDone : kRefused;
 }
 
-uint16_t Mixer::CloseSession(MixSessionHandle session) {
+uint16_t MixerCore::CloseSession(MixSessionHandle session) {
   State& s = *state_;
   const auto it = s.sessions.find(session);
   if (session == 0 || it == s.sessions.end()) return kRefused;
@@ -137,7 +137,7 @@ uint16_t Mixer::CloseSession(MixSessionHandle session) {
   return kDone;
 }
 
-MixWaveHandle Mixer::OpenWave(MixSessionHandle session, const char* path, uint16_t /*instance*/,
+MixWaveHandle MixerCore::OpenWave(MixSessionHandle session, const char* path, uint16_t /*instance*/,
                               uint32_t flags) {
   State& s = *state_;
   SessionCore* core = s.Find(session);
@@ -169,13 +169,13 @@ MixWaveHandle Mixer::OpenWave(MixSessionHandle session, const char* path, uint16
   }
 }
 
-uint16_t Mixer::FreeWave(MixSessionHandle session, MixWaveHandle wave) {
+uint16_t MixerCore::FreeWave(MixSessionHandle session, MixWaveHandle wave) {
   SessionCore* core = state_->Find(session);
   if (core == nullptr || wave == 0) return kRefused;
   return core->FreeWave(wave) ? kDone : kRefused;
 }
 
-uint16_t Mixer::Play(const PlayParams* params) {
+uint16_t MixerCore::Play(const PlayParams* params) {
   if (params == nullptr || params->Size != sizeof(PlayParams) || params->Wave == 0)
     return kRefused;
   SessionCore* core = state_->Find(params->Session);
@@ -184,7 +184,7 @@ uint16_t Mixer::Play(const PlayParams* params) {
   return core->Play(*params) ? kDone : kRefused;
 }
 
-uint16_t Mixer::FlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
+uint16_t MixerCore::FlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
   SessionCore* core = state_->Find(session);
   const uint8_t mask = ChannelMask(channel, flags, AllChannels);
   if (core == nullptr || mask == 0) return kRefused;
@@ -195,13 +195,13 @@ uint16_t Mixer::FlushChannel(MixSessionHandle session, int16_t channel, uint32_t
   return core->Flush(mask) ? kDone : kRefused;
 }
 
-uint16_t Mixer::Pump() {
+uint16_t MixerCore::Pump() {
   for (auto& [handle, core] : state_->sessions) core->Reclaim();
   DeliverNotices();
   return kDone;
 }
 
-uint16_t Mixer::GetInfo(MixerInfo* info) {
+uint16_t MixerCore::GetInfo(MixerInfo* info) {
   if (info == nullptr || info->Size != sizeof(MixerInfo)) return kRefused;
   info->VersionMajor = kVersionMajor;
   info->VersionMinor = kVersionMinor;
@@ -211,14 +211,14 @@ uint16_t Mixer::GetInfo(MixerInfo* info) {
   return kDone;
 }
 
-void Mixer::SetOutputKind(MixOutputKind kind) { state_->outputKind = kind; }
+void MixerCore::SetOutputKind(MixOutputKind kind) { state_->outputKind = kind; }
 
-MixOutputKind Mixer::SessionOutputKind(MixSessionHandle session) {
+MixOutputKind MixerCore::SessionOutputKind(MixSessionHandle session) {
   SessionCore* core = state_->Find(session);
   return core ? core->OutputKind() : state_->outputKind;
 }
 
-bool Mixer::SessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels) {
+bool MixerCore::SessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels) {
   SessionCore* core = state_->Find(session);
   if (core == nullptr) return false;
   if (rate) *rate = core->Rate();
@@ -226,18 +226,18 @@ bool Mixer::SessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* ch
   return true;
 }
 
-uint32_t Mixer::SessionBufferFrames(MixSessionHandle session) {
+uint32_t MixerCore::SessionBufferFrames(MixSessionHandle session) {
   SessionCore* core = state_->Find(session);
   return core ? core->BufferFrames() : 0;
 }
 
-size_t Mixer::RenderOffline(MixSessionHandle session, int16_t* out, size_t frames) {
+size_t MixerCore::RenderOffline(MixSessionHandle session, int16_t* out, size_t frames) {
   SessionCore* core = state_->Find(session);
   if (core == nullptr || out == nullptr) return 0;
   return core->RenderOffline(out, frames);
 }
 
-bool Mixer::ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+bool MixerCore::ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
                             uint32_t* position) {
   SessionCore* core = state_->Find(session);
   if (core == nullptr || channel < 0 || channel >= MixChannelCount) return false;
@@ -245,28 +245,28 @@ bool Mixer::ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle
   return true;
 }
 
-uint32_t Mixer::WaveFrames(MixSessionHandle session, MixWaveHandle wave) {
+uint32_t MixerCore::WaveFrames(MixSessionHandle session, MixWaveHandle wave) {
   SessionCore* core = state_->Find(session);
   const WaveData* data = core ? core->FindWave(wave) : nullptr;
   return data ? data->frames : 0;
 }
 
-const char* Mixer::LastOpenError() { return lastOpenError.c_str(); }
+const char* MixerCore::LastOpenError() { return lastOpenError.c_str(); }
 
-void Mixer::SetNoticeSink(MixNoticeSink sink, void* context) {
+void MixerCore::SetNoticeSink(MixNoticeSink sink, void* context) {
   state_->sink = sink;
   state_->sinkContext = context;
 }
 
-int Mixer::NoticeFd() { return state_->noticeFd; }
+int MixerCore::NoticeFd() { return state_->noticeFd; }
 
-bool Mixer::NoSoundOutput() {
+bool MixerCore::NoSoundOutput() {
   for (const auto& [handle, core] : state_->sessions)
     if (core->MissingDevice()) return true;
   return false;
 }
 
-void Mixer::DeliverNotices() {
+void MixerCore::DeliverNotices() {
   State& s = *state_;
   // Clear the fd before taking the notices: one recorded after this point
   // makes it readable again, so none waits unseen.

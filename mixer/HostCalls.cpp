@@ -1,0 +1,50 @@
+// The host-side calls of mixer.h, served by the core directly.
+#include "FileKinds.h"
+#include "MixerCore.h"
+
+using mixcore::MixerCore;
+
+void MixSetOutputKind(MixOutputKind kind) { MixerCore::Instance().SetOutputKind(kind); }
+
+MixOutputKind MixSessionOutputKind(MixSessionHandle session) {
+  return MixerCore::Instance().SessionOutputKind(session);
+}
+
+bool MixSessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels) {
+  return MixerCore::Instance().SessionFormat(session, rate, channels);
+}
+
+uint32_t MixSessionBufferFrames(MixSessionHandle session) {
+  return MixerCore::Instance().SessionBufferFrames(session);
+}
+
+size_t MixRenderOffline(MixSessionHandle session, int16_t* out, size_t frames) {
+  return MixerCore::Instance().RenderOffline(session, out, frames);
+}
+
+uint32_t MixWaveFrames(MixSessionHandle session, MixWaveHandle wave) {
+  return MixerCore::Instance().WaveFrames(session, wave);
+}
+
+bool MixChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
+                        uint32_t* position) {
+  return MixerCore::Instance().ChannelProgress(session, channel, wave, position);
+}
+
+const char* MixLastOpenError() { return MixerCore::Instance().LastOpenError(); }
+
+const MixFileKind* MixReadableFileKinds(size_t* count) {
+  const std::vector<MixFileKind>& kinds = mixcore::ReadableFileKinds();
+  *count = kinds.size();
+  return kinds.data();
+}
+
+void MixSetNoticeSink(MixNoticeSink sink, void* context) {
+  MixerCore::Instance().SetNoticeSink(sink, context);
+}
+
+int MixNoticeFd() { return MixerCore::Instance().NoticeFd(); }
+
+void MixDeliverNotices() { MixerCore::Instance().DeliverNotices(); }
+
+bool MixNoSoundOutput() { return MixerCore::Instance().NoSoundOutput(); }
