@@ -34,9 +34,9 @@ struct Board {
   bool operator==(const Board&) const = default;
 
   static std::array<BoardSlot, SlotCount> DefaultSlots() {
-    std::array<BoardSlot, SlotCount> slots{};
-    for (int i = 0; i < SlotCount; ++i) slots[i].Channel = static_cast<int16_t>(i);
-    return slots;
+    std::array<BoardSlot, SlotCount> defaults{};
+    for (int i = 0; i < SlotCount; ++i) defaults[i].Channel = static_cast<int16_t>(i);
+    return defaults;
   }
 };
 

@@ -200,6 +200,10 @@ std::optional<StoredBoard> ParseBoard(std::string_view text, BoardError* error) 
     // The parser counts the bytes it read, the faulty one included.
     PlaceOf(text, e.byte > 0 ? e.byte - 1 : 0, &error->Line, &error->Column);
     return std::nullopt;
+  } catch (const json::exception& e) {
+    // A number too large for any type, and the like: no place is given.
+    error->Message = "it is not a board file: " + ParserWords(e.what());
+    return std::nullopt;
   }
   StoredBoard board;
   try {

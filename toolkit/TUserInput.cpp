@@ -230,6 +230,10 @@ void TUserInput::AnswerMessages(std::function<void(const std::string& text)> sin
   tk::ToolkitState::Get().messageAnswer = std::move(sink);
 }
 
+void TUserInput::AnswerQuestions(std::function<int(const std::string& text)> answer) {
+  tk::ToolkitState::Get().questionAnswer = std::move(answer);
+}
+
 int TUserInput::Beeps() { return tk::ToolkitState::Get().beeps; }
 
 void TUserInput::Wait(int milliseconds) {

@@ -54,6 +54,9 @@ class TUserInput {
 
   // Receives the text of message boxes instead of showing them. nullptr: show.
   static void AnswerMessages(std::function<void(const std::string& text)> sink);
+  // Answers questions (TApplication::Ask) with the index of a button, given
+  // the question's text, instead of showing them. nullptr: show.
+  static void AnswerQuestions(std::function<int(const std::string& text)> answer);
   // How many times the program has beeped (TApplication::Beep) so far.
   static int Beeps();
 
