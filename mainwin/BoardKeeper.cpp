@@ -120,6 +120,19 @@ void BoardKeeper::Load() {
   LoadFile(loadDialog_->FileName);
 }
 
+void BoardKeeper::OpenAtStart(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  pending_ = ec ? path : absolute.lexically_normal().string();
+}
+
+void BoardKeeper::LoadPending() {
+  if (pending_.empty()) return;
+  const std::string path = std::move(pending_);
+  pending_.clear();
+  window_.OpenBoard(path);
+}
+
 bool BoardKeeper::LoadFile(const std::string& path) {
   if (!AskToSaveChanges()) return false;
   BoardError error;

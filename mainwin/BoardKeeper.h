@@ -32,6 +32,12 @@ class BoardKeeper {
   // confirmation is asked first. True when the board was applied.
   bool LoadFile(const std::string& path);
 
+  // A board named on the command line: loaded at the window's first
+  // activation, once the About box is closed, so that its messages come
+  // after it.
+  void OpenAtStart(const std::string& path);
+  void LoadPending();
+
   // Before the run ends or another board replaces this one: when a board
   // was loaded or saved and the set-up changed since, asks whether to save
   // it. False when the operator chose Cancel (or the save failed).
@@ -63,6 +69,7 @@ class BoardKeeper {
   TJingler& window_;
   TOpenDialog* loadDialog_;
   TSaveDialog* saveDialog_;
+  std::string pending_;         // the command line's board, until loaded
   std::string path_;            // the board last loaded or saved
   std::optional<Board> saved_;  // the set-up as it was then
 };

@@ -341,6 +341,7 @@ void TJingler::FormActivate(TObject*) {
   if (!AboutShown && AboutBox != nullptr) AboutBox->ShowModal();
   AboutShown = true;
   ActivateSession();
+  Boards->LoadPending();
 }
 
 void TJingler::FormDeactivate(TObject*) { DeactivateSession(); }
@@ -675,6 +676,15 @@ void TJingler::ClearAllSlots() {
 }
 
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
+
+void TJingler::OpenBoard(const std::string& path) {
+  // The lock disables Config.; what comes from outside must not get around it.
+  if (Safety1->Checked()) {
+    if (Application) Application->Beep();
+    return;
+  }
+  Boards->LoadFile(path);
+}
 
 void TJingler::Save1Click(TObject*) { Boards->Save(); }
 

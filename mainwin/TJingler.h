@@ -104,6 +104,9 @@ class TJingler : public TForm {
 
   // Config. -> Load and Save, and boards from the command line or a drop.
   std::unique_ptr<BoardKeeper> Boards;
+  // A board from outside the menu (the command line, a drop): loaded as
+  // Config. -> Load does, or refused with a beep under the safety lock.
+  void OpenBoard(const std::string& path);
   // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
   void SetLoopDelayTenths(unsigned t);
   // Every row's progress bar, tooltip and accessible texts, as the slot
