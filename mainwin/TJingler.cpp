@@ -3,10 +3,12 @@
 #include <string>
 
 #include "MixerSession.h"
+#include "SlotDrop.h"
 #include "SlotProgress.h"
 #include "SlotTable.h"
 #include "SlotView.h"
 #include "TApplication.h"
+#include "TFileDrop.h"
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TMixerSet.h"
@@ -107,6 +109,7 @@ TJingler::TJingler() {
   BuildLayout();
   BuildMenu();
   Boards = std::make_unique<BoardKeeper>(*this);
+  AcceptFileDrops(this, [this](TControl* s, const std::vector<std::string>& paths) { FilesDropped(s, paths); });
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
@@ -676,6 +679,24 @@ void TJingler::ClearAllSlots() {
 }
 
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
+
+void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Paths) {
+  const bool board = Paths.size() == 1 && Paths[0].size() > 8 &&
+                     Paths[0].compare(Paths[0].size() - 8, 8, ".jingler") == 0;
+  if (board && !Safety1->Checked()) {
+    Boards->LoadFile(Paths[0]);
+    return;
+  }
+  const int i = SlotOf(Sender);
+  if (Safety1->Checked() || board || i < 0 || Sender != PlayButton(i)) {
+    if (Application) Application->Beep();
+    return;
+  }
+  const std::vector<WaveLoadFailure> failures = DropSoundFiles(*this, i, Paths);
+  std::string text;
+  for (const WaveLoadFailure& failure : failures) text += (text.empty() ? "" : "\n\n") + WaveLoadMessage(failure);
+  if (!text.empty()) Application->ShowWarning(WaveLoadTitle(failures.size()), text);
+}
 
 void TJingler::OpenBoard(const std::string& path) {
   // The lock disables Config.; what comes from outside must not get around it.

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "BoardKeeper.h"
 #include "SlotView.h"
@@ -107,6 +109,10 @@ class TJingler : public TForm {
   // A board from outside the menu (the command line, a drop): loaded as
   // Config. -> Load does, or refused with a beep under the safety lock.
   void OpenBoard(const std::string& path);
+  // Files dropped on the window: a board loads as OpenBoard does; sound
+  // files on a play button fill that slot and the ones after it. Refused
+  // with a beep under the safety lock, or anywhere else on the window.
+  void FilesDropped(TControl* Sender, const std::vector<std::string>& Paths);
   // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
   void SetLoopDelayTenths(unsigned t);
   // Every row's progress bar, tooltip and accessible texts, as the slot

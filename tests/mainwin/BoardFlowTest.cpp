@@ -346,3 +346,67 @@ TEST_F(BoardFlow, CaptionNamesTheBoard) {
   Save(dir / "Friday show.jingler");
   EXPECT_EQ(W().Caption(), "Jingler - Friday show");
 }
+
+// Sound files dropped on slot 3's play button fill slots 3, 4, ... as the
+// editor would: caption from the file name, channel and options kept.
+TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
+  const fs::path dir = Folder("drop");
+  TestWave wave;
+  wave.Rate = SessionRate();
+  std::vector<std::string> paths;
+  for (const char* name : {"Fanfare.long.wav", "a-very-long-file-name.wav", ".hidden.wav"}) {
+    paths.push_back((dir / name).string());
+    fs::rename(WriteTestWave("drop.wav", wave), paths.back());
+  }
+  W().PlayButton(4)->SetCaption("Kept");
+  Slots[3].Play.Channel = 6;
+  Slots[3].Play.Flags = PlayLruChannel;
+  TUserInput::DropFiles(W().PlayButton(2), paths);
+  EXPECT_EQ(W().PlayButton(2)->Caption(), "Fanfare");
+  EXPECT_EQ(W().PlayButton(3)->Caption(), "a-very-long-");
+  EXPECT_EQ(W().PlayButton(4)->Caption(), "Kept");  // ".hidden" gives none
+  for (int i = 2; i <= 4; ++i) {
+    EXPECT_EQ(Slots[i].WavePath, paths[i - 2]);
+    EXPECT_NE(Slots[i].Play.Wave, 0u);
+    EXPECT_TRUE(W().PlayButton(i)->Enabled());
+  }
+  EXPECT_EQ(Slots[3].Play.Channel, 6);
+  EXPECT_EQ(Slots[3].Play.Flags, PlayLruChannel);
+  EXPECT_EQ(Slots[5].WavePath, "");
+
+  // From slot 8 only one fits.
+  TUserInput::DropFiles(W().PlayButton(7), paths);
+  EXPECT_EQ(Slots[7].WavePath, paths[0]);
+}
+
+// Under the safety lock a drop, a board from outside and the menu are all
+// refused; a refused drop beeps.
+TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
+  const fs::path dir = Folder("lock");
+  Save(dir / "show.jingler");
+  TestWave wave;
+  wave.Rate = SessionRate();
+  const std::string sound = WriteTestWave("locked.wav", wave);
+  W().Safety1->Click();
+  EXPECT_FALSE(W().Config1->Enabled());
+  const Shown before = Read(W());
+  const int beeps = TUserInput::Beeps();
+  TUserInput::DropFiles(W().PlayButton(0), {sound});
+  TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
+  W().OpenBoard((dir / "show.jingler").string());
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 3);
+  EXPECT_TRUE(Read(W()) == before);
+  EXPECT_EQ(clearAsked, 0);
+
+  // Unlocked, the board dropped anywhere on the window loads.
+  W().Safety1->Click();
+  TUserInput::DropFiles(W().PlayButton(0), {sound});
+  EXPECT_EQ(Slots[0].WavePath, sound);
+  AnswerClear(true);
+  TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
+  EXPECT_EQ(clearAsked, 1);
+  EXPECT_EQ(Slots[0].WavePath, "");
+  // A sound file dropped beside the slots is refused.
+  TUserInput::DropFiles(W().QuBtn, {sound});
+  EXPECT_EQ(TUserInput::Beeps(), beeps + 4);
+}
