@@ -117,7 +117,8 @@ void BoardKeeper::Load() {
   loadDialog_->FileName = path_;
   loadDialog_->InitialDir = path_.empty() ? std::string() : FolderOf(path_);
   if (!loadDialog_->Execute()) return;
-  LoadFile(loadDialog_->FileName);
+  // Asked already: a Discard above must not be asked again.
+  ReadAndApply(loadDialog_->FileName);
 }
 
 void BoardKeeper::OpenAtStart(const std::string& path) {
@@ -133,8 +134,9 @@ void BoardKeeper::LoadPending() {
   window_.OpenBoard(path);
 }
 
-bool BoardKeeper::LoadFile(const std::string& path) {
-  if (!AskToSaveChanges()) return false;
+bool BoardKeeper::LoadFile(const std::string& path) { return AskToSaveChanges() && ReadAndApply(path); }
+
+bool BoardKeeper::ReadAndApply(const std::string& path) {
   BoardError error;
   const std::optional<LoadedBoard> board = ReadBoardFile(path, &error);
   if (!board) {

@@ -25,11 +25,13 @@ class BoardKeeper {
   // Config. -> Save: the save dialog, starting at the last board, then the
   // write. True when the board was saved.
   bool Save();
-  // Config. -> Load: unsaved changes, the open dialog, then LoadFile.
+  // Config. -> Load: unsaved changes, the open dialog, then the board read
+  // and applied as LoadFile does.
   void Load();
-  // Loads the board at `path` as Load does after its dialog: refused boards
-  // change nothing and are told; when a slot holds a sound the clear
-  // confirmation is asked first. True when the board was applied.
+  // Loads the board at `path` as Load does: unsaved changes first; a
+  // refused board changes nothing and is told; when a slot holds a sound
+  // the clear confirmation is asked before anything changes. True when the
+  // board was applied.
   bool LoadFile(const std::string& path);
 
   // A board named on the command line: loaded at the window's first
@@ -56,6 +58,8 @@ class BoardKeeper {
   Board ReadWindow() const;
 
  private:
+  // LoadFile once the unsaved changes were asked about.
+  bool ReadAndApply(const std::string& path);
   // Clears the window, applies `board`'s controls and mixer settings, and
   // loads its waves. `problems` are slots not to load, with why.
   void Apply(const Board& board, const std::array<std::string, SlotCount>& problems,

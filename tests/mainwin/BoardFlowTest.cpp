@@ -303,8 +303,14 @@ TEST_F(BoardFlow, UnsavedChanges) {
     CatchQuestions(2);  // Cancel
     EXPECT_FALSE(closes());
     EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
+    // Saved, the change is the board's: no question.
+    Save(dir / "show.jingler");
+    questions.clear();
+    EXPECT_TRUE(closes());
+    EXPECT_EQ(questions, std::vector<std::string>{});
   }
   // Save writes the board and lets the window close; Discard only closes.
+  W().PlayButton(2)->SetCaption("Newer");
   const Board changed = W().Boards->ReadWindow();
   CatchQuestions(0);
   EXPECT_TRUE(closes());
@@ -321,6 +327,13 @@ TEST_F(BoardFlow, UnsavedChanges) {
   W().LoadCfg->Click();
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(dialogTitles, std::vector<std::string>{});
+  // Discard there goes on to the dialog and the load, asked once.
+  CatchQuestions(1);
+  questions.clear();
+  Load(dir / "show.jingler");
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(dialogTitles, std::vector<std::string>{"Load Board"});
+  EXPECT_EQ(W().PlayButton(2)->Caption(), "Newer");
 }
 
 // A failed save tells what failed and leaves the old file whole.
@@ -384,6 +397,9 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
 TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   const fs::path dir = Folder("lock");
   Save(dir / "show.jingler");
+  // The window now differs from the board, so a load that got through
+  // would show.
+  W().PlayButton(1)->SetCaption("Changed");
   TestWave wave;
   wave.Rate = SessionRate();
   const std::string sound = WriteTestWave("locked.wav", wave);
@@ -397,6 +413,7 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   EXPECT_EQ(TUserInput::Beeps(), beeps + 3);
   EXPECT_TRUE(Read(W()) == before);
   EXPECT_EQ(clearAsked, 0);
+  EXPECT_EQ(questions, std::vector<std::string>{});
 
   // Unlocked, the board dropped anywhere on the window loads.
   W().Safety1->Click();
@@ -404,6 +421,7 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   EXPECT_EQ(Slots[0].WavePath, sound);
   AnswerClear(true);
   TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
+  EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
   EXPECT_EQ(clearAsked, 1);
   EXPECT_EQ(Slots[0].WavePath, "");
   // A sound file dropped beside the slots is refused.
