@@ -95,6 +95,19 @@ class TJingler : public TForm {
   // digit keys mid-show. Called when the mixer's health may have changed.
   void ShowSoundOutput();
 
+  // Entry points for commands from outside the window. Each does exactly
+  // what its key or click does, refusals included. UI thread.
+  // Digit key i + 1 (i = 0 to 7): plays slot i, also while its button is
+  // disabled.
+  void PressSlotKey(int i);
+  // The Ctrl key: QUIET!.
+  void PressQuietKey();
+  // A click on loop box i that leaves it checked as `checked`; nothing when
+  // it already is. False, and nothing done, where the click is refused: the
+  // box is disabled (the safety lock).
+  bool ClickLoopBoxTo(int i, bool checked);
+  bool SafetyLocked() const { return Safety1->Checked(); }
+
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
   void FormActivate(TObject* Sender);
