@@ -1,6 +1,5 @@
 #include "RemoteWindow.h"
 
-#include "SlotProgress.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TJingler.h"
@@ -16,25 +15,26 @@ void RemoteWindow::PressQuiet() { Jingler->PressQuietKey(); }
 bool RemoteWindow::SetLoopBox(int i, bool checked) { return Jingler->ClickLoopBoxTo(i, checked); }
 
 SlotReport RemoteWindow::Slot(int i) const {
+  const SlotView view = Jingler->CurrentView(i);
+  const SlotProgress& progress = view.Progress;
   SlotReport report;
-  report.Caption = Jingler->PlayButton(i)->Caption();
-  const SlotProgress progress = SlotProgress::Read()[i];
+  report.Caption = view.Caption;
   report.Sounding = progress.Sounding;
   if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position)
     report.SecondsLeft = static_cast<float>(progress.Frames - progress.Position) / progress.Rate;
-  // The loop box's colour is the slot's play state; a slot with no sound
-  // to play says so first.
-  const TColor colour = Jingler->LoopBox(i)->Color();
+  // A slot with no sound to play says so first; otherwise the window's own
+  // state, "once" being what a controller calls playing.
   if (Slots[i].WavePath.empty()) {
     report.State = RemoteSlotState::Empty;
   } else if (Slots[i].Play.Wave == 0) {
     report.State = RemoteSlotState::Missing;
-  } else if (colour == clGreen) {
-    report.State = RemoteSlotState::Looping;
-  } else if (colour == clRed) {
-    report.State = RemoteSlotState::Timed;
   } else {
-    report.State = progress.Sounding ? RemoteSlotState::Playing : RemoteSlotState::Idle;
+    switch (view.State) {
+      case SlotState::Idle: report.State = RemoteSlotState::Idle; break;
+      case SlotState::Once: report.State = RemoteSlotState::Playing; break;
+      case SlotState::Looping: report.State = RemoteSlotState::Looping; break;
+      case SlotState::TimedLoop: report.State = RemoteSlotState::Timed; break;
+    }
   }
   return report;
 }

@@ -111,6 +111,8 @@ class TJingler : public TForm {
   // box is disabled (the safety lock).
   bool ClickLoopBoxTo(int i, bool checked);
   bool SafetyLocked() const { return Safety1->Checked(); }
+  // Slot i as the window shows it now.
+  SlotView CurrentView(int i) const { return ViewOf(i, SlotProgress::Read()[i]); }
 
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
