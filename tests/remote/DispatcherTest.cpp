@@ -43,6 +43,8 @@ struct PacketCase {
   const char* call;  // what the unlocked window sees, "" for nothing
 };
 
+void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
+
 class OscPackets : public testing::TestWithParam<PacketCase> {};
 
 TEST_P(OscPackets, ReachTheWindowAsTheirKeyOrClick) {
@@ -112,6 +114,8 @@ struct RuleCase {
   DispatchOutcome outcome;
   const char* call;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class LockAndDialog : public testing::TestWithParam<RuleCase> {};
 
