@@ -16,24 +16,10 @@
 #include "CommandDispatcher.h"
 #include "ControlClient.h"
 #include "ControlServer.h"
+#include "FakeWindow.h"
 #include "RemoteHub.h"
 
 namespace {
-
-class Window : public RemoteTarget {
- public:
-  bool locked = false;
-  std::vector<std::string> calls;
-  bool DialogOpen() const override { return false; }
-  bool Locked() const override { return locked; }
-  void PressSlot(int i) override { calls.push_back("press " + std::to_string(i)); }
-  void PressQuiet() override { calls.push_back("quiet"); }
-  bool SetLoopBox(int i, bool on) override {
-    calls.push_back("loop " + std::to_string(i) + (on ? " on" : " off"));
-    return true;
-  }
-  SlotReport Slot(int) const override { return {}; }
-};
 
 class ControlSocket : public testing::Test {
  protected:
@@ -45,7 +31,7 @@ class ControlSocket : public testing::Test {
   void TearDown() override { std::filesystem::remove_all(runtime_); }
 
   // Runs `--send words` while this thread plays the UI thread's part.
-  int Send(std::vector<std::string> words, ControlServer* server, Window& window) {
+  int Send(std::vector<std::string> words, ControlServer* server, FakeWindow& window) {
     auto code = std::async(std::launch::async, [words] { return SendControlCommand(words); });
     if (server != nullptr) {
       RemoteHub hub(pipe_, [](const OscPeer&, const std::vector<uint8_t>&) {});
@@ -60,7 +46,7 @@ class ControlSocket : public testing::Test {
 };
 
 TEST_F(ControlSocket, CarriesOutRefusesAndTellsOfNoInstance) {
-  Window window;
+  FakeWindow window;
   EXPECT_EQ(Send({"play", "3"}, nullptr, window), 1);  // no folder yet
   std::string why;
   std::unique_ptr<ControlServer> server = ControlServer::Open(&why);
@@ -100,7 +86,7 @@ TEST_F(ControlSocket, OneInstanceServesAndAStaleSocketIsReplaced) {
   std::strcpy(address.sun_path, path.c_str());
   ASSERT_EQ(::bind(dead, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(dead);
-  Window window;
+  FakeWindow window;
   EXPECT_EQ(Send({"quiet"}, nullptr, window), 1);
 
   std::unique_ptr<ControlServer> next = ControlServer::Open(&why);
@@ -115,7 +101,7 @@ TEST_F(ControlSocket, RefusesAFolderOthersMayEnter) {
   std::string why;
   EXPECT_FALSE(ControlServer::Open(&why));
   EXPECT_NE(why.find("mode 755"), std::string::npos) << why;
-  Window window;
+  FakeWindow window;
   EXPECT_EQ(Send({"quiet"}, nullptr, window), 1);
 }
 
@@ -128,13 +114,13 @@ TEST_F(ControlSocket, RefusesAFolderOrSocketOfAnotherUser) {
     std::unique_ptr<ControlServer> server = ControlServer::Open(&why);
     ASSERT_TRUE(server) << why;
     ASSERT_EQ(::chown(server->Path().c_str(), 65534, 65534), 0);
-    Window window;
+    FakeWindow window;
     EXPECT_EQ(Send({"quiet"}, nullptr, window), 1);  // the socket is not ours
   }
   ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
   EXPECT_FALSE(ControlServer::Open(&why));
   EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
-  Window window;
+  FakeWindow window;
   EXPECT_EQ(Send({"quiet"}, nullptr, window), 1);
 }
 

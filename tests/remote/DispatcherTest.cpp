@@ -8,31 +8,10 @@
 
 #include "CommandDispatcher.h"
 #include "CommandWords.h"
+#include "FakeWindow.h"
 #include "OscCodec.h"
 
-// Decodes one answer with liblo's reader as "/jingler/slot 1 'HORN' 'idle' 0.5".
-std::string Decoded(std::vector<uint8_t> bytes);
-
 namespace {
-
-// Records what reaches the window, as "press 2", "quiet", "loop 3 on".
-class FakeWindow : public RemoteTarget {
- public:
-  bool dialog = false;
-  bool locked = false;
-  std::vector<std::string> calls;
-  std::array<SlotReport, RemoteSlotCount> slots{};
-
-  bool DialogOpen() const override { return dialog; }
-  bool Locked() const override { return locked; }
-  void PressSlot(int i) override { calls.push_back("press " + std::to_string(i)); }
-  void PressQuiet() override { calls.push_back("quiet"); }
-  bool SetLoopBox(int i, bool checked) override {
-    calls.push_back("loop " + std::to_string(i) + (checked ? " on" : " off"));
-    return true;
-  }
-  SlotReport Slot(int i) const override { return slots[i]; }
-};
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -150,9 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(LockAndDialog, ADisabledLoopBoxIsRefused) {
-  class Disabled : public FakeWindow {
-    bool SetLoopBox(int, bool) override { return false; }
-  } window;
+  FakeWindow window;
+  window.boxesEnabled = false;
   EXPECT_EQ(DispatchCommand(Loop3On, window), (DispatchOutcome{DispatchOutcome::Refused, "the loop box is disabled"}));
 }
 

@@ -14,25 +14,18 @@
 #include <thread>
 #include <vector>
 
+#include "FakeWindow.h"
 #include "OscListener.h"
 #include "RemoteHub.h"
 
-std::string Decoded(std::vector<uint8_t> bytes);
-
 namespace {
 
-class Window : public RemoteTarget {
- public:
-  std::vector<std::string> calls;
-  bool DialogOpen() const override { return false; }
-  bool Locked() const override { return false; }
-  void PressSlot(int i) override { calls.push_back("press " + std::to_string(i)); }
-  void PressQuiet() override { calls.push_back("quiet"); }
-  bool SetLoopBox(int, bool) override { return true; }
-  SlotReport Slot(int i) const override {
-    return {i == 1 ? "HORN" : "", i == 1 ? RemoteSlotState::Idle : RemoteSlotState::Empty, false, 0};
-  }
-};
+// Slot 2 holds HORN; the others are empty.
+FakeWindow HornInSlot2() {
+  FakeWindow window;
+  window.slots[1] = {"HORN", RemoteSlotState::Idle, false, 0};
+  return window;
+}
 
 class Osc : public testing::Test {
  protected:
@@ -53,7 +46,7 @@ class Osc : public testing::Test {
   }
   // Plays the UI thread's part until `n` commands were taken or a second
   // passed with none.
-  void Handle(Window& window, RemoteHub& hub) {
+  void Handle(FakeWindow& window, RemoteHub& hub) {
     pollfd fd = {pipe_.ReadFd(), POLLIN, 0};
     while (::poll(&fd, 1, 1000) == 1) hub.HandlePending(window, RemoteHub::Clock::now());
   }
@@ -76,7 +69,7 @@ class Osc : public testing::Test {
 };
 
 TEST_F(Osc, CommandsReachTheWindowAndStateIsAnsweredToTheSender) {
-  Window window;
+  FakeWindow window = HornInSlot2();
   RemoteHub hub(pipe_, [this](const OscPeer& to, const std::vector<uint8_t>& b) { listener_->Send(to, b); });
   Send(OscMessage("/jingler/play", "i", {2}));
   Send({'n', 'o', 'p', 'e'});
@@ -94,7 +87,7 @@ TEST_F(Osc, CommandsReachTheWindowAndStateIsAnsweredToTheSender) {
 }
 
 TEST_F(Osc, AFloodIsCutToTheRateLimitBeforeTheWindow) {
-  Window window;
+  FakeWindow window;
   RemoteHub hub(pipe_, [](const OscPeer&, const std::vector<uint8_t>&) {});
   const auto start = std::chrono::steady_clock::now();
   const std::vector<uint8_t> play = OscMessage("/jingler/play", "i", {8});
