@@ -13,6 +13,7 @@
 // is recorded through parec; the sample clock is anchored near each press
 // as bench/KeyToSink.cpp explains. Prints one line per trial, then
 //   "key median_ms M p90_ms P | osc median_ms M p90_ms P | osc_minus_key_ms D"
+//   "key from after XSync (as key_to_sink): median_ms M | osc_minus_that_ms D"
 //   "flood R/s sent S: key median_ms M p90_ms P | flood_minus_key_ms D"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -61,8 +62,14 @@ std::vector<uint8_t> Osc(const std::string& address, int32_t value, bool withInt
   return out;
 }
 
+// A trial's time is taken just before the sender's first call (XTest's
+// key event, or sendto), so that both paths are timed from the same point;
+// `afterNs` is the key's time once XSync returned, as key_to_sink takes it
+// (the X server has then handed the event on, a head start on the OSC
+// path's time).
 struct Trial {
   int64_t atNs;
+  int64_t afterNs;
   int kind;  // 0 key, 1 OSC, 2 key under the flood
 };
 
@@ -149,9 +156,10 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int> pause(300, 450);
   std::vector<Trial> done;
   auto pressKey = [&](int kind) {
+    const int64_t before = NowNs();
     XTestFakeKeyEvent(display, key, True, CurrentTime);
     XSync(display, False);
-    done.push_back({NowNs(), kind});
+    done.push_back({before, NowNs(), kind});
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     XTestFakeKeyEvent(display, key, False, CurrentTime);
     XSync(display, False);
@@ -162,8 +170,9 @@ int main(int argc, char** argv) {
     if (i % 2 == 0) {
       pressKey(0);
     } else {
+      const int64_t before = NowNs();
       send(play);
-      done.push_back({NowNs(), 1});
+      done.push_back({before, NowNs(), 1});
     }
   }
 
@@ -201,6 +210,7 @@ int main(int argc, char** argv) {
   XCloseDisplay(display);
 
   std::vector<double> latencies[3];
+  std::vector<double> keyAfterSync;
   int missed = 0;
   const char* names[3] = {"key", "osc", "key under flood"};
   for (size_t i = 0; i < done.size(); ++i) {
@@ -217,12 +227,15 @@ int main(int argc, char** argv) {
     }
     const double ms = (static_cast<double>(base) + 1e9 * static_cast<double>(k) / kRate - static_cast<double>(t.atNs)) / 1e6;
     latencies[t.kind].push_back(ms);
+    if (t.kind == 0) keyAfterSync.push_back(ms - static_cast<double>(t.afterNs - t.atNs) / 1e6);
     std::printf("trial %zu (%s): %.2f ms\n", i, names[t.kind], ms);
   }
   const double keyMs = Percentile(latencies[0], 0.5), oscMs = Percentile(latencies[1], 0.5);
   const double flooded = Percentile(latencies[2], 0.5);
   std::printf("key median_ms %.2f p90_ms %.2f | osc median_ms %.2f p90_ms %.2f | osc_minus_key_ms %.2f | missed %d\n",
               keyMs, Percentile(latencies[0], 0.9), oscMs, Percentile(latencies[1], 0.9), oscMs - keyMs, missed);
+  std::printf("key from after XSync (as key_to_sink): median_ms %.2f | osc_minus_that_ms %.2f\n",
+              Percentile(keyAfterSync, 0.5), oscMs - Percentile(keyAfterSync, 0.5));
   std::printf("flood %d/s sent %.0f/s: key median_ms %.2f p90_ms %.2f max_ms %.2f | flood_minus_key_ms %.2f\n",
               floodRate, static_cast<double>(sent.load()) / floodSeconds, flooded,
               Percentile(latencies[2], 0.9), Percentile(latencies[2], 1.0), flooded - keyMs);
