@@ -41,6 +41,10 @@ void KeepSubscribersTold() {
 bool OpenRemote(const RemoteOptions& options) {
   auto state = std::make_unique<Remote>();
   std::string why;
+  if (!state->pipe.Valid()) {
+    std::fprintf(stderr, "jingler: no remote control: cannot make a pipe\n");
+    return options.OscPort < 0;
+  }
   if (options.OscPort >= 0) {
     state->osc = OscListener::Open(options.OscAddress, static_cast<uint16_t>(options.OscPort), &why);
     if (!state->osc) {
@@ -65,9 +69,10 @@ bool OpenRemote(const RemoteOptions& options) {
 void WatchRemote() {
   if (remote == nullptr) return;
   OscListener* osc = remote->osc.get();
-  remote->hub = std::make_unique<RemoteHub>(remote->pipe, [osc](const OscPeer& to, const std::vector<uint8_t>& bytes) {
-    if (osc != nullptr) osc->Send(to, bytes);
-  });
+  remote->hub = std::make_unique<RemoteHub>(
+      remote->pipe, [osc](const OscPeer& to, const std::vector<uint8_t>& bytes) {
+        if (osc != nullptr) osc->Send(to, bytes);
+      });
   remote->subscriberTimer = std::make_unique<QTimer>();
   QObject::connect(remote->subscriberTimer.get(), &QTimer::timeout, [] { KeepSubscribersTold(); });
   Application->WatchReadable(remote->pipe.ReadFd(), [] {

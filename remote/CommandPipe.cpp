@@ -5,21 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 // Writes of at most PIPE_BUF bytes are whole: several threads may post, and
 // the reader never sees half a record.
 static_assert(sizeof(CommandEnvelope) <= PIPE_BUF);
 
 CommandPipe::CommandPipe() {
-  if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("jingler: pipe");
-    std::abort();
-  }
+  if (::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) ends_[0] = ends_[1] = -1;
 }
 
 CommandPipe::~CommandPipe() {
+  if (!Valid()) return;
   // Connections still waiting learn that their command was not carried out.
   CommandEnvelope left[16];
   size_t n;
@@ -31,6 +27,7 @@ CommandPipe::~CommandPipe() {
 }
 
 bool CommandPipe::Post(const CommandEnvelope& envelope) {
+  if (!Valid()) return false;
   ssize_t n;
   do {
     n = ::write(ends_[1], &envelope, sizeof envelope);
@@ -39,6 +36,7 @@ bool CommandPipe::Post(const CommandEnvelope& envelope) {
 }
 
 size_t CommandPipe::Take(CommandEnvelope* out, size_t max) {
+  if (!Valid()) return 0;
   ssize_t n;
   do {
     n = ::read(ends_[0], out, max * sizeof *out);

@@ -21,13 +21,14 @@ struct CommandEnvelope {
 
 class CommandPipe {
  public:
-  // Aborts the program when no pipe can be made (no file descriptors left
-  // at start-up: nothing else would work either).
+  // Without a pipe (no file descriptors left) Valid() is false, nothing
+  // can be posted and nothing is taken.
   CommandPipe();
   ~CommandPipe();
   CommandPipe(const CommandPipe&) = delete;
   CommandPipe& operator=(const CommandPipe&) = delete;
 
+  bool Valid() const { return ends_[0] >= 0; }
   // Readable while envelopes wait. For the UI thread's message loop.
   int ReadFd() const { return ends_[0]; }
 
