@@ -18,7 +18,7 @@ void Print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-int HandleCommandLine(int argc, char** argv, RemoteOptions* remote) {
+int HandleCommandLine(int argc, char** argv, std::string* board, RemoteOptions* remote) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString program = argc > 0 ? QFileInfo(arguments.first()).fileName() : "jingler";
@@ -42,7 +42,8 @@ int HandleCommandLine(int argc, char** argv, RemoteOptions* remote) {
   parser.addOption(oscPort);
   parser.addOption(oscAddress);
   parser.addOption(send);
-  parser.addPositionalArgument("COMMAND", "With --send: the command's words.", "[--send COMMAND...]");
+  parser.addPositionalArgument("board", "A board file to open at start; with --send, the command's words.",
+                               "[BOARD.jingler | --send COMMAND...]");
 
   // The usage line names the program as it was called, without its folder
   // (the parser has no application object to ask).
@@ -62,12 +63,15 @@ int HandleCommandLine(int argc, char** argv, RemoteOptions* remote) {
     Print(stderr, program + ": " + why + "\n\n" + usage());
     return 2;
   };
-  if (parser.isSet(send) && !parser.isSet(help) && !parser.isSet(version)) {
+  const QStringList positional = parser.positionalArguments();
+  const bool answers = parser.isSet(help) || parser.isSet(version);
+  if (parser.isSet(send) && !answers) {
     std::vector<std::string> words;
-    for (const QString& word : parser.positionalArguments()) words.push_back(word.toStdString());
+    for (const QString& word : positional) words.push_back(word.toStdString());
     return SendControlCommand(words);
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  const bool isBoard = positional.size() == 1 && positional.first().endsWith(".jingler") && !answers;
+  if (!positional.isEmpty() && !isBoard) {
     Print(stderr, program + ": unexpected argument '" + parser.positionalArguments().first() +
                       "'\n\n" + usage());
     return 2;
@@ -93,5 +97,6 @@ int HandleCommandLine(int argc, char** argv, RemoteOptions* remote) {
     options.OscAddress = parser.value(oscAddress).toStdString();
   }
   if (remote != nullptr) *remote = options;
+  if (isBoard && board != nullptr) *board = positional.first().toLocal8Bit().toStdString();
   return -1;
 }

@@ -9,12 +9,14 @@
 #include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
+#include "TJingler.h"
 #include "mixer.h"
 
 int main(int argc, char** argv) {
   // --help, --version and --send answer without a display.
+  std::string board;
   RemoteOptions remote;
-  if (const int code = HandleCommandLine(argc, argv, &remote); code >= 0) return code;
+  if (const int code = HandleCommandLine(argc, argv, &board, &remote); code >= 0) return code;
 
   CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
+  if (!board.empty()) Jingler->Boards->OpenAtStart(board);
   WatchShutdownSignals(EndRunForSignal);
   WatchRemote();
   const int code = Application->Run();
