@@ -22,8 +22,9 @@ SlotReport RemoteWindow::Slot(int i) const {
   report.Sounding = progress.Sounding;
   if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position)
     report.SecondsLeft = static_cast<float>(progress.Frames - progress.Position) / progress.Rate;
-  // A slot with no sound to play says so first; otherwise the window's own
-  // state, "once" being what a controller calls playing.
+  // A slot with no sound to play says so first (a file chosen in the editor
+  // that could not be loaded is missing too, not only a board's); otherwise
+  // the window's own state, "once" being what a controller calls playing.
   if (Slots[i].WavePath.empty()) {
     report.State = RemoteSlotState::Empty;
   } else if (Slots[i].Play.Wave == 0) {
@@ -34,6 +35,7 @@ SlotReport RemoteWindow::Slot(int i) const {
       case SlotState::Once: report.State = RemoteSlotState::Playing; break;
       case SlotState::Looping: report.State = RemoteSlotState::Looping; break;
       case SlotState::TimedLoop: report.State = RemoteSlotState::Timed; break;
+      case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
     }
   }
   return report;
