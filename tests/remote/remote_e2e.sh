@@ -16,8 +16,9 @@
 #            killed instance is replaced by the next one
 #   foreign  a control folder or socket owned by another user: --send
 #            refuses it (1) and the instance runs without it, saying so
-#   port     an OSC port in use: one line, exit 1, no window; a
-#            non-loopback address: one warning line
+#   port     an OSC port in use: one line, exit 1, no window; a bad port
+#            or an address without a port: exit 2; a non-loopback address:
+#            one warning line
 # Exit code 77: the tools this case needs are missing (the test is skipped).
 set -uo pipefail
 
@@ -245,6 +246,12 @@ case "$case_name" in
     [ "$(wc -l <"$work/err.log")" -eq 1 ] && grep -q "in use" "$work/err.log" || fail "stderr: $(cat "$work/err.log")"
     window_named About && fail "a window was shown"
     echo "port in use: $(cat "$work/err.log")"
+    for bad in "--osc-port 0" "--osc-port 70000" "--osc-port nine" "--osc-address 127.0.0.1"; do
+      "$jingler" $bad >"$work/out.log" 2>"$work/err.log"
+      code=$?
+      [ "$code" -eq 2 ] || fail "$bad: exit $code, not 2"
+      head -n1 "$work/err.log" | grep -q -- "--osc-" || fail "$bad: $(head -n1 "$work/err.log")"
+    done
     start_jingler --osc-port "$(free_port)" --osc-address 0.0.0.0
     close_about_box
     [ "$(wc -l <"$work/err.log")" -eq 1 ] && grep -q "warning: .*anyone who can reach it" "$work/err.log" ||
