@@ -118,6 +118,7 @@ class TJingler : public TForm {
   bool SafetyLocked() const { return Safety1->Checked(); }
   // Slot i as the window shows it now.
   SlotView CurrentView(int i) const { return ViewOf(i, SlotProgress::Read()[i]); }
+
   // Config. -> Load and Save, and boards from the command line or a drop.
   std::unique_ptr<BoardKeeper> Boards;
   // A board from outside the menu (the command line, a drop): loaded as
