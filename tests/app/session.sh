@@ -39,7 +39,7 @@ exited() { ! kill -0 "$1" 2>/dev/null; }
 start_x() {
   need Xvfb xdotool
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-800x600x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
