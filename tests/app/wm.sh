@@ -29,7 +29,8 @@ jingler="$1"
 map_watch="$2"
 manager="$3"
 s="${4:-1}"  # design pixels to screen pixels
-xvfb_screen=1280x800x24
+ui_scale="$s"
+x_screen=1280x800x24
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 export QT_SCALE_FACTOR="$s"
 
@@ -42,14 +43,10 @@ pids+=($!)
 wait_until 5 grep -q ready "$work/events.log" || fail "map_watch did not start"
 
 case "$manager" in
-  openbox) openbox --sm-disable >"$work/wm.log" 2>&1 & ;;
-  fluxbox) HOME="$work" fluxbox -no-slit -no-toolbar >"$work/wm.log" 2>&1 & ;;
+  openbox) start_wm openbox --sm-disable ;;
+  fluxbox) start_wm fluxbox -no-slit -no-toolbar ;;
   *) fail "unknown manager $manager" ;;
 esac
-pids+=($!)
-# A manager is up once it has claimed the screen's supporting-WM check.
-wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  fail "$manager did not start: $(cat "$work/wm.log")"
 
 # On a failure, the screen as it was, for a person to look at, where
 # JINGLER_WM_SHOTS names a folder.
@@ -67,8 +64,9 @@ origin_of() {
   WIDTH="$(sed -n 's/^ *Width: *//p' <<<"$info")"
   HEIGHT="$(sed -n 's/^ *Height: *//p' <<<"$info")"
 }
+# The main window's place, from the X server's own absolute position.
 main_window_geometry() {
-  main_id="$(xdotool search --onlyvisible --name '^Jingler' | head -n1)"
+  main_id="$(window_ids '^Jingler' | head -n1)"
   origin_of "$main_id"
   main_x="$X" main_y="$Y" menu_h=$((HEIGHT - 265 * s))
 }
@@ -91,7 +89,6 @@ expect_on_screen() {
 }
 
 hex() { printf '0x%x' "$1"; }
-id_of() { xdotool search --onlyvisible --name "^$1\$" | head -n1; }
 count() { grep -c "^$1 $2\$" "$work/events.log"; }
 prop() { xprop -id "$1" "$2" 2>/dev/null; }
 
@@ -115,7 +112,7 @@ results=()
 check_dialog() {
   local name="$1" owner="$2" sizeable="${3:-}" id type transient state actions
   wait_until 5 window_named "$name" || fail "no window \"$name\""
-  id="$(id_of "$name")"
+  id="$(window_id "$name")"
   type="$(prop "$id" _NET_WM_WINDOW_TYPE)"
   [[ "$type" == *"= _NET_WM_WINDOW_TYPE_DIALOG"* ]] || fail "\"$name\" is not typed a dialog: $type"
   transient="$(prop "$id" WM_TRANSIENT_FOR)"
@@ -172,22 +169,21 @@ main_type="$(prop "$main_id" _NET_WM_WINDOW_TYPE)"
 [[ "$(prop "$main_id" _NET_WM_STATE)" != *SKIP_TASKBAR* ]] || fail "the main window is kept out of the taskbar"
 
 check_dialog About "$main_id"
-focus_dialog() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
-focus_dialog "$dialog_id"; xdotool key Return
+activate_window "$dialog_id"; xdotool key Return
 check_closed "$dialog_id" About
 main_window_geometry
 
 # The slot editor, its file dialog, and the warning about a file that is no
 # wave.
 printf 'not a wave\n' >"$work/NOTWAVE.WAV"
-click_main $((220 * s)) $((28 * s))
+click_main 220 28
 check_dialog "Edit Button Settings" "$main_id"
 editor="$dialog_id"
 origin_of "$editor"
 xdotool mousemove "$((X + 160 * s))" "$((Y + 24 * s))" click --repeat 2 --delay 80 1
 check_dialog "Load Wave File" "$editor" sizeable
 files="$dialog_id"
-focus_dialog "$files"
+activate_window "$files"
 xdotool type --delay 5 "$work/NOTWAVE.WAV"
 xdotool key Return
 check_closed "$files" "Load Wave File"
@@ -196,7 +192,7 @@ check_closed "$files" "Load Wave File"
 origin_of "$editor"
 for try in 1 2; do
   sleep 0.5
-  focus_dialog "$editor"
+  activate_window "$editor"
   xdotool mousemove "$((X + 56 * s))" "$((Y + 116 * s))" click 1
   wait_until 4 window_gone "Edit Button Settings" && break
 done
@@ -206,16 +202,15 @@ wait_until 5 sh -c "xdotool search --onlyvisible --name . | while read -r w; do 
 warning_name="$(for w in $(xdotool search --onlyvisible --name .); do
   if prop "$w" _NET_WM_WINDOW_TYPE | grep -q DIALOG; then xdotool getwindowname "$w"; fi; done | head -n1)"
 check_dialog "$warning_name" "$main_id"
-focus_dialog "$dialog_id"; xdotool key Return
+activate_window "$dialog_id"; xdotool key Return
 check_closed "$dialog_id" "$warning_name"
 
 # "Config." > "Mixer", "Form" > "Mixer" and "Form" > "Clear", each closed
 # with Esc, or Return where OK is the only button.
 menu_item() {  # menu $1 (0 Form, 1 Config.), keys to the item
   focus_main
-  xdotool mousemove "$((main_x + 18 * s))" "$((main_y + menu_h / 2))" click 1
-  sleep 0.3
-  (($1 > 0)) && xdotool key Right
+  open_menu_bar
+  if (($1 > 0)); then xdotool key Right; fi
   shift
   xdotool key "$@" Return
 }
@@ -224,7 +219,7 @@ for dialog in "Mixer Settings|1|Up|Escape" "Mixer Version|0|Up Up|Return" "CONFI
   # shellcheck disable=SC2086
   menu_item "$menu" $keys
   check_dialog "$name" "$main_id"
-  focus_dialog "$dialog_id"; xdotool key "$close"
+  activate_window "$dialog_id"; xdotool key "$close"
   check_closed "$dialog_id" "$name"
 done
 
