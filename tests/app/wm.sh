@@ -54,26 +54,10 @@ if [ -n "${JINGLER_WM_SHOTS:-}" ]; then
   fail() { import -window root "$JINGLER_WM_SHOTS/$manager-fail.png" 2>/dev/null; echo "FAIL: $*" >&2; exit 1; }
 fi
 
-# X and Y: the client area's origin on the screen of window $1. (xdotool's
-# geometry counts a reparenting manager's frame offset twice.)
-origin_of() {
-  local info
-  info="$(xwininfo -id "$1")"
-  X="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
-  Y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
-  WIDTH="$(sed -n 's/^ *Width: *//p' <<<"$info")"
-  HEIGHT="$(sed -n 's/^ *Height: *//p' <<<"$info")"
-}
-# The main window's place, from the X server's own absolute position.
-main_window_geometry() {
-  main_id="$(window_ids '^Jingler' | head -n1)"
-  origin_of "$main_id"
-  main_x="$X" main_y="$Y" menu_h=$((HEIGHT - 265 * s))
-}
 # FRAME_LEFT ... FRAME_BOTTOM: the outer edges of window $1's frame, from its
 # client area and the manager's _NET_FRAME_EXTENTS (left, right, top, bottom).
 frame_of() {
-  origin_of "$1"
+  window_geometry "$1"
   local extents l r t b
   extents="$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)"
   read -r l r t b <<<"${extents:-0 0 0 0}"
@@ -179,7 +163,7 @@ printf 'not a wave\n' >"$work/NOTWAVE.WAV"
 click_main 220 28
 check_dialog "Edit Button Settings" "$main_id"
 editor="$dialog_id"
-origin_of "$editor"
+window_geometry "$editor"
 xdotool mousemove "$((X + 160 * s))" "$((Y + 24 * s))" click --repeat 2 --delay 80 1
 check_dialog "Load Wave File" "$editor" sizeable
 files="$dialog_id"
@@ -189,7 +173,7 @@ xdotool key Return
 check_closed "$files" "Load Wave File"
 # The editor may take a moment to take input again after the file dialog:
 # a click that found it not ready is given once more, as load_slot does.
-origin_of "$editor"
+window_geometry "$editor"
 for try in 1 2; do
   sleep 0.5
   activate_window "$editor"
