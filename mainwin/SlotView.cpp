@@ -5,22 +5,25 @@
 namespace {
 
 // One row per state, in the order of SlotState. In the texts, "%t" stands
-// for the time left in the pass sounding; a text that needs it is empty
-// while no pass sounds.
+// for the time left in the pass sounding and "%p" for the pause left; a text
+// that needs the time is empty while no pass sounds.
 struct StateTexts {
   SlotState state;
   const char* name;
-  const char* playHint;
-  const char* loopSuffix;
+  const char* playHint;    // after the button's use and key
+  const char* timeLeft;    // inside the button
+  const char* loopSuffix;  // after the loop box's name
 };
 
 constexpr StateTexts Table[] = {
-    {SlotState::Idle, "idle", "", ""},
-    {SlotState::Once, "once", "%t left", ""},
-    {SlotState::Looping, "looping", "Looping, %t left in this pass", ", looping"},
-    {SlotState::TimedLoop, "timed", "Timed loop, %t left in this pass", ", timed loop running"},
+    {SlotState::Idle, "idle", "", "", ""},
+    {SlotState::Once, "once", "%t left", "%t", ""},
+    {SlotState::Looping, "looping", "Looping, %t left in this pass", "\u221e %t", ", looping"},
+    {SlotState::TimedLoop, "timed", "Timed loop, %t left in this pass", "\u21bb %t",
+     ", timed loop running"},
+    {SlotState::TimedPause, "pausing", "Timed loop, next pass in %p", "pause %p", ", timed loop running"},
 };
-static_assert(std::size(Table) == static_cast<size_t>(SlotState::TimedLoop) + 1,
+static_assert(std::size(Table) == static_cast<size_t>(SlotState::TimedPause) + 1,
               "one row per state");
 
 const StateTexts& TextsOf(SlotState state) {
@@ -30,26 +33,41 @@ const StateTexts& TextsOf(SlotState state) {
 
 std::string SlotName(int slot) { return "Slot " + std::to_string(slot + 1); }
 
-// `text` with "%t" replaced by the time left; empty when the text needs a
-// time and nothing sounds.
-std::string Fill(const std::string& text, const SlotProgress& progress) {
-  const size_t at = text.find("%t");
-  if (at == std::string::npos) return text;
-  if (!progress.Sounding) return "";
-  return text.substr(0, at) + progress.TimeLeft() + text.substr(at + 2);
+// The pause left in seconds and tenths, rounded up as the time left is.
+std::string PauseText(uint32_t ms) {
+  const uint32_t tenths = (ms + 99) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+// `text` with "%t" replaced by the time left and "%p" by the pause left;
+// empty when the text needs a time and nothing sounds.
+std::string Fill(const std::string& text, const SlotView& view) {
+  if (size_t at = text.find("%t"); at != std::string::npos) {
+    if (!view.Progress.Sounding) return "";
+    return text.substr(0, at) + view.Progress.TimeLeft() + text.substr(at + 2);
+  }
+  if (size_t at = text.find("%p"); at != std::string::npos)
+    return text.substr(0, at) + PauseText(view.PauseLeftMs) + text.substr(at + 2);
+  return text;
 }
 
 }  // namespace
 
-SlotState SlotView::StateOf(bool looping, bool timed, bool sounding) {
+SlotState SlotView::StateOf(bool looping, bool timed, bool sounding, bool pausing) {
   if (looping) return SlotState::Looping;
-  if (timed) return SlotState::TimedLoop;
+  if (timed) return !sounding && pausing ? SlotState::TimedPause : SlotState::TimedLoop;
   return sounding ? SlotState::Once : SlotState::Idle;
 }
 
 const char* SlotView::StateName() const { return TextsOf(State).name; }
 
-std::string SlotView::PlayHint() const { return Fill(TextsOf(State).playHint, Progress); }
+std::string SlotView::PlayHint() const {
+  const std::string use = "Play slot " + std::to_string(Slot + 1) + " (key " + std::to_string(Slot + 1) + ")";
+  const std::string state = Fill(TextsOf(State).playHint, *this);
+  return state.empty() ? use : use + "\n" + state;
+}
+
+std::string SlotView::TimeLeft() const { return Fill(TextsOf(State).timeLeft, *this); }
 
 std::string SlotView::PlayName() const {
   return SlotName(Slot) + " play" + (Caption.empty() ? ", no sound" : ": " + Caption);

@@ -405,9 +405,12 @@ bool TJingler::ShowSlotStates() {
   bool anySounding = false;
   for (int i = 0; i < SlotCount; ++i) {
     const SlotView view = ViewOf(i, progress[i]);
-    anySounding |= view.Progress.Sounding;
+    const bool pausing = view.State == SlotState::TimedPause;
+    // A pause counts down in the button too, so the refresh goes on.
+    anySounding |= view.Progress.Sounding || pausing;
     TButton* play = PlayButton(i);
-    play->SetProgress(view.Progress.Fraction());
+    play->SetProgress(pausing ? 0.0 : view.Progress.Fraction());
+    play->SetProgressText(view.TimeLeft());
     play->SetHint(view.PlayHint());
     play->SetAccessibleName(view.PlayName());
     play->SetAccessibleDescription(view.PlayDescription());
@@ -421,8 +424,10 @@ SlotView TJingler::ViewOf(int i, const SlotProgress& progress) const {
   SlotView view;
   view.Slot = i;
   view.Caption = PlayButton(i)->Caption();
-  view.State = SlotView::StateOf(colour == clGreen, colour == clRed, progress.Sounding);
+  const bool pausing = i == TimedSlot && TimedLoopOn && LoopTimer->Running();
+  view.State = SlotView::StateOf(colour == clGreen, colour == clRed, progress.Sounding, pausing);
   view.Progress = progress;
+  if (pausing) view.PauseLeftMs = LoopTimer->RemainingMs();
   return view;
 }
 
@@ -575,7 +580,10 @@ void TJingler::TenthsUpClick(TObject*) {
 void TJingler::WaveDone(TMessage&) {
   // Every notice counts, whichever play it reports. Assigning the interval
   // in force leaves a countdown under way alone; a changed pause restarts it.
-  if (TimedLoopOn) LoopTimer->SetInterval(LoopDelayMs);
+  if (TimedLoopOn) {
+    LoopTimer->SetInterval(LoopDelayMs);
+    WatchProgress();
+  }
 }
 
 void TJingler::LoopTimerTimer(TObject*) {
