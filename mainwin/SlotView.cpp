@@ -5,8 +5,9 @@
 namespace {
 
 // One row per state, in the order of SlotState. In the texts, "%t" stands
-// for the time left in the pass sounding and "%p" for the pause left; a text
-// that needs the time is empty while no pass sounds.
+// for the time left in the pass sounding, "%w" for the wait (the pause)
+// left and "%p" for the slot's path; a text that needs the time is empty
+// while no pass sounds.
 struct StateTexts {
   SlotState state;
   const char* name;
@@ -21,9 +22,10 @@ constexpr StateTexts Table[] = {
     {SlotState::Looping, "looping", "Looping, %t left in this pass", "\u221e %t", ", looping"},
     {SlotState::TimedLoop, "timed", "Timed loop, %t left in this pass", "\u21bb %t",
      ", timed loop running"},
-    {SlotState::TimedPause, "pausing", "Timed loop, next pass in %p", "pause %p", ", timed loop running"},
+    {SlotState::TimedPause, "pausing", "Timed loop, next pass in %w", "pause %w", ", timed loop running"},
+    {SlotState::Missing, "missing", "Missing: %p", "", ""},
 };
-static_assert(std::size(Table) == static_cast<size_t>(SlotState::TimedPause) + 1,
+static_assert(std::size(Table) == static_cast<size_t>(SlotState::Missing) + 1,
               "one row per state");
 
 const StateTexts& TextsOf(SlotState state) {
@@ -39,16 +41,18 @@ std::string PauseText(uint32_t ms) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
-// `text` with "%t" replaced by the time left and "%p" by the pause left;
-// empty when the text needs a time and nothing sounds.
+// `text` with "%t", "%w" and "%p" filled in; empty when the text needs a
+// time and nothing sounds.
 std::string Fill(const std::string& text, const SlotView& view) {
-  if (size_t at = text.find("%t"); at != std::string::npos) {
-    if (!view.Progress.Sounding) return "";
-    return text.substr(0, at) + view.Progress.TimeLeft() + text.substr(at + 2);
-  }
-  if (size_t at = text.find("%p"); at != std::string::npos)
-    return text.substr(0, at) + PauseText(view.PauseLeftMs) + text.substr(at + 2);
-  return text;
+  std::string out = text;
+  auto put = [&out](const char* mark, const std::string& value) {
+    if (size_t at = out.find(mark); at != std::string::npos) out.replace(at, 2, value);
+  };
+  if (out.find("%t") != std::string::npos && !view.Progress.Sounding) return "";
+  put("%t", view.Progress.Sounding ? view.Progress.TimeLeft() : "");
+  put("%w", PauseText(view.PauseLeftMs));
+  put("%p", view.Path);
+  return out;
 }
 
 }  // namespace

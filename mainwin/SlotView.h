@@ -19,6 +19,7 @@ enum class SlotState {
   Looping,    // repeats until pressed again (the green loop box)
   TimedLoop,  // the timed loop runs (the red loop box), a pass sounding
   TimedPause, // the timed loop runs, waiting out the pause before the next pass
+  Missing,    // a board named a wave for it that could not be loaded
 };
 
 struct SlotView {
@@ -26,6 +27,7 @@ struct SlotView {
   std::string Caption;   // the play button's; empty for no sound
   SlotState State = SlotState::Idle;
   SlotProgress Progress; // the pass now sounding, if one does
+  std::string Path;      // the slot's wave file, told while it is Missing
   uint32_t PauseLeftMs = 0;  // TimedPause: until the next pass
 
   // The state a slot is in: looping and timed from its loop box's colour,
@@ -34,7 +36,7 @@ struct SlotView {
   static SlotState StateOf(bool looping, bool timed, bool sounding, bool pausing = false);
 
   // A short name of the state, the same in every language: "idle", "once",
-  // "looping", "timed", "pausing".
+  // "looping", "timed", "pausing", "missing".
   const char* StateName() const;
 
   // The play button's tooltip: what it does and its key, then, while it
