@@ -95,6 +95,7 @@ TEdtBtnForm::TEdtBtnForm() {
   FilePth->SetFont(TFont{"Arial", -11, true});
   FilePth->SetCaption("");
   FilePth->OnDblClick = [this](TObject* sender) { FilePthDblClick(sender); };
+  FilePth->SetHint("Double-click to choose a file");
 
   BtnCapt = new TEdit(this);
   BtnCapt->SetName("BtnCapt");

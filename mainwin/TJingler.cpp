@@ -7,6 +7,7 @@
 #include "SlotProgress.h"
 #include "SlotTable.h"
 #include "SlotView.h"
+#include "WindowCaption.h"
 #include "TApplication.h"
 #include "TFileDrop.h"
 #include "TConfClear.h"
@@ -37,6 +38,10 @@ constexpr const char* TimedSlotChoices = "12345678--";
 
 // What the slot editor shows for a slot with no caption.
 constexpr const char* NoCaptionMark = "            ";
+
+// What the caption adds, for a while, when the lock refused a close.
+constexpr const char* RefusedCloseNote = "close refused: Form > Safety unlocks";
+constexpr uint32_t NoteShownMs = 3000;
 
 // Progress refreshes: 34 ms keeps them under 30 a second.
 constexpr uint32_t ProgressIntervalMs = 34;
@@ -207,11 +212,22 @@ void TJingler::BuildLayout() {
   LoopTimer->SetInterval(0);
   LoopTimer->OnTimer = [this](TObject* s) { LoopTimerTimer(s); };
 
+  NoteTimer = new TTimer(this);
+  NoteTimer->SetName("NoteTimer");
+  NoteTimer->SetInterval(0);
+  NoteTimer->OnTimer = [this](TObject* s) { NoteTimerTimer(s); };
+
   ProgressTimer = new TTimer(this);
   ProgressTimer->SetName("ProgressTimer");
   ProgressTimer->SetInterval(0);
   ProgressTimer->OnTimer = [this](TObject* s) { ProgressTimerTimer(s); };
 
+  // Tooltips where the control has no caption or its use is not plain.
+  QuBtn->SetHint("Silence everything (Ctrl)");
+  LoopChnl->SetHint("The slot played again after each pause (-- for none)");
+  LoopTime->SetHint("The pause between passes of the timed loop, in seconds");
+  Secs->SetHint("Pause: a whole second more or less");
+  Tenths->SetHint("Pause: a tenth of a second more or less");
   QuBtn->SetAccessibleDescription("Stops every sound at once; the Ctrl key presses it");
   LoopChnl->SetAccessibleName("Timed loop slot");
   LoopChnl->SetAccessibleDescription("The slot that plays again after each pause; -- for none");
@@ -325,9 +341,17 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
 }
 
 void TJingler::ShowSoundOutput() {
-  std::string caption = "Jingler";
-  if (Boards && !Boards->Name().empty()) caption += " - " + Boards->Name();
-  SetCaption(MixNoSoundOutput() ? caption + " - no sound output" : caption);
+  WindowCaption caption;
+  if (Boards) caption.Board = Boards->Name();
+  caption.NoSoundOutput = MixNoSoundOutput();
+  caption.Locked = Safety1->Checked();
+  if (NoteTimer->Running()) caption.Note = RefusedCloseNote;
+  SetCaption(caption.Text());
+}
+
+void TJingler::NoteTimerTimer(TObject*) {
+  NoteTimer->SetInterval(0);
+  ShowSoundOutput();
 }
 
 void TJingler::FormCreate(TObject*) {
@@ -367,12 +391,20 @@ void TJingler::FormCloseQuery(TObject*, bool& CanClose) {
   // must not get around it. The beep tells the operator that the close was
   // heard and refused.
   CanClose = !Safety1->Checked();
-  if (!CanClose && Application) Application->Beep();
+  if (!CanClose) {
+    if (Application) Application->Beep();
+    // A muted desktop plays no beep: the caption says it for a while too.
+    NoteTimer->SetInterval(0);
+    NoteTimer->SetInterval(NoteShownMs);
+    ShowSoundOutput();
+  }
   if (CanClose && Boards && !Boards->AskToSaveChanges()) CanClose = false;
 }
 
 void TJingler::Safety1Click(TObject*) {
   Safety1->SetChecked(!Safety1->Checked());
+  NoteTimer->SetInterval(0);
+  ShowSoundOutput();
   // Each from its own current value: nothing else changes these, so they
   // are all enabled while the lock is off and all disabled while it is on.
   for (TMenuItem* item : {Clear1, Exit1, Config1}) item->SetEnabled(!item->Enabled());

@@ -73,6 +73,8 @@ class TJingler : public TForm {
   // Refreshes the play buttons' progress while something sounds, and only
   // then: a play starts it, every slot falling silent stops it.
   TTimer* ProgressTimer;
+  // Ends the note in the caption that a close was refused under the lock.
+  TTimer* NoteTimer;
   TMenuItem* Safety1;
   TMenuItem* Clear1;
   TMenuItem* N1;
@@ -98,10 +100,11 @@ class TJingler : public TForm {
   // operator, once, which slots' files could not be loaded into the new one.
   void ConfigureMixer(int16_t rate, int16_t channels);
 
-  // Shows in the caption whether sound goes out: "Jingler", or "Jingler -
-  // no sound output" while the mixer has no device. A box would block the
-  // digit keys mid-show. Called when the mixer's health may have changed.
-  // With a board loaded or saved, its name follows "Jingler - ".
+  // Shows the caption (see WindowCaption): whether sound goes out ("Jingler
+  // - no sound output" while the mixer has no device; a box would block the
+  // digit keys mid-show), the board's name after "Jingler - " once one is
+  // loaded or saved, " - locked" under the safety lock, and for a while why
+  // a close was refused. Called whenever one of those may have changed.
   void ShowSoundOutput();
 
   // Config. -> Load and Save, and boards from the command line or a drop.
@@ -141,6 +144,7 @@ class TJingler : public TForm {
   void WaveDone(TMessage& Message);
   void LoopTimerTimer(TObject* Sender);
   void ProgressTimerTimer(TObject* Sender);
+  void NoteTimerTimer(TObject* Sender);
 
   void EdtBtn0Click(TObject* Sender);
   void Clear1Click(TObject* Sender);

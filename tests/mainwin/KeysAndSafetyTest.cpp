@@ -159,16 +159,25 @@ TEST_F(MainWindowTest, UnderTheLockPlayingAndQuietStillWorkAndColour) {
 TEST_F(MainWindowTest, ClosingIsRefusedWhileLockedAndAllowedOtherwise) {
   W().Show();
   W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler - locked");
   const int beeps = TUserInput::Beeps();
   W().Close();
   EXPECT_TRUE(W().Visible()) << "the lock keeps the window open";
   EXPECT_EQ(TUserInput::Beeps(), beeps + 1) << "a refused close beeps";
+  EXPECT_EQ(W().Caption(), "Jingler - locked - close refused: Form > Safety unlocks")
+      << "and says so where a muted desktop shows it";
+  ASSERT_TRUE(W().NoteTimer->Running());
+  W().NoteTimer->OnTimer(W().NoteTimer);
+  EXPECT_EQ(W().Caption(), "Jingler - locked") << "the note goes after a while";
+  EXPECT_FALSE(W().NoteTimer->Running());
   bool canClose = true;
   W().FormCloseQuery(&W(), canClose);
   EXPECT_FALSE(canClose);
   EXPECT_EQ(TUserInput::Beeps(), beeps + 2);
 
   W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler") << "unlocked, the caption is as it was";
+  EXPECT_FALSE(W().NoteTimer->Running()) << "unlocking ends the note";
   W().FormCloseQuery(&W(), canClose);
   EXPECT_TRUE(canClose);
   W().Exit1->Click();
