@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "HelpWindow.h"
+#include "LibraryChatter.h"
 #include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   std::string board;
   if (const int code = HandleCommandLine(argc, argv, &board); code >= 0) return code;
 
+  QuietLibraryChatter();
   CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
   std::string why;
