@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextsCase{"Once", {2, "Applause", SlotState::Once, Sounding(10), "", 0}, "once",
                   "Play slot 3 (key 3)\n0:01.0 left", "0:01.0", "Slot 3 play: Applause",
                   "Sounding; key 3 presses it", "Slot 3 loop"},
+        // Rounded up: the last frame of 44.1 kHz, far less than a tenth,
+        // still reads a tenth, never "0:00.0".
+        TextsCase{"OnceLastSample", {0, "Gong", SlotState::Once, {true, 44099, 44100, 44100}, "", 0},
+                  "once", "Play slot 1 (key 1)\n0:00.1 left", "0:00.1", "Slot 1 play: Gong",
+                  "Sounding; key 1 presses it", "Slot 1 loop"},
         // Rounded up: the last frame still reads a tenth.
         TextsCase{"OnceLastFrame", {7, "Gong", SlotState::Once, Sounding(1), "", 0}, "once",
                   "Play slot 8 (key 8)\n0:00.1 left", "0:00.1", "Slot 8 play: Gong",
