@@ -39,9 +39,9 @@ constexpr const char* TimedSlotChoices = "12345678--";
 // What the slot editor shows for a slot with no caption.
 constexpr const char* NoCaptionMark = "            ";
 
-// What the caption adds, for a while, when the lock refused a close.
-constexpr const char* RefusedCloseNote = "close refused: Form > Safety unlocks";
-constexpr uint32_t NoteShownMs = 3000;
+// The note shown in the window, for a while, when the lock refused a close.
+constexpr const char* RefusedCloseNote = "Locked: Form > Safety unlocks closing";
+constexpr int NoteShownMs = 3000;
 
 // Progress refreshes: 34 ms keeps them under 30 a second.
 constexpr uint32_t ProgressIntervalMs = 34;
@@ -212,11 +212,6 @@ void TJingler::BuildLayout() {
   LoopTimer->SetInterval(0);
   LoopTimer->OnTimer = [this](TObject* s) { LoopTimerTimer(s); };
 
-  NoteTimer = new TTimer(this);
-  NoteTimer->SetName("NoteTimer");
-  NoteTimer->SetInterval(0);
-  NoteTimer->OnTimer = [this](TObject* s) { NoteTimerTimer(s); };
-
   ProgressTimer = new TTimer(this);
   ProgressTimer->SetName("ProgressTimer");
   ProgressTimer->SetInterval(0);
@@ -345,13 +340,7 @@ void TJingler::ShowSoundOutput() {
   if (Boards) caption.Board = Boards->Name();
   caption.NoSoundOutput = MixNoSoundOutput();
   caption.Locked = Safety1->Checked();
-  if (NoteTimer->Running()) caption.Note = RefusedCloseNote;
   SetCaption(caption.Text());
-}
-
-void TJingler::NoteTimerTimer(TObject*) {
-  NoteTimer->SetInterval(0);
-  ShowSoundOutput();
 }
 
 void TJingler::FormCreate(TObject*) {
@@ -393,17 +382,14 @@ void TJingler::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = !Safety1->Checked();
   if (!CanClose) {
     if (Application) Application->Beep();
-    // A muted desktop plays no beep: the caption says it for a while too.
-    NoteTimer->SetInterval(0);
-    NoteTimer->SetInterval(NoteShownMs);
-    ShowSoundOutput();
+    // A muted desktop plays no beep: a note in the window says it too.
+    ShowNote(RefusedCloseNote, NoteShownMs);
   }
   if (CanClose && Boards && !Boards->AskToSaveChanges()) CanClose = false;
 }
 
 void TJingler::Safety1Click(TObject*) {
   Safety1->SetChecked(!Safety1->Checked());
-  NoteTimer->SetInterval(0);
   ShowSoundOutput();
   // Each from its own current value: nothing else changes these, so they
   // are all enabled while the lock is off and all disabled while it is on.

@@ -73,8 +73,6 @@ class TJingler : public TForm {
   // Refreshes the play buttons' progress while something sounds, and only
   // then: a play starts it, every slot falling silent stops it.
   TTimer* ProgressTimer;
-  // Ends the note in the caption that a close was refused under the lock.
-  TTimer* NoteTimer;
   TMenuItem* Safety1;
   TMenuItem* Clear1;
   TMenuItem* N1;
@@ -103,8 +101,8 @@ class TJingler : public TForm {
   // Shows the caption (see WindowCaption): whether sound goes out ("Jingler
   // - no sound output" while the mixer has no device; a box would block the
   // digit keys mid-show), the board's name after "Jingler - " once one is
-  // loaded or saved, " - locked" under the safety lock, and for a while why
-  // a close was refused. Called whenever one of those may have changed.
+  // loaded or saved, and " - locked" under the safety lock. Called whenever
+  // one of those may have changed.
   void ShowSoundOutput();
 
   // Config. -> Load and Save, and boards from the command line or a drop.
@@ -144,7 +142,6 @@ class TJingler : public TForm {
   void WaveDone(TMessage& Message);
   void LoopTimerTimer(TObject* Sender);
   void ProgressTimerTimer(TObject* Sender);
-  void NoteTimerTimer(TObject* Sender);
 
   void EdtBtn0Click(TObject* Sender);
   void Clear1Click(TObject* Sender);

@@ -1,8 +1,7 @@
 // The main window's caption, from what it reports: "Jingler", then the
 // board's name, "no sound output" while the mixer has no device, and
 // "locked" while the safety lock is on, each after " - ":
-// "Jingler - Show - no sound output - locked". A short note (why a close was
-// refused) goes last while it shows. Pure; the window sets it.
+// "Jingler - Show - no sound output - locked". Pure; the window sets it.
 #pragma once
 
 #include <string>
@@ -11,7 +10,6 @@ struct WindowCaption {
   std::string Board;       // empty: no board loaded or saved
   bool NoSoundOutput = false;
   bool Locked = false;
-  std::string Note;        // empty: none
 
   std::string Text() const;
 };

@@ -100,7 +100,7 @@ void ProgressButton::paintEvent(QPaintEvent* event) {
   int textWidth = 0;
   if (!progressText.isEmpty()) {
     QFont small = font();
-    small.setPixelSize(std::max(1, font().pixelSize() * 3 / 4));
+    small.setPixelSize(std::max(1, font().pixelSize() * 4 / 5));
     painter.setFont(small);
     textWidth = QFontMetrics(small).horizontalAdvance(progressText) + pad;
     painter.drawText(inner.adjusted(0, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter, progressText);

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <map>
 
@@ -481,6 +483,20 @@ void TForm::Close() {
     // caFree hides too: forms live from start-up to the end of the run.
     Hide();
   }
+}
+
+void TForm::ShowNote(const std::string& text, int milliseconds) {
+  QWidget* w = D(this)->widget;
+  if (!w->isVisible()) return;
+  const QString note = QString::fromStdString(text);
+  // Centred on the form: the tip is placed by its corner.
+  const QPoint half(QFontMetrics(QToolTip::font()).horizontalAdvance(note) / 2 + tk::Scale(4), 0);
+  QToolTip::showText(w->mapToGlobal(w->rect().center()) - half, note, w, QRect(), milliseconds);
+}
+
+std::string TForm::NoteShown() const {
+  if (!QToolTip::isVisible()) return "";
+  return QToolTip::text().toStdString();
 }
 
 void TForm::DoCreate() {

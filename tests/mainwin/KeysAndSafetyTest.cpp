@@ -164,12 +164,8 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileLockedAndAllowedOtherwise) {
   W().Close();
   EXPECT_TRUE(W().Visible()) << "the lock keeps the window open";
   EXPECT_EQ(TUserInput::Beeps(), beeps + 1) << "a refused close beeps";
-  EXPECT_EQ(W().Caption(), "Jingler - locked - close refused: Form > Safety unlocks")
-      << "and says so where a muted desktop shows it";
-  ASSERT_TRUE(W().NoteTimer->Running());
-  W().NoteTimer->OnTimer(W().NoteTimer);
-  EXPECT_EQ(W().Caption(), "Jingler - locked") << "the note goes after a while";
-  EXPECT_FALSE(W().NoteTimer->Running());
+  EXPECT_EQ(W().NoteShown(), "Locked: Form > Safety unlocks closing")
+      << "and says so in the window, for a muted desktop";
   bool canClose = true;
   W().FormCloseQuery(&W(), canClose);
   EXPECT_FALSE(canClose);
@@ -177,7 +173,6 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileLockedAndAllowedOtherwise) {
 
   W().Safety1->Click();
   EXPECT_EQ(W().Caption(), "Jingler") << "unlocked, the caption is as it was";
-  EXPECT_FALSE(W().NoteTimer->Running()) << "unlocking ends the note";
   W().FormCloseQuery(&W(), canClose);
   EXPECT_TRUE(canClose);
   W().Exit1->Click();

@@ -13,13 +13,12 @@ TEST(WindowCaption, PartsFollowInTheirOrder) {
     std::string text;
   };
   for (const Row& r : {
-           Row{{"", false, false, ""}, "Jingler"},
-           Row{{"", false, true, ""}, "Jingler - locked"},
-           Row{{"", true, false, ""}, "Jingler - no sound output"},
-           Row{{"", true, true, ""}, "Jingler - no sound output - locked"},
-           Row{{"Friday show", false, false, ""}, "Jingler - Friday show"},
-           Row{{"Friday show", true, true, ""}, "Jingler - Friday show - no sound output - locked"},
-           Row{{"", false, true, "close refused"}, "Jingler - locked - close refused"},
+           Row{{"", false, false}, "Jingler"},
+           Row{{"", false, true}, "Jingler - locked"},
+           Row{{"", true, false}, "Jingler - no sound output"},
+           Row{{"", true, true}, "Jingler - no sound output - locked"},
+           Row{{"Friday show", false, false}, "Jingler - Friday show"},
+           Row{{"Friday show", true, true}, "Jingler - Friday show - no sound output - locked"},
        })
     EXPECT_EQ(r.caption.Text(), r.text);
 }

@@ -214,6 +214,9 @@ TEST_P(FocusLook, ShowsTheFocus) {
   for (const QPoint& p : {QPoint(r.left() - 1, r.center().y()), QPoint(r.right() + 1, r.center().y()),
                           QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.bottom() + 1)}) {
     const QColor ring = QColor::fromRgb(onForm.pixel(p));
+    if (p.x() < r.left())
+      std::printf("%s: focus ring %s on %s, %.1f : 1\n", c.name, ring.name().toStdString().c_str(),
+                  back.name().toStdString().c_str(), tk::ContrastRatio(ring, back));
     EXPECT_GE(tk::ContrastRatio(ring, back), 4.5)
         << "at " << p.x() << "," << p.y() << ": " << ring.name().toStdString() << " on "
         << back.name().toStdString();
