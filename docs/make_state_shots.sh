@@ -25,11 +25,7 @@ sox -n -r 22050 -c 1 -b 16 "$work/Thunder.wav" synth 1.5 sine 220 vol 0.05
 start_jingler
 close_about_box
 main_window_geometry
-row=0
-for name in Applause Doorbell Thunder; do
-  load_slot "$row" "$work/$name.wav"
-  row=$((row + 1))
-done
+load_slots "$work/Applause.wav" "$work/Doorbell.wav" "$work/Thunder.wav"
 # Slot 2 loops; slot 3 is the timed slot with a pause of 2.1 s (typing its
 # digit into the box also plays it once, as a digit key does everywhere).
 click_loop_box 1

@@ -315,6 +315,15 @@ load_slot() {
   fail "OK did not close the editor"
 }
 
+# Gives slots 1, 2, ... the waves $1, $2, ... through the slot editor.
+load_slots() {
+  local row=0 wave
+  for wave in "$@"; do
+    load_slot "$row" "$wave"
+    row=$((row + 1))
+  done
+}
+
 # Starts the program with slot 1 looping $1, given through the editor, and
 # presses its key.
 start_looping() {
