@@ -157,6 +157,14 @@ void CollectTabChain(TControl* parent, std::vector<TControl*>& out) {
   }
 }
 
+// The frame around a shown window, once the window manager has put one.
+bool FrameOf(const QWidget* w, QMargins* frame) {
+  const QRect f = w->frameGeometry(), g = w->geometry();
+  if (!w->isVisible() || f == g) return false;
+  *frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  return true;
+}
+
 // The window's place: the design position, or centred on the screen, with
 // the whole frame inside the screen's available area. A place that would put
 // any of it outside is moved in just far enough (a design position laid out
@@ -167,14 +175,6 @@ void CollectTabChain(TControl* parent, std::vector<TControl*>& out) {
 // in for it, and the place is checked once more when the window manager has
 // put its frame around the window (FrameKnown). A window is never moved in
 // reply to a manager's configure beyond that once per showing.
-// The frame around a shown window, once the window manager has put one.
-bool FrameOf(const QWidget* w, QMargins* frame) {
-  const QRect f = w->frameGeometry(), g = w->geometry();
-  if (!w->isVisible() || f == g) return false;
-  *frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-  return true;
-}
-
 void Place(FormImpl* d) {
   QWidget* w = d->widget;
   QScreen* screen = QGuiApplication::primaryScreen();
