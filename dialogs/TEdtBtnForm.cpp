@@ -267,12 +267,13 @@ void TEdtBtnForm::BtnCaptChange(TObject*) {
   captionShown_ = BtnCapt->Text();
   // Text put into the mark: the mark with something inserted somewhere. The
   // inserted text alone stays (the caret after it, where the typing goes
-  // on); the nested run this makes finds no mark before it.
-  if (before == NoCaption) {
+  // on); the nested run this makes finds no mark before it. Blanks alone
+  // are no caption: they are cut away as before, and the mark stays.
+  if (before == NoCaption && captionShown_.find_first_not_of(' ') != std::string::npos) {
     const std::string& text = captionShown_;
     const size_t added = text.size() > NoCaption.size() ? text.size() - NoCaption.size() : 0;
     const size_t at = std::min(text.find_first_not_of(' '), NoCaption.size());
-    if (added > 0 && at != std::string::npos && text.compare(0, at, NoCaption, 0, at) == 0 &&
+    if (added > 0 && text.compare(0, at, NoCaption, 0, at) == 0 &&
         text.compare(at + added, std::string::npos, NoCaption, at, std::string::npos) == 0) {
       BtnCapt->SetText(text.substr(at, added));
       return;

@@ -532,6 +532,8 @@ const TypingCase TypingCases[] = {
     {"ClickAtTheMarksStart", {"", Spaces12, 0}, Before::Nothing, 0.02, "Hello", "Hello"},
     {"ClickInTheMarksMiddle", {"", Spaces12, 0}, Before::Nothing, 0.5, "Hello", "Hello"},
     {"ClickAtTheMarksEnd", {"", Spaces12, 0}, Before::Nothing, 0.98, "Hello", "Hello"},
+    // A blank alone is no caption: the mark stays until a letter comes.
+    {"ABlankFirst", {"", Spaces12, 0}, Before::Nothing, 0.5, " x", "x"},
     // A caption of the operator's own is edited where the caret is.
     {"ClickIntoACaption", DingSlot, Before::Nothing, 0.98, "!", "DING!"},
 };
