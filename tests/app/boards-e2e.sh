@@ -91,7 +91,7 @@ expect_key_sounds 3
 # Under the lock the Config. menu, and so Load, is out of reach, and a drop
 # is refused.
 choose_form_safety
-sleep 0.3
+wait_until 3 caption_is "Jingler - show - locked" || fail "caption under the lock: $(main_caption)"
 drop_on_slot 3 "$work/moved/waves/high.wav"
 status=$?
 # 0: the window took the drag and the program refused it; 3: refused earlier.

@@ -358,6 +358,10 @@ TEST_F(BoardFlow, CaptionNamesTheBoard) {
   EXPECT_EQ(W().Caption(), "Jingler");
   Save(dir / "Friday show.jingler");
   EXPECT_EQ(W().Caption(), "Jingler - Friday show");
+  W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler - Friday show - locked");
+  W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler - Friday show");
 }
 
 // Sound files dropped on slot 3's play button fill slots 3, 4, ... as the
