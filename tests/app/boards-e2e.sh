@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Boards end to end, on a private X server and a private
+# Boards end to end, on a private X server with openbox and a private
 # PulseAudio null sink: two slots given sounds through the slot editor,
 # Config. > Save through the real save dialog, Exit; then `jingler
 # show.jingler` starts with both slots, which play on their keys at the
@@ -9,16 +9,17 @@
 # the changed board, and the saved board holds the dropped slot.
 #
 #   boards-e2e.sh JINGLER XDND_DROP
-# Exit code 77: Xvfb, PulseAudio, sox, parec or XDND_DROP (the
+# Exit code 77: Xvfb, openbox, PulseAudio, sox, parec or XDND_DROP (the
 # drag source, tests/support/XdndDrop.cpp) are missing.
 set -uo pipefail
 jingler="$1"
 xdnd_drop="${2:-}"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
 session_begin boards
-need Xvfb xdotool sox parec
+need Xvfb xdotool sox parec openbox
 [ -x "$xdnd_drop" ] || { echo "skipped: no drag source (xdnd_drop)"; exit $skip; }
 start_x
+start_wm openbox
 
 start_sound
 
