@@ -64,7 +64,15 @@ start_sound() {
   pids+=("$pulse_pid")
   wait_until 10 pactl info >/dev/null 2>&1 || { echo "skipped: no sound server"; exit $skip; }
   pactl set-default-sink jtest
-  export SDL_AUDIODRIVER=pulseaudio
+  # A silent client stream keeps the sink's clock running in short blocks,
+  # as a desktop's other streams do: a sink with no client sleeps up to 2 s
+  # at a time, and a stream or a recording started then begins late.
+  pacat --playback -d jtest --raw --latency-msec=20 </dev/zero >/dev/null 2>&1 &
+  silent_pid=$!
+  pids+=("$silent_pid")
+  # The program's own PulseAudio output, or with e2e_output=sdl its SDL
+  # fallback on SDL's PulseAudio driver.
+  if [ "${e2e_output:-pulse}" = sdl ]; then export SDL_AUDIODRIVER=pulseaudio; else unset SDL_AUDIODRIVER; fi
 }
 
 start_jingler() {
