@@ -376,6 +376,7 @@ bool MixEngine::Idle() {
 }
 
 void MixEngine::FadeIn() {
+  fadeIns_.fetch_add(1, std::memory_order_relaxed);
   if (gate_ != Gate::Open) return;
   gate_ = Gate::Opening;
   gatePos_ = 0;

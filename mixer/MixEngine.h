@@ -108,6 +108,9 @@ class MixEngine {
   // Renderer. Fades the output in from silence over one ramp, as after a
   // gap in which the device heard nothing; a held output stays held.
   void FadeIn();
+  // Any thread. How many times FadeIn was called: the outputs' tests tell
+  // by it whether a device that came back faded in.
+  uint32_t FadeInCount() const { return fadeIns_.load(std::memory_order_relaxed); }
 
   // Any thread. What `channel` sounded when the renderer last published it
   // (after each buffer, and after commands applied outside a buffer): the
@@ -192,6 +195,7 @@ class MixEngine {
   Gate gate_ = Gate::Open;
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
+  std::atomic<uint32_t> fadeIns_{0};
   WakeSignal held_;  // raised with each held buffer
 
   // Room in the queues, as the UI thread bounds it. The UI counts the plays
