@@ -22,6 +22,7 @@
 //   "median_ms M p90_ms P min_ms A max_ms B missed N"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   pid_t client = -1;
   if (piped) {
     int fds[2];
-    if (pipe(fds) != 0) return 1;
+    if (pipe2(fds, O_CLOEXEC) != 0) return 1;
     client = Spawn(std::vector<std::string>(argv + 3, argv + argc), -1, fds[0]);
     close(fds[0]);
     pressFd = fds[1];
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
   const KeyCode key = piped ? 0 : XKeysymToKeycode(display, XStringToKeysym(argv[2]));
 
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return 1;
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
   const pid_t parec = Spawn({"parec", "-d", "jtest.monitor", "--raw", "--format=s16le",
                              "--rate=44100", "--channels=1", "--latency-msec=2"},
                             pipeFds[1]);
