@@ -2,10 +2,12 @@
 // first sample of its sound at the sound server's sink, measured on the
 // sink's monitor.
 //
-//   key_to_sink PRESSES KEY [--paplay FILE]
-//   key_to_sink PRESSES --pipe COMMAND [ARG...]
+//   key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE]
+//   key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]
 //
-// Presses KEY (an X key name such as "1") PRESSES times, 0.30-0.45 s apart,
+// Presses KEY (an X key name such as "1") PRESSES times, MS to MS + 150 ms
+// apart (default 300: an output that stays open for half a second after a
+// sound is still open at the next press; 900 lets it close in between),
 // into the window that has the focus; with --paplay, starts `paplay FILE`
 // instead (the reference: a plain client's sound into the same sink). With
 // --pipe, starts COMMAND once with a pipe on its standard input and writes
@@ -111,10 +113,17 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int apartMs = 300;
+  if (argc > 2 && std::string(argv[1]) == "--apart-ms") {
+    apartMs = std::atoi(argv[2]);
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   const bool piped = argc >= 4 && std::string(argv[2]) == "--pipe";
   if (!piped && argc != 3 && !(argc == 5 && std::string(argv[3]) == "--paplay")) {
-    std::fprintf(stderr, "usage: key_to_sink PRESSES KEY [--paplay FILE]\n"
-                         "       key_to_sink PRESSES --pipe COMMAND [ARG...]\n");
+    std::fprintf(stderr, "usage: key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE]\n"
+                         "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
     return 2;
   }
   const int presses = std::atoi(argv[1]);
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
   std::mt19937 random(12345);
-  std::uniform_int_distribution<int> pause(300, 450);
+  std::uniform_int_distribution<int> pause(apartMs, apartMs + 150);
   std::vector<int64_t> pressedNs;
   int64_t slowestSyncNs = 0;
   for (int i = 0; i < presses; ++i) {

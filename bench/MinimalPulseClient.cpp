@@ -3,14 +3,16 @@
 // main loop, one playback stream at a fixed latency, each write the size
 // the server asks for (minreq), mixed just in time.
 //
-//   minimal_pulse [--latency-ms N] [--open-per-press] [--loop] SAMPLES
+//   minimal_pulse [--latency-ms N] [--open-per-press] [--loop] [--corked] SAMPLES
 //
 // SAMPLES: raw signed 16-bit mono at 44.1 kHz, played as 44.1 kHz stereo.
 // Each byte read on stdin starts SAMPLES from its beginning (a "press");
 // with --loop, SAMPLES loops from the start and stdin is not read. The
 // stream runs all the time, writing silence between sounds, unless
 // --open-per-press opens a new stream at each press, as a client that
-// closes when idle must. Ends at the end of stdin.
+// closes when idle must. With --corked, the stream is corked once it runs
+// and stays so: what an idle output that corks rather than closes costs.
+// Ends at the end of stdin.
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
 
@@ -94,16 +96,18 @@ void CloseStream(Client& c) {
 int main(int argc, char** argv) {
   Client c;
   bool openPerPress = false;
+  bool corked = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--latency-ms" && i + 1 < argc) c.latencyUs = static_cast<uint32_t>(std::atof(argv[++i]) * 1000);
     else if (a == "--open-per-press") openPerPress = true;
     else if (a == "--loop") c.loopSound = true;
+    else if (a == "--corked") corked = true;
     else path = argv[i];
   }
   if (path == nullptr) {
-    std::fprintf(stderr, "usage: minimal_pulse [--latency-ms N] [--open-per-press] [--loop] SAMPLES\n");
+    std::fprintf(stderr, "usage: minimal_pulse [--latency-ms N] [--open-per-press] [--loop] [--corked] SAMPLES\n");
     return 2;
   }
   std::ifstream in(path, std::ios::binary);
@@ -126,6 +130,8 @@ int main(int argc, char** argv) {
     pa_threaded_mainloop_wait(c.loop);
   }
   if (!openPerPress && !OpenStream(c)) return 1;
+  if (corked)
+    if (pa_operation* op = pa_stream_cork(c.stream, 1, nullptr, nullptr)) pa_operation_unref(op);
   pa_threaded_mainloop_unlock(c.loop);
 
   char byte;

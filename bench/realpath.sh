@@ -122,11 +122,13 @@ start_program pulse
 # Stops every slot ("QUIET!") and waits for the tails to go out.
 quiet() { focus_main; xdotool key ctrl; sleep "${1:-0.5}"; }
 
+# measure_latency LABEL [--apart-ms MS] KEY_TO_SINK_ARGS...
 measure_latency() {
-  local label="$1"
+  local label="$1" apart=()
   shift
+  [ "$1" = --apart-ms ] && { apart=("$1" "$2"); shift 2; }
   local out
-  out="$("$key_to_sink" "$presses" "$@" | tail -n1)"
+  out="$("$key_to_sink" "${apart[@]}" "$presses" "$@" | tail -n1)"
   printf '%-34s %s\n' "$label" "$out"
 }
 
@@ -139,7 +141,8 @@ for step in "${what[@]}"; do
       for output in pulse sdl; do
         [ "$output" = pulse ] || { stop_program; start_program "$output"; }
         quiet 2
-        measure_latency "jingler $output, into idle" 1
+        # 0.9 s apart: the output closes half a second after each burst.
+        measure_latency "jingler $output, into idle" --apart-ms 900 1
         click_loop_box 1
         focus_main
         xdotool key 2
@@ -192,6 +195,23 @@ for step in "${what[@]}"; do
         printf "sound server  CPU %.3f %%  wake-ups %.1f /s\n", 100 * p / hz / s, ps / s
       }'
       echo "jingler threads: $(ls /proc/"$jingler_pid"/task | wc -l)"
+      # What corking instead of closing would cost: a corked stream of the
+      # minimal client, the server measured the same way.
+      sleep "$((idle_seconds + 5))" | "$minimal_pulse" --latency-ms 10 --corked "$work/burst.raw" 2>/dev/null &
+      corked_pid=$!
+      sleep 2
+      c0=$(ticks_of "$corked_pid"); cs0=$(switches_of "$corked_pid")
+      p0=$(ticks_of "$pulse_now"); ps0=$(switches_of "$pulse_now"); t0=$(date +%s%N)
+      sleep "$idle_seconds"
+      c1=$(ticks_of "$corked_pid"); cs1=$(switches_of "$corked_pid")
+      p1=$(ticks_of "$pulse_now"); ps1=$(switches_of "$pulse_now"); t1=$(date +%s%N)
+      kill "$corked_pid"
+      awk -v dt=$(( t1 - t0 )) -v hz="$hz" -v j=$((c1 - c0)) -v js=$((cs1 - cs0)) \
+          -v p=$((p1 - p0)) -v ps=$((ps1 - ps0)) 'BEGIN {
+        s = dt / 1e9
+        printf "with a corked 10 ms stream instead: client CPU %.3f %%  wake-ups %.1f /s\n", 100 * j / hz / s, js / s
+        printf "                                    server CPU %.3f %%  wake-ups %.1f /s\n", 100 * p / hz / s, ps / s
+      }'
       # The program's streams only, not the sound server's keeper.
       streams="$(pactl list sink-inputs 2>/dev/null | awk '
         /^Sink Input/ { if (c != "" && !k) print "corked=" c; c = ""; k = 0 }
