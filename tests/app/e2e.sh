@@ -277,7 +277,9 @@ case "$case_name" in
     hang "SIGTERM"
     start=$(date +%s%N)
     kill -TERM "$jingler_pid"
-    wait_until 5 exited "$jingler_pid" || fail "SIGTERM: jingler still runs in the hang"
+    # Watched every 10 ms: the figure is the program's, not the poll's.
+    timeout 5 tail --pid="$jingler_pid" -s 0.01 -f /dev/null
+    exited "$jingler_pid" || fail "SIGTERM: jingler still runs in the hang"
     elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
     wait "$jingler_pid"
     code=$?
