@@ -253,14 +253,15 @@ case "$case_name" in
     xdotool key 1
     sleep 0.5
     hang "menu and mixer settings"
-    # "Form" > "Mixer": its box opens and closes.
+    choose_mixer 1
+    # Then "Form" > "Mixer": its box opens and closes, so the window took
+    # the new session without waiting on the server.
     xdotool mousemove "$((main_x + 18))" "$((main_y + menu_h / 2))" click 1
     sleep 0.3
     xdotool key Down Down Down Return
     wait_until 3 window_named "Mixer Version" || fail "the menu does not open its box in the hang"
     xdotool key Return
     wait_until 3 window_gone "Mixer Version" || fail "Return did not close Mixer Version in the hang"
-    choose_mixer 1
     # The new session has the waves but none of the old plays; the slot
     # still counts as looping until QUIET!.
     focus_main

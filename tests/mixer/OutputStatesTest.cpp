@@ -56,6 +56,8 @@ const Kind kPulse{"Pulse",
                   [](MixEngine& e) { return std::make_unique<PulseOutput>(e, kRate, 1, -1); },
                   [](bool lost) { ::kill(ServerPid(), lost ? SIGSTOP : SIGCONT); }, true};
 
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+
 class Outputs : public testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
@@ -142,6 +144,8 @@ TEST_P(Outputs, FadeInOnlyWhatSoundsAcrossTheReturn) {
   ASSERT_TRUE(Heard(2));
   GetParam().lose(false);
   ASSERT_TRUE(Within(3, [&] { return !output_->MissingDevice(); }));
+  // The press comes into a closed device or stream.
+  ASSERT_TRUE(Within(2, [&] { return output_->Sleeping(); }));
   const uint32_t afterReturn = engine_.FadeInCount();
   Play(0.2);
   ASSERT_TRUE(Heard(2));
