@@ -114,7 +114,8 @@ kill "${rec_pids[@]}"
 sleep 0.5
 for p in "${players[@]}"; do
   "$pcm_scan" gaps "$work/$p.raw" "$rate" 800 >"$work/$p.gaps"
-  printf '%-14s %s\n' "$p" "$(tail -n 1 "$work/$p.gaps")"
+  printf '%-14s %s; at (s, ms):%s\n' "$p" "$(tail -n 1 "$work/$p.gaps")" \
+    "$(awk '$1 == "gap" {printf " %s %s;", $2, $3}' "$work/$p.gaps" | head -c 300)"
 done
 echo "jingler_pulse latency target: $(grep -o 'keeps [0-9]* ms' "$work/err-jingler_pulse.log" | tail -n1 || true) (10 ms unless grown)"
 grep -c "ran dry" "$work/err-jingler_pulse.log" | sed 's/^/jingler_pulse growth steps: /'
