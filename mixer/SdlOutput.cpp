@@ -61,6 +61,7 @@ constexpr milliseconds kRetryAfter{1000};
 
 std::atomic<bool> deviceBlockedForTest{false};
 std::atomic<bool> deviceStalledForTest{false};
+std::atomic<bool> opensHeldForTest{false};
 // Whether a device opened in this run: until one has, a missing device is
 // reported as none being available.
 std::atomic<bool> everOpened{false};
@@ -180,6 +181,7 @@ class Opener {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};
     std::string error;
+    while (opensHeldForTest.load()) std::this_thread::sleep_for(milliseconds(5));
     if (!StartAudioSubsystem(error)) {
     } else if (deviceBlockedForTest.load()) {
       error = "the device is blocked for a test";
@@ -237,6 +239,7 @@ void ReportHealth(bool missing, const std::string& reason) {
 
 void SdlOutput::BlockDeviceForTest(bool blocked) { deviceBlockedForTest.store(blocked); }
 void SdlOutput::StallDeviceForTest(bool stalled) { deviceStalledForTest.store(stalled); }
+void SdlOutput::HoldOpensForTest(bool held) { opensHeldForTest.store(held); }
 
 SdlOutput::SdlOutput(MixEngine& engine, uint32_t rate, uint16_t channels, int healthFd)
     : engine_(engine),

@@ -57,6 +57,9 @@ class SdlOutput final : public AudioOutput {
   // Test seam, any thread: while stalled, the device's thread hands back
   // nothing, as when the sound server has stopped answering.
   static void StallDeviceForTest(bool stalled);
+  // Test seam, any thread: while held, an open waits before it starts, as
+  // SDL's open does on a sound server that does not answer.
+  static void HoldOpensForTest(bool held);
 
  private:
   enum class State : uint8_t { Opening, Playing, Idle, Missing, Stopped };

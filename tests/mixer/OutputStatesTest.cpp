@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -192,6 +193,21 @@ TEST(SdlOutputStall, AStalledDeviceIsTold) {
   SdlOutput::StallDeviceForTest(false);
   EXPECT_TRUE(Within(3, [&] { return !output.MissingDevice(); }));
   output.Stop();
+}
+
+// An open that hangs (SDL's, on a server that does not answer) holds up
+// neither a session's start nor its stop: the UI thread never waits for it.
+TEST(SdlOutputOpen, AHangingOpenHoldsNothingUp) {
+  MixEngine engine(kRate, 1, -1);
+  SdlOutput::HoldOpensForTest(true);
+  auto output = std::make_unique<SdlOutput>(engine, kRate, 1, -1);
+  ASSERT_TRUE(output->Start(nullptr));
+  EXPECT_TRUE(Within(1.5, [&] { return output->MissingDevice(); })) << "the open's deadline passed unseen";
+  auto stopped = std::async(std::launch::async, [&] { output->Stop(); });
+  const bool atOnce = stopped.wait_for(milliseconds(500)) == std::future_status::ready;
+  SdlOutput::HoldOpensForTest(false);
+  stopped.wait();
+  EXPECT_TRUE(atOnce) << "Stop waited for the open";
 }
 
 class PulseServer : public testing::Test {
