@@ -41,6 +41,20 @@ bool Within(double seconds, const std::function<bool()>& done) {
   return true;
 }
 
+// Opens channel 0 and loops `wave` there.
+bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
+  MixCommand open;
+  open.kind = MixCommand::Kind::OpenChannels;
+  open.mask = 1;
+  MixCommand play;
+  play.kind = MixCommand::Kind::Play;
+  play.play.samples = wave.data();
+  play.play.frames = static_cast<uint32_t>(wave.size());
+  play.play.wave = 1;
+  play.play.loopsLeft = kLoopForever;
+  return engine.Send(open) && engine.Send(play);
+}
+
 // One way of losing the device and getting it back, per output.
 struct Kind {
   const char* name;
@@ -173,18 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Both, Outputs, testing::Values(kSdl, kPulse),
 TEST(SdlOutputStall, AStalledDeviceIsTold) {
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
-  MixCommand open;
-  open.kind = MixCommand::Kind::OpenChannels;
-  open.mask = 1;
-  ASSERT_TRUE(engine.Send(open));
-  std::vector<int16_t> wave(kRate, 1000);
-  MixCommand play;
-  play.kind = MixCommand::Kind::Play;
-  play.play.samples = wave.data();
-  play.play.frames = static_cast<uint32_t>(wave.size());
-  play.play.wave = 1;
-  play.play.loopsLeft = kLoopForever;
-  ASSERT_TRUE(engine.Send(play));
+  const std::vector<int16_t> wave(kRate, 1000);
+  ASSERT_TRUE(SendLoop(engine, wave));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping() && !output.MissingDevice(); }));
   std::this_thread::sleep_for(milliseconds(200));
@@ -229,18 +233,8 @@ class PulseServer : public testing::Test {
 TEST_F(PulseServer, TheStreamDescribesItself) {
   MixEngine engine(kRate, 1, -1);
   PulseOutput output(engine, kRate, 1, -1);
-  MixCommand open;
-  open.kind = MixCommand::Kind::OpenChannels;
-  open.mask = 1;
-  ASSERT_TRUE(engine.Send(open));
-  std::vector<int16_t> wave(kRate, 1000);
-  MixCommand play;
-  play.kind = MixCommand::Kind::Play;
-  play.play.samples = wave.data();
-  play.play.frames = static_cast<uint32_t>(wave.size());
-  play.play.wave = 1;
-  play.play.loopsLeft = kLoopForever;
-  ASSERT_TRUE(engine.Send(play));
+  const std::vector<int16_t> wave(kRate, 1000);
+  ASSERT_TRUE(SendLoop(engine, wave));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
   std::this_thread::sleep_for(milliseconds(200));
@@ -259,18 +253,8 @@ TEST_F(PulseServer, AnUnderflowGrowsTheLatencyForGood) {
   {
     MixEngine engine(kRate, 1, -1);
     PulseOutput output(engine, kRate, 1, -1);
-    MixCommand open;
-    open.kind = MixCommand::Kind::OpenChannels;
-    open.mask = 1;
-    ASSERT_TRUE(engine.Send(open));
-    std::vector<int16_t> wave(kRate, 1000);
-    MixCommand play;
-    play.kind = MixCommand::Kind::Play;
-    play.play.samples = wave.data();
-    play.play.frames = static_cast<uint32_t>(wave.size());
-    play.play.wave = 1;
-    play.play.loopsLeft = kLoopForever;
-    ASSERT_TRUE(engine.Send(play));
+    const std::vector<int16_t> wave(kRate, 1000);
+    ASSERT_TRUE(SendLoop(engine, wave));
     ASSERT_TRUE(output.Start(nullptr));
     ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
     std::this_thread::sleep_for(milliseconds(300));
