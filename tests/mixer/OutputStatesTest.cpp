@@ -185,9 +185,10 @@ INSTANTIATE_TEST_SUITE_P(Both, Outputs, testing::Values(kSdl, kPulse),
 // A device that stops calling back (SDL's thread waiting on a hung server)
 // counts as missing.
 TEST(SdlOutputStall, AStalledDeviceIsTold) {
+  // The wave outlives the output that renders it.
+  const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
-  const std::vector<int16_t> wave(kRate, 1000);
   ASSERT_TRUE(SendLoop(engine, wave));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping() && !output.MissingDevice(); }));
@@ -231,9 +232,10 @@ class PulseServer : public testing::Test {
 };
 
 TEST_F(PulseServer, TheStreamDescribesItself) {
+  // The wave outlives the output that renders it.
+  const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   PulseOutput output(engine, kRate, 1, -1);
-  const std::vector<int16_t> wave(kRate, 1000);
   ASSERT_TRUE(SendLoop(engine, wave));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
@@ -251,9 +253,10 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
 TEST_F(PulseServer, AnUnderflowGrowsTheLatencyForGood) {
   const uint32_t before = PulseOutput::LatencyTargetUs();
   {
+    // The wave outlives the output that renders it.
+    const std::vector<int16_t> wave(kRate, 1000);
     MixEngine engine(kRate, 1, -1);
     PulseOutput output(engine, kRate, 1, -1);
-    const std::vector<int16_t> wave(kRate, 1000);
     ASSERT_TRUE(SendLoop(engine, wave));
     ASSERT_TRUE(output.Start(nullptr));
     ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
