@@ -30,6 +30,9 @@
 #            every stretch of 1 ms or more without the tone (bench/gaps.sh
 #            runs both outputs and both minimal clients side by side)
 #
+# JINGLER_SERVER_PID: measure against a server already running (its pid,
+# for the idle figures) instead of a private PulseAudio.
+#
 # Builds nothing: run scripts/setup.sh (or ./test.sh) first. The build is
 # $JINGLER_BUILD, else build/ beside this folder. Takes about 4 minutes plus
 # the gap run. Needs Xvfb, xdotool, pulseaudio, pactl, parec, paplay, sox.
@@ -72,7 +75,17 @@ echo "# $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 rate=44100
 start_x
-start_sound "rate=$rate channels=2"
+if [ -n "${JINGLER_SERVER_PID:-}" ]; then
+  # A server the caller runs (PipeWire's pipewire-pulse, say) at
+  # $PULSE_SERVER, with a default sink "jtest": only the silent stream is
+  # added here.
+  pulse_pid="$JINGLER_SERVER_PID"
+  pacat --playback -d jtest --raw --latency-msec=20 </dev/zero >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+else
+  start_sound "rate=$rate channels=2"
+fi
 
 # The waves, all at 44.1 kHz mono: a 30 ms burst for the presses, a second of
 # silence to keep the output running, a second of a 441 Hz tone (a whole
@@ -281,5 +294,5 @@ for step in "${what[@]}"; do
       ;;
   esac
 done
-grep -i underrun "$work/pulse.log" | sed 's/^/server: /' | sort | uniq -c | head -5
+grep -i underrun "$work/pulse.log" 2>/dev/null | sed 's/^/server: /' | sort | uniq -c | head -5
 exit 0
