@@ -68,18 +68,6 @@ std::atomic<uint32_t> latencyTargetUs{kStartLatencyUs};
 
 enum class State : uint8_t { Connecting, Idle, Opening, Playing, Missing, Stopped };
 
-const char* StateName(State state) {
-  switch (state) {
-    case State::Connecting: return "connecting";
-    case State::Idle: return "idle";
-    case State::Opening: return "opening";
-    case State::Playing: return "playing";
-    case State::Missing: return "missing";
-    case State::Stopped: return "stopped";
-  }
-  return "?";
-}
-
 pa_proplist* Describe() {
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Jingler");
@@ -282,8 +270,6 @@ void PulseOutput::Loop::StepOnce() {
 }
 
 void PulseOutput::Loop::Enter(State next) {
-  if (std::getenv("JINGLER_PULSE_TRACE"))
-    std::fprintf(stderr, "jingler: pulse %s -> %s\n", StateName(state), StateName(next));
   if (next == State::Missing) {
     DropStream();
     DropContext();
