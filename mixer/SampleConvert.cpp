@@ -1,5 +1,7 @@
 #include "SampleConvert.h"
 
+#include <cstring>
+
 namespace mixcore {
 namespace {
 
@@ -36,7 +38,18 @@ inline void MixDown(const float* in, size_t frames, int inChannels, int outChann
 
 }  // namespace
 
+// A first look with integer operations only, which the compiler turns into
+// vector code: a float is NaN or infinite exactly when its exponent bits
+// are all set, and adding one to that exponent then carries into the sign
+// bit. Blocks without such a sample, nearly all, are left as they are.
 void MakeFinite(float* samples, size_t count) {
+  uint32_t carried = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, &samples[i], sizeof bits);
+    carried |= (bits & 0x7F800000u) + 0x00800000u;
+  }
+  if ((carried & 0x80000000u) == 0) return;
   for (size_t i = 0; i < count; ++i) {
     const float v = samples[i];
     if (!(v - v == 0.0f)) samples[i] = v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
