@@ -158,9 +158,14 @@ LoadResult DecodeSource(const WaveSource& source, uint32_t rate, uint16_t channe
       format.inChannels == channels)
     return ReadSameFormat(file.get(), claimed, source.Length(), channels, budget, wave, error);
 
-  // MPEG decoders seek to about the frame asked, not to it exactly, which a
-  // join would let be heard; those files are read in one pass.
-  const bool seeksExactly = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+  // Stretches need seeks that land on the frame asked and always end: the
+  // arithmetic of fixed-size frames, and FLAC's seek tables. MPEG decoders
+  // land near the frame, not on it, which a join would let be heard; Ogg
+  // seeks search the pages by their granule positions, which a damaged file
+  // can send round for ever (the fuzzer found an Opus file that does).
+  // Those files are read in one pass.
+  const bool seeksExactly =
+      bound.Bounded() || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
   const StretchPlan plan({claimed, bound.Bounded(), info.seekable && seeksExactly && bound.HeaderTrusted(),
                           format.inRate, rate, options.workers, options.stretchFrames});
   StretchPool pool(source, format, static_cast<int64_t>(claimed), budget);
