@@ -5,14 +5,18 @@
 
 #include "CommandLine.h"
 #include "HelpWindow.h"
+#include "RemoteStart.h"
 #include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
+#include "TJingler.h"
 #include "mixer.h"
 
 int main(int argc, char** argv) {
-  // --help and --version answer without a display.
-  if (const int code = HandleCommandLine(argc, argv); code >= 0) return code;
+  // --help, --version and --send answer without a display.
+  std::string board;
+  RemoteOptions remote;
+  if (const int code = HandleCommandLine(argc, argv, &board, &remote); code >= 0) return code;
 
   CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
@@ -21,12 +25,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jingler: %s\n", why.c_str());
     return 1;
   }
+  // A port in use ends the run before any window: a show controller that
+  // cannot reach the program should not find it running.
+  if (!OpenRemote(remote)) return 1;
 
   TApplication application(argc, argv);
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
+  if (!board.empty()) Jingler->Boards->OpenAtStart(board);
   WatchShutdownSignals(EndRunForSignal);
+  WatchRemote();
   const int code = Application->Run();
+  CloseRemote();
   MixSetNoticeSink(nullptr, nullptr);
   return code;
 }

@@ -67,6 +67,10 @@ class TApplication {
   // dialogs (file dialog, message box), which are closed as cancelled.
   void Terminate();
 
+  // Whether a modal run is under way (a dialog, a message box, the file
+  // dialog): the main form takes no input until it ends.
+  bool ModalRunning() const;
+
   // Runs `onReadable` on the UI thread whenever `fd` becomes readable.
   void WatchReadable(int fd, std::function<void()> onReadable);
 
@@ -78,6 +82,10 @@ class TApplication {
   void ShowMessage(const std::string& text);
   // The same with the warning icon and a title of its own.
   void ShowWarning(const std::string& title, const std::string& text);
+  // A modal question with the application's title and one button for each
+  // of `buttons`, left to right, the first the default. Returns the index of
+  // the button pressed; Esc or the close box give the last one.
+  int Ask(const std::string& text, const std::vector<std::string>& buttons);
 };
 
 extern TApplication* Application;
