@@ -236,11 +236,13 @@ case "$case_name" in
     start_x
     start_sound
     port="$(free_port)"
-    python3 -c 'import socket,sys,time; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1]))); time.sleep(30)' "$port" &
+    # The holder says when it has the port: a loaded machine may take longer
+    # than any fixed sleep, and a program that got the port would run on.
+    python3 -c 'import socket,sys,time; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1]))); open(sys.argv[2], "w").close(); time.sleep(30)' "$port" "$work/held" &
     holder=$!
     pids+=("$holder")
-    sleep 0.3
-    "$jingler" --osc-port "$port" >"$work/out.log" 2>"$work/err.log"
+    wait_until 10 test -e "$work/held" || fail "the port holder did not start"
+    timeout 20 "$jingler" --osc-port "$port" >"$work/out.log" 2>"$work/err.log"
     code=$?
     [ "$code" -eq 1 ] || fail "exit $code with the port in use"
     [ "$(wc -l <"$work/err.log")" -eq 1 ] && grep -q "in use" "$work/err.log" || fail "stderr: $(cat "$work/err.log")"
