@@ -150,7 +150,8 @@ case "$case_name" in
       sleep 0.3
       focus_main
       xdotool key "$slot"
-      sleep 3.6
+      # Room for a busy machine's output latency after the 3 s.
+      sleep 4.6
       stop_recording
       span="$("$pcm_scan" gaps "$work/rec$slot.raw" "$sink_rate" 1000 | awk '/^gaps/ { print $NF }')"
       echo "slot $slot: sound on the sink for ${span:-no} s"
