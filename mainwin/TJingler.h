@@ -7,8 +7,13 @@
 // read them back to decide what a press does.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
+#include "SlotLoads.h"
+#include "SlotTable.h"
 #include "TButton.h"
 #include "TCheckBox.h"
 #include "TComboBox.h"
@@ -87,7 +92,8 @@ class TJingler : public TForm {
   TButton* EditButton(int i) const;
 
   // Replaces the mixer session (see ConfigureMixerSession) and tells the
-  // operator, once, which slots' files could not be loaded into the new one.
+  // operator, once the waves have loaded again in the background, which
+  // slots' files could not be loaded into the new one.
   void ConfigureMixer(int16_t rate, int16_t channels);
 
   // Shows in the caption whether sound goes out: "Jingler", or "Jingler -
@@ -138,7 +144,25 @@ class TJingler : public TForm {
   // table and the mixer's channels now stand. True when a slot sounds.
   bool ShowSlotStates();
 
+  // Slot i's loading look: caption greyed and the tooltip "Loading…" while
+  // its wave loads, a progress bar once it has taken half a second. True
+  // while it loads.
+  bool ShowLoading(int i);
+  // Loads slot i's new path in the background; the operator hears of a
+  // failure once it has ended.
+  void LoadSlotWave(int i);
+  // Marks the start of loads, for the loading look.
+  void LoadsBegan(const std::vector<int>& slots);
+  // Shows the boxes for loads that failed, from the message loop: a load's
+  // end is told inside other calls, where no modal run may start.
+  void ShowLoadFailures(TMessage& Message);
+
   int idleTicks_ = 0;  // progress refreshes in a row that found all silent
+  std::array<std::chrono::steady_clock::time_point, SlotCount> loadBegan_{};
+  std::array<bool, SlotCount> greyed_{};
+  std::vector<WaveLoadFailure> editFailures_;    // one box each
+  std::vector<WaveLoadFailure> reloadFailures_;  // one box for the reload
+  bool reloadEnded_ = false;                     // the reload's box is due
 };
 
 extern TJingler* Jingler;

@@ -16,3 +16,4 @@ inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clNavy = 0x800000;
 inline constexpr TColor clRed = 0x0000FF;
 inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clGray = 0x808080;

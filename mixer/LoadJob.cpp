@@ -1,0 +1,52 @@
+#include "LoadJob.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "WaveLoader.h"
+
+namespace mixcore {
+
+LoadJob::LoadJob(MixLoadHandle handle, MixSessionHandle session, std::string path, uint32_t rate,
+                 uint16_t channels, int wakeFd)
+    : handle_(handle), session_(session), wakeFd_(wakeFd) {
+  thread_ = std::thread([this, path = std::move(path), rate, channels]() mutable {
+    Run(std::move(path), rate, channels);
+  });
+}
+
+LoadJob::~LoadJob() {
+  Cancel();
+  if (thread_.joinable()) thread_.join();
+}
+
+void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
+  std::unique_ptr<WaveData> wave;
+  std::string error;
+  try {
+    wave = std::make_unique<WaveData>();
+    const WaveLoader loader(rate, channels);
+    if (!loader.Load(path.c_str(), *wave, error)) wave.reset();
+  } catch (const std::bad_alloc&) {
+    wave.reset();
+    error = "there is not enough memory to hold it";
+  }
+  wave_ = std::move(wave);
+  error_ = std::move(error);
+  ended_.store(true, std::memory_order_release);
+  if (wakeFd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+  }
+}
+
+bool LoadJob::Progress(uint64_t*, uint64_t*) const { return false; }
+
+std::unique_ptr<WaveData> LoadJob::Take(std::string& error) {
+  if (thread_.joinable()) thread_.join();
+  error = error_;
+  return std::move(wave_);
+}
+
+}  // namespace mixcore
