@@ -14,6 +14,7 @@
 
 #include "SlotLoads.h"
 #include "SlotTable.h"
+#include "SlotView.h"
 #include "TButton.h"
 #include "TCheckBox.h"
 #include "TComboBox.h"
@@ -86,6 +87,9 @@ class TJingler : public TForm {
   TMenuItem* N3;
   TMenuItem* HelpItm;
 
+  // The three controls of a slot row, in the order the rows are built.
+  enum class RowKind { Play, Loop, Edit };
+
   // Row i's controls, i = 0 to 7.
   TButton* PlayButton(int i) const;
   TCheckBox* LoopBox(int i) const;
@@ -133,6 +137,10 @@ class TJingler : public TForm {
 
  private:
   void BuildLayout();
+  // Row k's control of one kind with what only that kind has (caption,
+  // handler, start state, accessible texts), stored in its field; the row
+  // rule's place, tag, help and tab order are BuildLayout's.
+  TControl* MakeRowControl(RowKind kind, int k);
   void BuildMenu();
   // MixPump, then at once MixPlay of slot i's record.
   void PlaySlot(int i);
@@ -143,10 +151,12 @@ class TJingler : public TForm {
   // Every row's progress bar, tooltip and accessible texts, as the slot
   // table and the mixer's channels now stand. True when a slot sounds.
   bool ShowSlotStates();
+  // Slot i as the window shows it, given what the mixer publishes of it.
+  SlotView ViewOf(int i, const SlotProgress& progress) const;
 
-  // Slot i's loading look: caption greyed and the tooltip "Loading…" while
-  // its wave loads, a progress bar once it has taken half a second. True
-  // while it loads.
+  // Slot i's loading look beyond its texts (SlotView's Loading row): the
+  // caption greyed while its wave loads, and a progress bar once the load
+  // has taken half a second. True while it loads.
   bool ShowLoading(int i);
   // Loads slot i's new path in the background; the operator hears of a
   // failure once it has ended.
