@@ -326,6 +326,7 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   reloadFailures_.clear();
   reloadEnded_ = false;
   const SlotLoadRequest request = ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
+    ShowSlotStates();
     if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
     if (end.RequestDone && !reloadFailures_.empty()) {
       reloadEnded_ = true;
@@ -341,6 +342,7 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
 
 void TJingler::LoadSlotWave(int i) {
   LoadSlots({i}, [this](const SlotLoadEnd& end) {
+    ShowSlotStates();
     if (end.Outcome != SlotLoadOutcome::Failed) return;
     editFailures_.push_back(end.Failure);
     PostMessage(Handle(), LoadFailedMessage, 0, 0);

@@ -218,7 +218,15 @@ uint16_t MixerCore::FlushChannel(MixSessionHandle session, int16_t channel, uint
 
 uint16_t MixerCore::Pump() {
   for (auto& [handle, core] : state_->sessions) core->Reclaim();
-  DeliverNotices();
+  DeliverPlayNotices();
+  // Loads land only from the host's own delivery, between its handlers;
+  // the fd must still show one that has ended.
+  bool loadEnded = !state_->ended.empty();
+  for (const auto& [load, job] : state_->loads) loadEnded |= job->Ended();
+  if (loadEnded && state_->noticeFd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(state_->noticeFd, &one, sizeof one);
+  }
   return kDone;
 }
 
@@ -288,6 +296,11 @@ bool MixerCore::NoSoundOutput() {
 }
 
 void MixerCore::DeliverNotices() {
+  DeliverPlayNotices();
+  DeliverLoadEnds();
+}
+
+void MixerCore::DeliverPlayNotices() {
   State& s = *state_;
   // Clear the fd before taking the notices: one recorded after this point
   // makes it readable again, so none waits unseen.
@@ -304,7 +317,6 @@ void MixerCore::DeliverNotices() {
     if (s.sink != nullptr)
       for (const EndNotice& notice : batch) s.sink(s.sinkContext, notice.window, notice.message);
   }
-  DeliverLoadEnds();
 }
 
 MixLoadHandle MixerCore::BeginLoad(MixSessionHandle session, const char* path, uint32_t flags) {

@@ -62,6 +62,8 @@ class MixerCore {
  private:
   MixerCore();
   ~MixerCore();
+  // Clears the notice fd and hands the end-of-play notices to their sink.
+  void DeliverPlayNotices();
   // Lands the loads that have ended, one at a time, each just before the
   // sink hears of it; reaps cancelled loads whose threads have ended.
   void DeliverLoadEnds();

@@ -1,7 +1,7 @@
 // Slots' waves loaded in the background, so that the UI thread never waits
 // for a disk: a request names slots, their loads run side by side on the
 // mixer's load threads, and each slot's end comes back on the UI thread,
-// from the mixer's notice delivery (MixDeliverNotices, MixPump), as data.
+// from the mixer's notice delivery (MixDeliverNotices), as data.
 //
 // While a slot's load is under way its Play.Wave is 0: a press plays
 // nothing, as for a slot without a wave. When the load ends, Play.Wave

@@ -155,7 +155,8 @@ uint16_t MixPlay(const PlayParams* params);
 // device play out. UI thread.
 uint16_t MixFlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
 
-// Does pending work: delivers the end-of-play notices that are waiting. UI thread.
+// Does pending work: delivers the end-of-play notices that are waiting
+// (background loads land in MixDeliverNotices alone). UI thread.
 uint16_t MixPump();
 
 // Fills the record (Size must be 20) and returns 0; non-zero otherwise.
@@ -234,7 +235,8 @@ void MixSetNoticeSink(MixNoticeSink sink, void* context);
 // valid for the whole run. Any thread.
 int MixNoticeFd();
 
-// Delivers the waiting notices to the sink (MixPump does the same). UI thread.
+// Delivers the waiting notices to the sink, as MixPump does, and lands the
+// background loads that have ended, telling the load sink. UI thread.
 void MixDeliverNotices();
 
 // True while an active session meant for the audio device has none (the
@@ -248,8 +250,9 @@ bool MixNoSoundOutput();
 // Loading in the background. A load reads a wave file as MixOpenWave does,
 // but on threads of its own, so the calling thread never waits for a disk.
 // Its wave joins its session only on the UI thread, inside
-// MixDeliverNotices (or MixPump), just before the load sink hears of it;
-// until then nothing can play it. A load that is cancelled, or whose session
+// MixDeliverNotices, just before the load sink hears of it; until then
+// nothing can play it. MixPump lands none: it runs inside the program's own
+// handlers, and a load changes what the program holds only between them. A load that is cancelled, or whose session
 // closes first (MixCloseSession cancels the session's loads), never lands
 // and is never told. The notice fd becomes readable when a load ends.
 
