@@ -27,7 +27,7 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${JINGLER_BUILD:-$root/build}"
 jingler="$build/app/jingler"
-pcm_scan="$build/tests/app/pcm_scan"
+pcm_scan="$build/tests/support/pcm_scan"
 key_to_sink="$build/bench/key_to_sink"
 presses=30
 idle_seconds=20
@@ -47,7 +47,8 @@ for tool in "$jingler" "$pcm_scan" "$key_to_sink"; do
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
 
-source "$root/tests/app/session.sh"
+source "$root/tests/support/harness.sh"
+session_begin realpath
 need sox parec paplay xprop
 load_pids=()
 stop_load() { for pid in "${load_pids[@]}"; do kill "$pid" 2>/dev/null; done; load_pids=(); }
@@ -135,15 +136,18 @@ for step in "${what[@]}"; do
         printf "sound server  CPU %.3f %%  wake-ups %.1f /s\n", 100 * p / hz / s, ps / s
       }'
       echo "jingler threads: $(ls /proc/"$jingler_pid"/task | wc -l)"
-      streams="$(pactl list sink-inputs 2>/dev/null | awk '/Corked:/ {print "corked=" $2}' | paste -sd' ')"
+      # The program's streams only, not the sound server's keeper.
+      streams="$(pactl list sink-inputs 2>/dev/null | awk '
+        /^Sink Input/ { if (c != "" && !k) print "corked=" c; c = ""; k = 0 }
+        /Corked:/ { c = $2 }
+        /application.name = "jingler-keeper"/ { k = 1 }
+        END { if (c != "" && !k) print "corked=" c }' | paste -sd' ')"
       echo "the program's stream: ${streams:-none (closed)}"
       ;;
 
     gaps)
       echo "## gaps in a looping tone over ${gap_seconds} s, one busy process on each of $(nproc) cores"
-      parec -d jtest.monitor --format=s16le --rate="$rate" --channels=1 --raw >"$work/gaps.raw" &
-      rec_pid=$!
-      pids+=("$rec_pid")
+      start_recording gaps "$rate"
       sleep 0.5
       click_loop_box 2
       focus_main
@@ -159,8 +163,7 @@ for step in "${what[@]}"; do
       sleep 1
       quiet
       sleep 0.5
-      kill "$rec_pid"
-      wait "$rec_pid" 2>/dev/null
+      stop_recording
       "$pcm_scan" gaps "$work/gaps.raw" "$rate" 800 >"$work/gaps.txt"
       tail -n 1 "$work/gaps.txt"
       awk '$1 == "gap" { n[$3 < 5 ? "<5" : $3 < 20 ? "5-20" : $3 < 100 ? "20-100" : ">=100"]++ }

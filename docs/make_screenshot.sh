@@ -6,53 +6,34 @@
 #   docs/make_screenshot.sh BUILD_DIR
 # Needs Xvfb, xdotool, sox and ImageMagick's import.
 set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jingler="$1/app/jingler"
-out="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/main-window.png"
-work="$(mktemp -d /tmp/jingler-shot.XXXXXX)"
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+out="$here/main-window.png"
+source "$here/../tests/support/harness.sh"
+session_begin shot
+need sox import
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-until [ -s "$work/display" ]; do sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")" SDL_AUDIODRIVER=dummy QT_SCALE_FACTOR=2
-s=2  # design pixels to screen pixels
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+x_screen=1280x960x24
+ui_scale=2  # design pixels to screen pixels
+start_x
+export SDL_AUDIODRIVER=dummy QT_SCALE_FACTOR=$ui_scale
 
 for name in Applause Doorbell Thunder; do
   sox -n -r 22050 -c 1 -b 16 "$work/$name.wav" synth 30 sine 440 vol 0.1
 done
-"$jingler" >/dev/null 2>&1 &
-pids+=($!)
-until xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1; do sleep 0.1; done
-xdotool key Return
-sleep 0.5
-main="$(xdotool search --onlyvisible --name '^Jingler$' | head -n1)"
-eval "$(xdotool getwindowgeometry --shell "$main")"
-mx=$X my=$Y menu_h=$((HEIGHT - 265 * s))
-
+start_jingler
+close_about_box
+main_window_geometry
 row=0
 for name in Applause Doorbell Thunder; do
-  xdotool mousemove $((mx + 220 * s)) $((my + menu_h + (28 + 24 * row) * s)) click 1
-  sleep 0.6
-  editor="$(xdotool search --onlyvisible --name '^Edit Button Settings$' | head -n1)"
-  eval "$(xdotool getwindowgeometry --shell "$editor")"
-  xdotool mousemove $((X + 160 * s)) $((Y + 24 * s)) click --repeat 2 --delay 80 1
-  sleep 1
-  xdotool type --delay 5 "$work/$name.wav"
-  xdotool key Return
-  sleep 0.6
-  xdotool mousemove $((X + 56 * s)) $((Y + 116 * s)) click 1
-  sleep 0.6
+  load_slot "$row" "$work/$name.wav"
   row=$((row + 1))
 done
 # Slot 2 loops: its loop box, then its key.
-xdotool mousemove $((mx + 24 * s)) $((my + menu_h + (28 + 24) * s)) click 1
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+click_loop_box 1
+focus_main
 xdotool key 2
-xdotool mousemove $((mx + 300 * s)) $((my + 300 * s))
+xdotool mousemove $((main_x + 300 * ui_scale)) $((main_y + 300 * ui_scale))
 sleep 0.5
-import -window "$main" "$out"
+screenshot "$out" "$main_id"
 echo "wrote $out"

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
-
-#include "WaveLoader.h"
 
 namespace mixcore {
 
@@ -27,7 +26,7 @@ void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
   try {
     wave = std::make_unique<WaveData>();
     const WaveLoader loader(rate, channels);
-    if (!loader.Load(path.c_str(), *wave, error)) wave.reset();
+    if (loader.Load(path.c_str(), *wave, error, &control_) != LoadResult::Loaded) wave.reset();
   } catch (const std::bad_alloc&) {
     wave.reset();
     error = "there is not enough memory to hold it";
@@ -41,7 +40,13 @@ void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
   }
 }
 
-bool LoadJob::Progress(uint64_t*, uint64_t*) const { return false; }
+bool LoadJob::Progress(uint64_t* done, uint64_t* total) const {
+  const uint64_t all = control_.bytesTotal.load(std::memory_order_relaxed);
+  if (all == 0) return false;
+  if (done) *done = std::min(control_.bytesDone.load(std::memory_order_relaxed), all);
+  if (total) *total = all;
+  return true;
+}
 
 std::unique_ptr<WaveData> LoadJob::Take(std::string& error) {
   if (thread_.joinable()) thread_.join();

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "WaveData.h"
+#include "WaveLoader.h"
 #include "mixer.h"
 
 namespace mixcore {
@@ -35,13 +36,13 @@ class LoadJob {
   MixLoadHandle Handle() const { return handle_; }
   MixSessionHandle Session() const { return session_; }
 
-  // Asks the load to stop; its result, if it ends anyway, is never taken.
-  void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
-  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  // Asks the load to stop, which it does within a block of the loader's;
+  // its result, if it ends anyway, is never taken.
+  void Cancel() { control_.cancel.store(true, std::memory_order_relaxed); }
   // The thread's work is over: Take returns at once.
   bool Ended() const { return ended_.load(std::memory_order_acquire); }
 
-  // Work done and in all, in the loader's units; false while it cannot tell.
+  // Bytes of the file read and in all; false while the size is not known.
   bool Progress(uint64_t* done, uint64_t* total) const;
 
   // Once Ended: joins the thread and hands over the wave (null on failure)
@@ -54,7 +55,7 @@ class LoadJob {
   const MixLoadHandle handle_;
   const MixSessionHandle session_;
   const int wakeFd_;
-  std::atomic<bool> cancelled_{false};
+  LoadControl control_;
   std::atomic<bool> ended_{false};
   // Written by the job's thread before ended_ is set, read after.
   std::unique_ptr<WaveData> wave_;

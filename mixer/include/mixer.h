@@ -277,14 +277,14 @@ MixLoadHandle MixBeginLoad(MixSessionHandle session, const char* path, uint32_t 
 
 // Cancels a load that has not been told yet: its wave never lands, and the
 // sink never hears of it, even when its work has already ended. Returns at
-// once; the load's threads stop at the loader's next chance and are reaped
-// later (MixEndLoads waits for them). Refused for a load that is unknown,
+// once; the load's threads stop within one block of the loader's (a few
+// milliseconds) and are reaped later (MixEndLoads waits for them). Refused for a load that is unknown,
 // told already or cancelled. UI thread.
 uint16_t MixCancelLoad(MixLoadHandle load);
 
-// How far a load has got: `done` of `total` units of work (input frames).
-// False, leaving both alone, while the load cannot tell (yet), and for a
-// load that has ended or is unknown. UI thread.
+// How far a load has got: `done` of `total` bytes of its file read. False,
+// leaving both alone, before the file's size is known, and for a load that
+// has been told, cancelled or is unknown. UI thread.
 bool MixLoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total);
 
 // Receives the ends of loads, on the UI thread, one call per load. `context`
@@ -294,6 +294,6 @@ using MixLoadSink = void (*)(void* context, const MixLoadEnd* end);
 void MixSetLoadSink(MixLoadSink sink, void* context);
 
 // Cancels every load and returns once no thread of any load runs: for the
-// end of the run. How long it waits is how long the loader takes to notice a
-// cancel. UI thread.
+// end of the run. It waits as long as the loader takes to see a cancel, a
+// few milliseconds. UI thread.
 void MixEndLoads();

@@ -32,33 +32,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 # sound: the program's start-up rate, so that nothing resamples on the way.
 sink_rate=11025
 
-# Records the sink's monitor into $work/$1.raw as mono at $sink_rate. The
-# recorder's low latency keeps the null sink in short blocks: a stream that
-# opens while it sleeps through a long one would wait for its end.
-start_recording() {
-  parec -d jtest.monitor --format=s16le --rate="$sink_rate" --channels=1 --raw \
-    --latency-msec=20 >"$work/$1.raw" &
-  rec_pid=$!
-  pids+=("$rec_pid")
-}
-stop_recording() { kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; }
-
 # $work/TONE.WAV and its samples $work/tone.raw: one second of a 220 Hz tone
 # at $sink_rate, a whole number of periods, so that it loops without a step.
 make_tone() {
   sox -D -n -r "$sink_rate" -c 1 -b 16 "$work/TONE.WAV" synth 1 sine 220 vol 0.8
   sox "$work/TONE.WAV" -t raw "$work/tone.raw"
-}
-
-# Starts the program with slot 1 looping $1, given through the editor.
-start_looping() {
-  start_jingler
-  close_about_box
-  main_window_geometry
-  load_slot 0 "$1"
-  click_loop_box 0
-  focus_main
-  xdotool key 1
 }
 
 case "$case_name" in
@@ -103,21 +81,13 @@ case "$case_name" in
     close_about_box
     main_window_geometry
     load_slot 0 "$work/TONE.WAV"
-    parec -d jtest.monitor --format=s16le --rate=22050 --channels=1 --raw \
-      --latency-msec=20 >"$work/rec.raw" &
-    rec_pid=$!
-    pids+=("$rec_pid")
-    # A null sink that had no client sleeps in blocks of up to 2 s, and a
-    # stream opened meanwhile waits for the block to end: let the recorder
-    # bring it down to its own latency first. (The program opens its stream
-    # only when something plays.)
-    sleep 2.5
+    start_recording rec 22050
+    sleep 0.3
     focus_main
     xdotool key 1
     sleep 1.2
     stop_recording
-    peak="$(sox -t raw -r 22050 -e signed -b 16 -c 1 "$work/rec.raw" -n stat 2>&1 |
-            awk '/Maximum amplitude/ {print $3}')"
+    peak="$(peak_of "$work/rec.raw" 22050)"
     awk -v p="$peak" 'BEGIN { exit !(p > 0.2) }' ||
       fail "no sound on the sink (peak ${peak:-none}); stderr: $(cat "$work/err.log")"
     echo "peak on the sink: $peak"

@@ -26,8 +26,8 @@ build="$1"
 case_name="$2"
 id=io.github.jingler.Jingler
 
-# $work, cleanup, fail, need, wait_until: shared with the end-to-end tests.
-source "$(dirname "${BASH_SOURCE[0]}")/../app/session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+session_begin install
 
 if [ "$case_name" = no-test-deps ]; then
   source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
@@ -129,43 +129,27 @@ CASES
     ;;
 
   f1)
-    need Xvfb xdotool
     # Only the abstract socket: no TCP, no socket file under /tmp/.X11-unix.
     # No reset when the last client leaves: a resetting server refuses the
     # next connection for a moment.
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -nolisten unix -noreset \
-      >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    pids+=("$xvfb_pid")
-    exec 3>&-
-    wait_until 10 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    start_x -nolisten unix -noreset
     [ ! -e "/tmp/.X11-unix/X${DISPLAY#:}" ] || echo "note: Xvfb made a socket file as well"
-    wait_until 5 xdotool getmouselocation >/dev/null 2>&1 || fail "no X server on $DISPLAY"
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
     export SDL_AUDIODRIVER=dummy
 
-    visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
-    at_least() { [ "$(visible "$1")" -ge "$2" ]; }
-    exactly() { [ "$(visible "$1")" -eq "$2" ]; }
+    at_least() { [ "$(window_count "$1")" -ge "$2" ]; }
+    exactly() { [ "$(window_count "$1")" -eq "$2" ]; }
     # Starts the staged program, closes the About box, presses F1 in the
     # main window.
     start_and_press_f1() {
-      "$1" >"$work/out.log" 2>"$work/err.log" &
-      pid=$!
-      pids+=("$pid")
-      wait_until 10 at_least '^About$' 1 ||
-        fail "no About box; stderr: $(cat "$work/err.log"); X server: $(tail -3 "$work/xvfb.log")"
-      xdotool key Return
-      wait_until 3 exactly '^About$' 0 || fail "Return did not close the About box"
-      main="$(xdotool search --onlyvisible --name '^Jingler$' | head -n1)"
-      xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+      start_jingler
+      close_about_box
+      main="$(window_id Jingler)"
+      activate_window "$main"
       sleep 0.3
       xdotool key F1
     }
 
-    start_and_press_f1 "$jingler"
+    start_and_press_f1
     # The desktop matches the window to its entry by the window's class.
     if command -v xprop >/dev/null; then
       xprop -id "$main" WM_CLASS | grep -q "\"$id\"" ||
@@ -173,11 +157,11 @@ CASES
     fi
     wait_until 5 at_least '^Jingler Help' 1 ||
       fail "F1 showed no help window; stderr: $(cat "$work/err.log")"
-    kill "$pid"
+    kill "$jingler_pid"
 
     # The same program without its help file: one box saying so.
     rm "$usr/share/jingler/JINGLER.HLP"
-    start_and_press_f1 "$jingler"
+    start_and_press_f1
     wait_until 5 at_least '^Jingler$' 2 || fail "F1 without the help file showed no message"
     sleep 0.5
     exactly '^Jingler$' 2 || fail "more than one message box"
@@ -186,7 +170,7 @@ CASES
     sleep 0.5
     exactly '^Jingler$' 1 || fail "a second message box followed the first"
     exactly '^Jingler Help' 0 || fail "a help window appeared without a help file"
-    kill "$pid"
+    kill "$jingler_pid"
     ;;
 
   deb)
