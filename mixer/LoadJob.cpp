@@ -1,11 +1,19 @@
 #include "LoadJob.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 namespace mixcore {
+namespace {
+
+// How much lower a load thread's priority is than its creator's.
+constexpr int kNiceStep = 10;
+
+}  // namespace
 
 LoadJob::LoadJob(MixLoadHandle handle, MixSessionHandle session, std::string path, uint32_t rate,
                  uint16_t channels, int wakeFd)
@@ -21,6 +29,13 @@ LoadJob::~LoadJob() {
 }
 
 void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
+  // On a machine with few cores the load must yield to the window and the
+  // audio: this thread, and the loader's workers it starts (which inherit
+  // it), run at a lower priority. Linux keeps the nice value per thread.
+  const int tid = static_cast<int>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(nice + kNiceStep, 19));
   std::unique_ptr<WaveData> wave;
   std::string error;
   try {
