@@ -14,7 +14,7 @@ void Print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-int HandleCommandLine(int argc, char** argv) {
+int HandleCommandLine(int argc, char** argv, std::string* board) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString program = argc > 0 ? QFileInfo(arguments.first()).fileName() : "jingler";
@@ -28,6 +28,7 @@ int HandleCommandLine(int argc, char** argv) {
   const QCommandLineOption version({"v", "version"}, "Show the program's name and version and exit.");
   parser.addOption(help);
   parser.addOption(version);
+  parser.addPositionalArgument("board", "A board file to open at start.", "[BOARD.jingler]");
 
   // The usage line names the program as it was called, without its folder
   // (the parser has no application object to ask).
@@ -43,7 +44,13 @@ int HandleCommandLine(int argc, char** argv) {
     Print(stderr, program + ": " + parser.errorText() + "\n\n" + usage());
     return 2;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() == 1 && positional.first().endsWith(".jingler") && !parser.isSet(help) &&
+      !parser.isSet(version)) {
+    if (board != nullptr) *board = positional.first().toLocal8Bit().toStdString();
+    return -1;
+  }
+  if (!positional.isEmpty()) {
     Print(stderr, program + ": unexpected argument '" + parser.positionalArguments().first() +
                       "'\n\n" + usage());
     return 2;

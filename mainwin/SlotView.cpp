@@ -19,6 +19,7 @@ constexpr StateTexts Table[] = {
     {SlotState::Once, "once", "%t left", ""},
     {SlotState::Looping, "looping", "Looping, %t left in this pass", ", looping"},
     {SlotState::TimedLoop, "timed", "Timed loop, %t left in this pass", ", timed loop running"},
+    {SlotState::Missing, "missing", "Missing: %p", ""},
     {SlotState::Loading, "loading", "Loading\u2026", ""},
 };
 static_assert(std::size(Table) == static_cast<size_t>(SlotState::Loading) + 1,
@@ -50,7 +51,12 @@ SlotState SlotView::StateOf(bool looping, bool timed, bool sounding) {
 
 const char* SlotView::StateName() const { return TextsOf(State).name; }
 
-std::string SlotView::PlayHint() const { return Fill(TextsOf(State).playHint, Progress); }
+std::string SlotView::PlayHint() const {
+  std::string hint = Fill(TextsOf(State).playHint, Progress);
+  const size_t at = hint.find("%p");
+  if (at != std::string::npos) hint.replace(at, 2, Path);
+  return hint;
+}
 
 std::string SlotView::PlayName() const {
   return SlotName(Slot) + " play" + (Caption.empty() ? ", no sound" : ": " + Caption);

@@ -59,7 +59,7 @@ TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndEveryOtherSlotPlays) 
   ASSERT_TRUE(SlotLoading(Slot));
   EXPECT_EQ(play->Caption(), "a") << "the caption is shown at once";
   EXPECT_EQ(play->Hint(), "Loading\u2026");
-  EXPECT_EQ(play->Font().Color, clGray) << "greyed while it loads";
+  EXPECT_EQ(play->Font().Color, clGrayText) << "greyed while it loads";
   EXPECT_TRUE(play->Enabled()) << "enabled, as its caption says";
   EXPECT_EQ(MixWaveHandle{Slots[Slot].Play.Wave}, 0u);
   const TKey key = VK_0 + 1 + Slot;
@@ -72,7 +72,7 @@ TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndEveryOtherSlotPlays) 
   WaitForLoads();
   EXPECT_EQ(MixWaveFrames(MixSession, Slots[Slot].Play.Wave), AFrames);
   EXPECT_EQ(play->Hint(), "");
-  EXPECT_NE(play->Font().Color, clGray);
+  EXPECT_NE(play->Font().Color, clGrayText);
   TUserInput::KeyDown(&W(), key);
   EXPECT_EQ(LastPlayResult(), 0u) << "loaded, it plays";
 }
@@ -117,7 +117,7 @@ TEST_P(DuringALoad, NoStaleWaveLandsAndNothingIsTold) {
   EXPECT_EQ(Slots[Slot].Play.Session, MixSession);
   EXPECT_EQ(Slots[Slot].Play.Channel, row.channel);
   EXPECT_EQ(messages, 0);
-  EXPECT_NE(W().PlayButton(Slot)->Font().Color, clGray);
+  EXPECT_NE(W().PlayButton(Slot)->Font().Color, clGrayText);
 }
 
 void ConfirmClear() {
