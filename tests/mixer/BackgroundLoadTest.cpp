@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ void DeliverUntilTold(size_t count) {
     ::poll(&p, 1, 20);
     MixDeliverNotices();
   }
+}
+
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
 }
 
 class BackgroundLoad : public ::testing::Test {
@@ -114,6 +121,7 @@ TEST_F(BackgroundLoad, FailuresAreToldWithTheirReasonOrRefusedAtOnce) {
 
 TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
   OfflineMixer other(22, 1);
+  const int threads = ThreadCount();
   const MixLoadHandle cancelled = MixBeginLoad(mixer_.Session(), path_.c_str(), OpenFromFile);
   const MixLoadHandle ended = MixBeginLoad(mixer_.Session(), path_.c_str(), OpenFromFile);
   const MixLoadHandle closing = MixBeginLoad(other.Session(), path_.c_str(), OpenFromFile);
@@ -127,6 +135,11 @@ TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
   EXPECT_EQ(MixCancelLoad(ended), 0);
   EXPECT_EQ(MixCloseSession(other.Session()), 0);
   DeliverUntilTold(1);
+  // Every load's work over, none cancelled by anything but the calls above:
+  // whatever could land lands now.
+  for (int tries = 0; tries < 6000 && ThreadCount() > threads; ++tries) {
+    ::poll(&p, 1, 10);
+  }
   MixDeliverNotices();
   ASSERT_EQ(TellLog().size(), 1u);
   EXPECT_EQ(TellLog()[0].load, kept);
