@@ -4,7 +4,8 @@
 #  - the whole suite under AddressSanitizer + UBSan, UBSan halting on the
 #    first error, LeakSanitizer on (system-library leaks: lsan.supp);
 #  - the mixer and session tests under ThreadSanitizer, whose racing tests
-#    run the UI calls against a real audio thread.
+#    run the UI calls against a real audio thread, and the remote-control
+#    tests, whose listener threads post to the UI thread.
 # Benchmarks are not built, and the builds are optimised as the sanitizers
 # advise (-O1, line tables only), which also keeps CI short. Build folders:
 # $JINGLER_BUILD-asan and -tsan; JINGLER_JOBS sets the parallel jobs (the
@@ -35,8 +36,8 @@ LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir "$base-asan" --output-on-failure -j "$jobs" --timeout 600
 
-echo "== ThreadSanitizer: mixer and session tests"
-tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests)
+echo "== ThreadSanitizer: mixer, session and remote-control tests"
+tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
 configure "$base-tsan" -DJINGLER_TSAN=ON -DJINGLER_ASAN=OFF
 cmake --build "$base-tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 export SDL_AUDIODRIVER=dummy
