@@ -60,19 +60,7 @@ echo "# $(nproc) cores, the program on cores $cores; load average $(cut -d' ' -f
 free_gb="$(df -BG --output=avail "$work" | tail -n1 | tr -dc 0-9)"
 [ "$free_gb" -gt $((size_gb + 1)) ] || fail "only ${free_gb} GB free in $work"
 big="$work/long.wav"
-python3 - "$big" "$size_gb" <<'EOF'
-import struct, sys
-path, size = sys.argv[1], int(float(sys.argv[2]) * 1e9)
-rate, channels, width = 96000, 2, 4
-data = (size - 58) // (channels * width) * (channels * width)
-fmt = struct.pack('<HHIIHH', 3, channels, rate, rate * channels * width, channels * width, 32)
-with open(path, 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 12 + 8 + data) + b'WAVE')
-    f.write(b'fmt ' + struct.pack('<I', len(fmt)) + fmt)
-    f.write(b'fact' + struct.pack('<II', 4, data // (channels * width)))
-    f.write(b'data' + struct.pack('<I', data))
-    f.truncate(f.tell() + data)
-EOF
+python3 "$root/tests/support/long_wav.py" "$big" "$size_gb" || fail "cannot write $big"
 echo "# $(du -h --apparent-size "$big" | cut -f1) WAV, 96 kHz stereo float, $(du -h "$big" | cut -f1) on disk"
 
 rate=44100

@@ -21,18 +21,7 @@ rate=11025
 free_gb="$(df -BG --output=avail "$work" | tail -n1 | tr -dc 0-9)"
 [ "$free_gb" -ge 4 ] || { echo "skipped: only ${free_gb} GB free for the sparse file"; exit 77; }
 big="$work/long.wav"
-python3 - "$big" <<'EOF'
-import struct, sys
-rate, channels, width, size = 96000, 2, 4, 2 * 10**9
-data = (size - 58) // (channels * width) * (channels * width)
-fmt = struct.pack('<HHIIHH', 3, channels, rate, rate * channels * width, channels * width, 32)
-with open(sys.argv[1], 'wb') as f:
-    f.write(b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 12 + 8 + data) + b'WAVE')
-    f.write(b'fmt ' + struct.pack('<I', len(fmt)) + fmt)
-    f.write(b'fact' + struct.pack('<II', 4, data // (channels * width)))
-    f.write(b'data' + struct.pack('<I', data))
-    f.truncate(f.tell() + data)
-EOF
+python3 "$(dirname "${BASH_SOURCE[0]}")/../support/long_wav.py" "$big" 2 || fail "cannot write $big"
 sox -D -n -r "$rate" -c 1 -b 16 "$work/TONE.WAV" synth 0.6 sine 440 vol 0.5
 
 start_x

@@ -27,6 +27,13 @@ using Outcome = SlotLoadOutcome;
 
 std::string S(MixSessionHandle s) { return std::to_string(s); }
 
+// The recorded texts of a load's start in the session in force, and of a
+// cancel of the load that the last recorded call started.
+std::string BeginText(const std::string& path) {
+  return "MixBeginLoad(" + S(MixSession) + ", \"" + path + "\", 1)";
+}
+std::string CancelLastText() { return "MixCancelLoad(" + std::to_string(RecordedMixCalls().back().Result) + ")"; }
+
 // One end as a line: "2 loaded", "5 failed", "3 cancelled", with " (done)"
 // on the request's last.
 std::string Text(const SlotLoadEnd& end) {
@@ -138,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"ALoadLandsOnlyWhenDelivered",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
-                  calls = {"MixBeginLoad(" + S(MixSession) + ", \"" + c.files.a + "\", 1)"};
+                  calls = {BeginText(c.files.a)};
                   EXPECT_TRUE(SlotLoading(2));
                   EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, 0u) << "nothing to play yet";
                   EXPECT_EQ(Slots[2].Play.Session, MixSession);
@@ -150,43 +157,36 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"AFileThatIsNoWaveFailsWithNoWave",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.notAWave);
-                  calls = {"MixBeginLoad(" + S(MixSession) + ", \"" + c.files.notAWave + "\", 1)"};
+                  calls = {BeginText(c.files.notAWave)};
                 },
                 {"2 failed (done)"}, 0, 0},
         LoadRow{"AMissingFileFailsWithNoWave",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.gone);
-                  calls = {"MixBeginLoad(" + S(MixSession) + ", \"" + c.files.gone + "\", 1)"};
+                  calls = {BeginText(c.files.gone)};
                 },
                 {"2 failed (done)"}, 0, 0},
         LoadRow{"ASecondLoadOfTheSlotCancelsTheFirst",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
-                  const MixLoadHandle first = RecordedMixCalls().back().Result;
+                  calls = {BeginText(c.files.a), CancelLastText(), BeginText(c.files.b)};
                   c.Load(2, c.files.b);
-                  calls = {"MixBeginLoad(" + S(MixSession) + ", \"" + c.files.a + "\", 1)",
-                           "MixCancelLoad(" + std::to_string(first) + ")",
-                           "MixBeginLoad(" + S(MixSession) + ", \"" + c.files.b + "\", 1)"};
                 },
                 {"2 cancelled (done)", "2 loaded (done)"}, Files::BFrames, 1},
         LoadRow{"ACancelAfterTheLoadEndedStillLandsNothing",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
-                  const MixLoadHandle load = RecordedMixCalls().back().Result;
+                  calls = {BeginText(c.files.a), CancelLastText()};
                   WaitUntilEnded();
                   CancelSlotLoad(2);
-                  calls = {"MixBeginLoad(" + S(MixSession) + ", \"" + c.files.a + "\", 1)",
-                           "MixCancelLoad(" + std::to_string(load) + ")"};
                 },
                 {"2 cancelled (done)"}, 0, 0},
-        LoadRow{"CancellingEveryLoadLeavesOtherSlotsAlone",
+        LoadRow{"CancellingEveryLoadCancelsEachOnce",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
-                  const MixLoadHandle load = RecordedMixCalls().back().Result;
+                  calls = {BeginText(c.files.a), CancelLastText()};
                   CancelAllSlotLoads();
                   CancelAllSlotLoads();  // twice: nothing more to cancel
-                  calls = {"MixBeginLoad(" + S(MixSession) + ", \"" + c.files.a + "\", 1)",
-                           "MixCancelLoad(" + std::to_string(load) + ")"};
                 },
                 {"2 cancelled (done)"}, 0, 0},
         LoadRow{"ANewSessionCancelsAndReloadsIntoItself",
