@@ -252,9 +252,10 @@ bool MixNoSoundOutput();
 // Its wave joins its session only on the UI thread, inside
 // MixDeliverNotices, just before the load sink hears of it; until then
 // nothing can play it. MixPump lands none: it runs inside the program's own
-// handlers, and a load changes what the program holds only between them. A load that is cancelled, or whose session
-// closes first (MixCloseSession cancels the session's loads), never lands
-// and is never told. The notice fd becomes readable when a load ends.
+// handlers, and a load changes what the program holds only between them.
+// A load that is cancelled, or whose session closes first (MixCloseSession
+// cancels the session's loads), never lands and is never told. The notice
+// fd becomes readable when a load ends.
 
 using MixLoadHandle = uint32_t;  // 0 = none
 
@@ -278,8 +279,8 @@ MixLoadHandle MixBeginLoad(MixSessionHandle session, const char* path, uint32_t 
 // Cancels a load that has not been told yet: its wave never lands, and the
 // sink never hears of it, even when its work has already ended. Returns at
 // once; the load's threads stop within one block of the loader's (a few
-// milliseconds) and are reaped later (MixEndLoads waits for them). Refused for a load that is unknown,
-// told already or cancelled. UI thread.
+// milliseconds) and are reaped later (MixEndLoads waits for them). Refused
+// for a load that is unknown, told already or cancelled. UI thread.
 uint16_t MixCancelLoad(MixLoadHandle load);
 
 // How far a load has got: `done` of `total` bytes of its file read. False,
