@@ -17,7 +17,7 @@
 #   term   SIGTERM to the process's exit (N runs, default 5)
 # A long load is restarted (the slot edited again, which cancels the load
 # under way) as often as needed to cover the presses; a press counts only
-# while the load's threads run, which the program's thread count shows.
+# while the load's threads (named "jingler-load") run.
 # The program runs on the cores LIST (default: the first two this script
 # may use), the size of a small machine, where the load competes with the
 # window and the audio for the same cores.
@@ -70,9 +70,8 @@ wave() { sox -t raw -r "$rate" -e signed -b 16 -c 1 "$work/$1.raw" "$work/$1.wav
 "$pcm_scan" tone "$work/burst.raw" "$rate" 0.03 441 && wave burst
 "$pcm_scan" tone "$work/tone.raw" "$rate" 1 441 && wave tone
 
-threads() { ls "/proc/$jingler_pid/task" 2>/dev/null | wc -l; }
-# True while the program runs more threads than before any load.
-loading() { [ "$(threads)" -gt "$idle_threads" ]; }
+# True while the program runs a load thread (the mixer names them).
+loading() { grep -qx jingler-load /proc/"$jingler_pid"/task/*/comm 2>/dev/null; }
 
 # Config. > Mixer: 44 kBd, stereo, OK.
 mixer_44k_stereo() {
@@ -96,7 +95,6 @@ start_pinned() {
   main_window_geometry
   mixer_44k_stereo
   sleep 0.5
-  idle_threads="$(threads)"
 }
 
 # Starts the long load into slot 5 and waits until its threads run.
@@ -131,19 +129,28 @@ summary() {
     }' <<<"$values"
 }
 
-# The CLOCK_MONOTONIC time (ns) at which the program's thread count falls
-# back to $idle_threads, written to $1: the load's end.
+# The CLOCK_MONOTONIC time (ns) at which the program's last load thread
+# ends, written to $1: the load's end.
 watch_load_end() {
-  python3 - "$jingler_pid" "$idle_threads" >"$1" <<'EOF'
+  python3 - "$jingler_pid" >"$1" <<'EOF'
 import os, sys, time
-pid, idle = sys.argv[1], int(sys.argv[2])
-while True:
-    try:
-        if len(os.listdir(f"/proc/{pid}/task")) <= idle:
-            break
-    except FileNotFoundError:
-        break
-    time.sleep(0.002)
+tasks = f"/proc/{sys.argv[1]}/task"
+
+def loading():
+    for tid in os.listdir(tasks):
+        try:
+            with open(f"{tasks}/{tid}/comm") as f:
+                if f.read().strip() == "jingler-load":
+                    return True
+        except OSError:
+            pass
+    return False
+
+try:
+    while loading():
+        time.sleep(0.002)
+except OSError:
+    pass
 print(time.monotonic_ns())
 EOF
 }
@@ -182,7 +189,7 @@ focus_main
 
 begin_load
 start_s=$EPOCHREALTIME
-wait_until 600 bash -c "! [ \$(ls /proc/$jingler_pid/task | wc -l) -gt $idle_threads ]"
+wait_until 600 bash -c "! grep -qx jingler-load /proc/$jingler_pid/task/*/comm"
 echo "# the load alone takes $(awk -v a="$start_s" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s here (from the editor's OK)"
 sleep 0.5
 

@@ -1,5 +1,6 @@
 #include "LoadJob.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@ namespace {
 
 // How much lower a load thread's priority is than its creator's.
 constexpr int kNiceStep = 10;
+constexpr const char* kThreadName = "jingler-load";
 
 }  // namespace
 
@@ -29,6 +31,9 @@ LoadJob::~LoadJob() {
 }
 
 void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
+  // Named for the operator's `top -H` and the benchmarks; the loader's
+  // workers inherit the name.
+  ::pthread_setname_np(::pthread_self(), kThreadName);
   // On a machine with few cores the load must yield to the window and the
   // audio: this thread, and the loader's workers it starts (which inherit
   // it), run at a lower priority. Linux keeps the nice value per thread.

@@ -1,7 +1,7 @@
 // One wave file loaded off the UI thread: a thread of the job's own runs the
 // loader (whose workers it may fan out to), at a lower priority than the
 // window's and the audio's, and keeps the result until the UI thread takes
-// it. The job never touches a session: the wave joins one only
+// it. Its threads are named "jingler-load". The job never touches a session: the wave joins one only
 // when the UI thread lands it.
 //
 // Threads: construct, Take and destroy on the UI thread; Cancel, Ended and

@@ -30,9 +30,8 @@ start_jingler
 close_about_box
 main_window_geometry
 load_slot 0 "$work/TONE.WAV"
-sleep 0.5
-idle_threads="$(ls "/proc/$jingler_pid/task" | wc -l)"
-loading() { [ "$(ls "/proc/$jingler_pid/task" 2>/dev/null | wc -l)" -gt "$idle_threads" ]; }
+# The mixer names its load threads.
+loading() { grep -qx jingler-load /proc/"$jingler_pid"/task/*/comm 2>/dev/null; }
 
 load_slot 4 "$work/long.wav"
 loading || fail "the editor closed, but no load runs"

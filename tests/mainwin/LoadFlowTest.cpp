@@ -50,7 +50,7 @@ class LoadFlow : public MainWindowTest {
   }
 };
 
-TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndEveryOtherSlotPlays) {
+TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndTheRestWorks) {
   GiveSlotSound(0, "other.wav", 500);
   const std::string a = Wave("a.wav", AFrames);
   EditFile(Slot, a);
@@ -68,6 +68,16 @@ TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndEveryOtherSlotPlays) 
   W().Button0->Click();
   EXPECT_EQ(LastPlayResult(), 0u) << "another slot plays";
   W().QuBtn->Click();
+  // The timed loop goes on: slot 1 timed, pressed, its end replays it.
+  ChooseTimed("1");
+  W().Button0->Click();
+  TMessage done{WaveDoneMessage, 0, 0, 0};
+  W().WaveDone(done);
+  EXPECT_TRUE(W().LoopTimer->Running());
+  W().LoopTimerTimer(W().LoopTimer);
+  EXPECT_EQ(LastPlayResult(), 0u) << "the timed slot replays";
+  W().QuBtn->Click();
+  EXPECT_TRUE(SlotLoading(Slot)) << "all of it while the load was under way";
 
   WaitForLoads();
   EXPECT_EQ(MixWaveFrames(MixSession, Slots[Slot].Play.Wave), AFrames);

@@ -8,7 +8,8 @@
 void WireMixerNotices();
 
 // While held, the message loop does not deliver the mixer's notices: a
-// background load that ends meanwhile lands only at the next delivery made
-// by other means (MixDeliverNotices, MixPump) or once released. For tests
-// that need a load to be still under way across a modal run.
+// background load that ends meanwhile lands only when the test calls
+// MixDeliverNotices itself (WaitForSlotLoads does). End-of-play notices
+// still come with the next MixPump. For tests that need a load to be still
+// under way across a modal run.
 void HoldMixerNotices(bool hold);
