@@ -36,6 +36,8 @@ SlotReport RemoteWindow::Slot(int i) const {
       case SlotState::Looping: report.State = RemoteSlotState::Looping; break;
       case SlotState::TimedLoop: report.State = RemoteSlotState::Timed; break;
       case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
+      // Not reached: a slot loads with no wave yet, told as missing above.
+      case SlotState::Loading: report.State = RemoteSlotState::Missing; break;
     }
   }
   return report;

@@ -14,6 +14,7 @@
 #include "LoadJob.h"
 #include "SessionCore.h"
 #include "WaveLoader.h"
+#include "WaveReaper.h"
 
 namespace mixcore {
 namespace {
@@ -387,6 +388,7 @@ void MixerCore::EndLoads() {
   s.loads.clear();
   s.ended.clear();
   s.cancelled.clear();
+  WaveReaper::Instance().Drain();
 }
 
 void MixerCore::DeliverLoadEnds() {

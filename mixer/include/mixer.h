@@ -294,7 +294,9 @@ bool MixLoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total);
 using MixLoadSink = void (*)(void* context, const MixLoadEnd* end);
 void MixSetLoadSink(MixLoadSink sink, void* context);
 
-// Cancels every load and returns once no thread of any load runs: for the
-// end of the run. It waits as long as the loader takes to see a cancel, a
-// few milliseconds. UI thread.
+// Cancels every load and returns once no thread of any load runs, nor of
+// the library's freeing of released waves' memory (which runs off the
+// calling thread: giving back a large wave takes tens of milliseconds): for
+// the end of the run. It waits as long as the loader takes to see a cancel,
+// a few milliseconds, and as the memory takes to go. UI thread.
 void MixEndLoads();
