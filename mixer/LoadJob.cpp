@@ -1,12 +1,12 @@
 #include "LoadJob.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
+
+#include "ThreadPriority.h"
 
 namespace mixcore {
 namespace {
@@ -36,11 +36,8 @@ void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
   ::pthread_setname_np(::pthread_self(), kThreadName);
   // On a machine with few cores the load must yield to the window and the
   // audio: this thread, and the loader's workers it starts (which inherit
-  // it), run at a lower priority. Linux keeps the nice value per thread.
-  const int tid = static_cast<int>(::gettid());
-  errno = 0;
-  const int nice = ::getpriority(PRIO_PROCESS, tid);
-  if (errno == 0) ::setpriority(PRIO_PROCESS, tid, std::min(nice + kNiceStep, 19));
+  // it), run at a lower priority.
+  LowerThisThreadsPriority(kNiceStep);
   std::unique_ptr<WaveData> wave;
   std::string error;
   try {

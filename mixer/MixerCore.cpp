@@ -202,8 +202,10 @@ uint16_t MixerCore::Play(const PlayParams* params) {
     return kRefused;
   SessionCore* core = state_->Find(params->Session);
   if (core == nullptr) return kRefused;
+  // The play goes to the renderer first; what the reclaim frees may wait.
+  const bool played = core->Play(*params);
   core->Reclaim();
-  return core->Play(*params) ? kDone : kRefused;
+  return played ? kDone : kRefused;
 }
 
 uint16_t MixerCore::FlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {

@@ -1,10 +1,14 @@
 #include "WaveReaper.h"
 
+#include "ThreadPriority.h"
+
 namespace mixcore {
 namespace {
 
 // Below this, freeing costs less than handing over.
 constexpr size_t kFreeAtOnceBytes = size_t{1} << 20;
+// Freeing yields to the window and the audio, as loading does.
+constexpr int kNiceStep = 10;
 
 }  // namespace
 
@@ -40,6 +44,7 @@ void WaveReaper::Drain() {
 }
 
 void WaveReaper::Work() {
+  LowerThisThreadsPriority(kNiceStep);
   for (;;) {
     std::vector<std::unique_ptr<WaveData>> batch;
     {

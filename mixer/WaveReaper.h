@@ -4,7 +4,8 @@
 // waves are freed at once, where they are handed over.
 //
 // Threads: Dispose and Drain from any thread. The reaper's one worker runs
-// only while there is something to free.
+// only while there is something to free, at a lower priority than the
+// window's and the audio's.
 #pragma once
 
 #include <memory>

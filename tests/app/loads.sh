@@ -4,8 +4,9 @@
 #
 #   loads.sh JINGLER PCM_SCAN
 #
-# A 2 GB WAV (sparse, 96 kHz stereo float: every frame is decoded, the disk
-# reads nothing) is given to slot 5 through its editor. While it loads:
+# The program runs on one core. A 2 GB WAV (sparse, 96 kHz stereo float:
+# every frame is decoded, the disk reads nothing) is given to slot 5 through
+# its editor. While it loads:
 # the editor has closed, slot 5 shows that it loads (a screenshot is kept in
 # $JINGLER_E2E_SHOTS when that names a folder), slot 1's key sounds at the
 # sink; a second edit of slot 5 starts the load again, and SIGTERM then ends
@@ -27,6 +28,9 @@ sox -D -n -r "$rate" -c 1 -b 16 "$work/TONE.WAV" synth 0.6 sine 440 vol 0.5
 start_x
 start_sound "rate=$rate channels=1"
 start_jingler
+# On one core, so that the load lasts through the checks on a fast machine
+# too, and competes with the window and the audio for that core.
+taskset -a -pc "$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')" "$jingler_pid" >/dev/null
 close_about_box
 main_window_geometry
 load_slot 0 "$work/TONE.WAV"

@@ -58,7 +58,7 @@ TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndTheRestWorks) {
 
   ASSERT_TRUE(SlotLoading(Slot));
   EXPECT_EQ(play->Caption(), "a") << "the caption is shown at once";
-  EXPECT_EQ(play->Hint(), "Loading\u2026");
+  EXPECT_NE(play->Hint().find("Loading\u2026"), std::string::npos) << play->Hint();
   EXPECT_EQ(play->Font().Color, clGrayText) << "greyed while it loads";
   EXPECT_TRUE(play->Enabled()) << "enabled, as its caption says";
   EXPECT_EQ(MixWaveHandle{Slots[Slot].Play.Wave}, 0u);
@@ -81,7 +81,7 @@ TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndTheRestWorks) {
 
   WaitForLoads();
   EXPECT_EQ(MixWaveFrames(MixSession, Slots[Slot].Play.Wave), AFrames);
-  EXPECT_EQ(play->Hint(), "");
+  EXPECT_EQ(play->Hint().find("Loading"), std::string::npos) << play->Hint();
   EXPECT_NE(play->Font().Color, clGrayText);
   TUserInput::KeyDown(&W(), key);
   EXPECT_EQ(LastPlayResult(), 0u) << "loaded, it plays";

@@ -75,7 +75,7 @@ install_missing() {
 # runs never collide), with $x_screen and any further Xvfb options given;
 # exports DISPLAY, and unsets WAYLAND_DISPLAY so that the program takes X.
 start_x() {
-  need Xvfb xdotool
+  need Xvfb xdotool xwininfo
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "${x_screen:-800x600x24}" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -225,13 +225,25 @@ close_about_box() {
   wait_until 3 window_gone About || fail "Return did not close the About box"
 }
 
+# X, Y, WIDTH, HEIGHT: window $1's client area on the screen, from the X
+# server's absolute position. (xdotool's geometry counts a reparenting
+# window manager's frame offset twice.)
+window_geometry() {
+  local info
+  info="$(xwininfo -id "$1")"
+  X="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+  Y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+  WIDTH="$(sed -n 's/^ *Width: *//p' <<<"$info")"
+  HEIGHT="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+}
+
 # The main window's origin and the height of its menu bar, from the window's
 # geometry: the client area is 265 design pixels high.
 main_window_geometry() {
-  local id X Y WIDTH HEIGHT SCREEN
+  local id X Y WIDTH HEIGHT
   id="$(window_ids '^Jingler' | head -n1)"
   [ -n "$id" ] || fail "no main window"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  window_geometry "$id"
   main_id="$id"
   main_x="$X"
   main_y="$Y"
@@ -282,9 +294,9 @@ click_play() { click_main 124 $((28 + 24 * $1)); }
 load_slot() {
   click_main 220 $((28 + 24 * $1))
   wait_until 5 window_named "Edit Button Settings" || fail "no slot editor"
-  local editor X Y WIDTH HEIGHT SCREEN
+  local editor X Y WIDTH HEIGHT
   editor="$(window_id "Edit Button Settings")"
-  eval "$(xdotool getwindowgeometry --shell "$editor")"
+  window_geometry "$editor"
   click_at "$X $Y" 160 24 --repeat 2 --delay 80
   wait_until 5 window_named "Load Wave File" || fail "no file dialog"
   sleep 0.6
@@ -303,6 +315,15 @@ load_slot() {
   fail "OK did not close the editor"
 }
 
+# Gives slots 1, 2, ... the waves $1, $2, ... through the slot editor.
+load_slots() {
+  local row=0 wave
+  for wave in "$@"; do
+    load_slot "$row" "$wave"
+    row=$((row + 1))
+  done
+}
+
 # Starts the program with slot 1 looping $1, given through the editor, and
 # presses its key.
 start_looping() {
@@ -319,9 +340,9 @@ start_looping() {
 choose_mixer() {
   choose_last_item 1
   wait_until 5 window_named "Mixer Settings" || fail "no mixer settings dialog"
-  local box X Y WIDTH HEIGHT SCREEN
+  local box X Y WIDTH HEIGHT
   box="$(window_id "Mixer Settings")"
-  eval "$(xdotool getwindowgeometry --shell "$box")"
+  window_geometry "$box"
   click_at "$X $Y" $((30 + 72 * $1)) 24
   sleep 0.2
   click_at "$X $Y" 60 84
