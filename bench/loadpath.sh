@@ -22,6 +22,7 @@
 # may use), the size of a small machine, where the load competes with the
 # window and the audio for the same cores.
 #
+# LOADPATH_VERBOSE=1 prints every press of every round during the load.
 # Builds nothing: run scripts/setup.sh first. The build is $JINGLER_BUILD,
 # else build/ beside this folder. Takes about 3 minutes. Needs Xvfb, xdotool,
 # pulseaudio, parec, sox, python3 and 2 GB of free disk space for the file,
@@ -176,6 +177,8 @@ during_load() {
     wait "$watcher" 2>/dev/null
     lines="$(awk -v end="$end" '$1 == "press" && (end == "" || $NF + 0 < end + 0)' <<<"$lines")"
     [ -n "$lines" ] && echo "$lines" >>"$work/$kind-load.txt"
+    # Each round's presses, for a look at where in a round the slow ones fall.
+    [ -n "${LOADPATH_VERBOSE:-}" ] && sed "s/^/# $kind round: /" <<<"$lines" >&2
     got="$(grep -c . "$work/$kind-load.txt")"
   done
   summary "$kind, during the load" <"$work/$kind-load.txt"

@@ -367,7 +367,7 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
   EXPECT_EQ(W().PlayButton(4)->Caption(), "Kept");  // ".hidden" gives none
   for (int i = 2; i <= 4; ++i) {
     EXPECT_EQ(Slots[i].WavePath, paths[i - 2]);
-    EXPECT_NE(Slots[i].Play.Wave, 0u);
+    EXPECT_NE(MixWaveHandle{Slots[i].Play.Wave}, 0u);
     EXPECT_TRUE(W().PlayButton(i)->Enabled());
   }
   EXPECT_EQ(Slots[3].Play.Channel, 6);

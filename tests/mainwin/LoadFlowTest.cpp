@@ -53,6 +53,9 @@ class LoadFlow : public MainWindowTest {
 TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndTheRestWorks) {
   GiveSlotSound(0, "other.wav", 500);
   const std::string a = Wave("a.wav", AFrames);
+  // Handlers that let pending messages run (a timed press) must not land
+  // the load before the checks are done.
+  HoldMixerNotices(true);
   EditFile(Slot, a);
   TButton* play = W().PlayButton(Slot);
 
@@ -78,6 +81,7 @@ TEST_F(LoadFlow, DuringTheLoadTheSlotPlaysNothingShowsItAndTheRestWorks) {
   EXPECT_EQ(LastPlayResult(), 0u) << "the timed slot replays";
   W().QuBtn->Click();
   EXPECT_TRUE(SlotLoading(Slot)) << "all of it while the load was under way";
+  HoldMixerNotices(false);
 
   WaitForLoads();
   EXPECT_EQ(MixWaveFrames(MixSession, Slots[Slot].Play.Wave), AFrames);

@@ -30,6 +30,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  HoldMixerNotices(false);
   TUserInput::AnswerFileDialogs(nullptr);
   TUserInput::AnswerMessages(nullptr);
   if (Jingler != nullptr) {
