@@ -13,7 +13,8 @@
 #   ctrl   Ctrl to the first 5 ms of silence at the sink, a looping tone
 #          sounding (N presses, default 20)
 #   digit  the digit key of another slot to its first sample at the sink
-#          (N presses)
+#          (N presses), with another slot looping silence so that the
+#          output runs
 #   term   SIGTERM to the process's exit (N runs, default 5)
 # A long load is restarted (the slot edited again, which cancels the load
 # under way) as often as needed to cover the presses; a press counts only
@@ -70,6 +71,7 @@ start_sound "rate=$rate channels=2"
 wave() { sox -t raw -r "$rate" -e signed -b 16 -c 1 "$work/$1.raw" "$work/$1.wav"; }
 "$pcm_scan" tone "$work/burst.raw" "$rate" 0.03 441 && wave burst
 "$pcm_scan" tone "$work/tone.raw" "$rate" 1 441 && wave tone
+head -c $((rate * 2)) /dev/zero >"$work/silence.raw" && wave silence
 
 # True while the program runs a load thread (the mixer names them).
 loading() { grep -qx jingler-load /proc/"$jingler_pid"/task/*/comm 2>/dev/null; }
@@ -187,7 +189,9 @@ during_load() {
 start_pinned
 load_slot 0 "$work/burst.wav"
 load_slot 2 "$work/tone.wav"
+load_slot 6 "$work/silence.wav"
 click_loop_box 2
+click_loop_box 6
 focus_main
 
 begin_load
@@ -199,7 +203,14 @@ sleep 0.5
 echo "## Ctrl to silence at the sink, a tone looping on slot 3"
 presses_of "$presses" Control_L --silence 3 | summary "ctrl, no load (reference)"
 during_load ctrl 5
-echo "## the digit key of another slot to its sound at the sink"
+echo "## the digit key of another slot to its sound at the sink, the output running"
+# Slot 7 loops silence throughout, so that every press finds the output
+# running: a first press after the output has gone idle also waits for the
+# output to start again, which is the output's figure (realpath.sh's "from
+# idle"), not the load's, and the rounds below would have one in four.
+focus_main
+xdotool key 7
+sleep 0.5
 presses_of "$presses" 1 | summary "digit, no load (reference)"
 during_load digit 5
 
