@@ -177,6 +177,7 @@ during_load() {
     if ! kill -0 "$watcher" 2>/dev/null; then end="$(cat "$work/end.txt")"; else end=""; fi
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null
+    [ -n "${LOADPATH_VERBOSE:-}" ] && sed "s/^/# $kind raw (load end ${end:-later}): /" <<<"$lines" >&2
     lines="$(awk -v end="$end" '$1 == "press" && (end == "" || $NF + 0 < end + 0)' <<<"$lines")"
     [ -n "$lines" ] && echo "$lines" >>"$work/$kind-load.txt"
     # Each round's presses, for a look at where in a round the slow ones fall.
