@@ -109,6 +109,7 @@ class BoardFlow : public MainWindowTest {
     AnswerFile(path.string());
     if (AnySound()) AnswerClear(confirm);
     W().LoadCfg->Click();
+    WaitForLoads();
   }
   static bool AnySound() {
     for (const SoundSlot& s : Slots)
