@@ -44,7 +44,8 @@ BoardKeeper::BoardKeeper(TJingler& window)
       loadDialog_(new TOpenDialog(&window)),
       saveDialog_(new TSaveDialog(&window)),
       progress_(std::make_unique<TProgressDialog>()),
-      progressTimer_(new TTimer(&window)) {
+      progressTimer_(new TTimer(&window)),
+      progressAfterMs_(ProgressAfterMs) {
   loadDialog_->Title = "Load Board";
   loadDialog_->Filter = BoardFilter;
   loadDialog_->DefaultExt = BoardExt;
@@ -178,7 +179,7 @@ bool BoardKeeper::ReadAndApply(const std::string& path) {
   Remember(path);
   window_.ShowSlotStates();
   if (loading_) {
-    progressTimer_->SetInterval(ProgressAfterMs);
+    progressTimer_->SetInterval(progressAfterMs_);
   } else {
     ShowLoadBox();
   }

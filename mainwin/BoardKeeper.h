@@ -73,6 +73,9 @@ class BoardKeeper {
   // they still load, the progress dialog, until they have loaded or the
   // operator cancels what has not loaded yet.
   void ShowProgressIfLoading();
+  // How long the waves load before that tick (half a second); 0: no tick,
+  // for tests that call ShowProgressIfLoading themselves.
+  void SetProgressAfter(uint32_t milliseconds) { progressAfterMs_ = milliseconds; }
   TProgressDialog* Progress() const { return progress_.get(); }
 
   // The set-up as the window and the slot table hold it now.
@@ -113,4 +116,5 @@ class BoardKeeper {
   std::vector<std::string> notes_;
   std::unique_ptr<TProgressDialog> progress_;
   TTimer* progressTimer_;
+  uint32_t progressAfterMs_;
 };

@@ -5,8 +5,8 @@
 // Run shows it modally and asks `poll` how far the work is every `pollMs`
 // while it is shown. The work's owner ends the run with Finish once the
 // work is over, from inside the run (a timer, a posted message, a notice);
-// outside a run it does nothing. Cancel, Esc and the window's close box end
-// the run as cancelled; Enter does not, so a stray key cancels nothing.
+// outside a run it does nothing. Cancel (clicked, or Enter while it has the
+// focus), Esc and the window's close box end the run as cancelled.
 #pragma once
 
 #include <cstdint>
