@@ -516,7 +516,7 @@ TEST_F(BoardFlow, OldWavesGoFirstThenTheBoardLoadsAllAtOnce) {
     EXPECT_TRUE(SlotLoading(i));
     EXPECT_EQ(MixWaveHandle{Slots[i].Play.Wave}, 0u);
     EXPECT_FALSE(W().Boards->Missing(i));
-    EXPECT_EQ(W().PlayButton(i)->Hint(), "Loading\u2026");
+    EXPECT_EQ(W().PlayButton(i)->Hint(), "Play slot " + std::to_string(i + 1) + " (key " + std::to_string(i + 1) + ")\nLoading\u2026");
   }
   HoldMixerNotices(false);
   WaitForLoads();
