@@ -230,6 +230,7 @@ void BoardKeeper::LoadWaves(const std::vector<int>& which) {
   // request_ is set: LoadEnded then clears loading_ and the request is over.
   const SlotLoadRequest request = LoadSlots(which, [this, board](const SlotLoadEnd& end) { LoadEnded(board, end); });
   request_ = loading_ ? request : 0;
+  window_.LoadsBegan(which);
 }
 
 void BoardKeeper::LoadEnded(uint32_t board, const SlotLoadEnd& end) {

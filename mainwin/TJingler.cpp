@@ -803,10 +803,7 @@ void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Pa
     if (Application) Application->Beep();
     return;
   }
-  const std::vector<WaveLoadFailure> failures = DropSoundFiles(*this, i, Paths);
-  std::string text;
-  for (const WaveLoadFailure& failure : failures) text += (text.empty() ? "" : "\n\n") + WaveLoadMessage(failure);
-  if (!text.empty()) Application->ShowWarning(WaveLoadTitle(failures.size()), text);
+  DropSoundFiles(*this, i, Paths);
 }
 
 void TJingler::OpenBoard(const std::string& path) {

@@ -130,6 +130,11 @@ class TJingler : public TForm {
   // A board from outside the menu (the command line, a drop): loaded as
   // Config. -> Load does, or refused with a beep under the safety lock.
   void OpenBoard(const std::string& path);
+  // Loads slot i's new path in the background; the operator hears of a
+  // failure once it has ended.
+  void LoadSlotWave(int i);
+  // Marks the start of loads, for the loading look.
+  void LoadsBegan(const std::vector<int>& slots);
   // Files dropped on the window: a board loads as OpenBoard does; sound
   // files on a play button fill that slot and the ones after it. Refused
   // with a beep under the safety lock, or anywhere else on the window.
@@ -193,11 +198,6 @@ class TJingler : public TForm {
   // Loading state): a progress bar once the load has taken half a second.
   // True while it loads.
   bool ShowLoading(int i);
-  // Loads slot i's new path in the background; the operator hears of a
-  // failure once it has ended.
-  void LoadSlotWave(int i);
-  // Marks the start of loads, for the loading look.
-  void LoadsBegan(const std::vector<int>& slots);
   // Shows the boxes for loads that failed, from the message loop: a load's
   // end is told inside other calls, where no modal run may start.
   void ShowLoadFailures(TMessage& Message);

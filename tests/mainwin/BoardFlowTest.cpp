@@ -431,6 +431,7 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
   Slots[3].Play.Channel = 6;
   Slots[3].Play.Flags = PlayLruChannel;
   TUserInput::DropFiles(W().PlayButton(2), paths);
+  WaitForLoads();
   EXPECT_EQ(W().PlayButton(2)->Caption(), "Fanfare");
   EXPECT_EQ(W().PlayButton(3)->Caption(), "a-very-long-");
   EXPECT_EQ(W().PlayButton(4)->Caption(), "Kept");  // ".hidden" gives none
@@ -446,6 +447,16 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
   // From slot 8 only one fits.
   TUserInput::DropFiles(W().PlayButton(7), paths);
   EXPECT_EQ(Slots[7].WavePath, paths[0]);
+
+  // A file that is no sound keeps its slot's path and is told once loaded.
+  CatchMessages();
+  const std::string notAWave = WriteNotAWave("notes.wav");
+  TUserInput::DropFiles(W().PlayButton(0), {notAWave});
+  WaitForLoads();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Slot 1: the wave file\n" + notAWave), std::string::npos) << messages[0];
+  EXPECT_EQ(Slots[0].WavePath, notAWave);
+  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, 0u);
 }
 
 // Under the safety lock a drop, a board from outside and the menu are all
