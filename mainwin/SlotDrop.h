@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 class TJingler;
 
 // Gives slots `first`, `first` + 1, ... the files `paths` (those past slot

@@ -36,12 +36,13 @@ int TProgressDialog::Run(TProgressPoll poll, uint32_t pollMs) {
   poll_ = std::move(poll);
   Poll();
   timer_->SetInterval(pollMs);
-  const int result = ShowModal();
+  ShowModal();
   timer_->SetInterval(0);
   poll_ = nullptr;
-  // A Finish that came with the operator's Cancel in one pass of the loop:
-  // the work is over, so nothing is left to cancel.
-  return finished_ ? mrOk : (result == mrOk ? mrOk : mrCancel);
+  // Only Finish ends the run as finished. One that came with the operator's
+  // Cancel in one pass of the loop wins: the work is over, nothing is left
+  // to cancel.
+  return finished_ ? mrOk : mrCancel;
 }
 
 void TProgressDialog::Finish() {
