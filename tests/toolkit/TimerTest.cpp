@@ -29,24 +29,26 @@ TEST_F(TimerFixture, IntervalZeroNeverTicks) {
 }
 
 TEST_F(TimerFixture, ANewIntervalStartsTheCountdownFromZero) {
-  timer->SetInterval(100);
-  TUserInput::Wait(60);
+  // Margins of 60 ms and more, so that a loaded machine's stalls do not
+  // decide it: a countdown kept would tick at 300, a restarted one at 481.
+  timer->SetInterval(300);
+  TUserInput::Wait(180);
   EXPECT_TRUE(ticks.empty());
-  timer->SetInterval(101);  // restarts: the tick comes 101 ms from now
-  TUserInput::Wait(80);
+  timer->SetInterval(301);  // restarts: the tick comes 301 ms from now
+  TUserInput::Wait(240);
   EXPECT_TRUE(ticks.empty());
-  TUserInput::Wait(80);
+  TUserInput::Wait(240);
   ASSERT_EQ(ticks.size(), 1u);
-  EXPECT_GE(ticks[0], 160);
+  EXPECT_GE(ticks[0], 420);
 }
 
 TEST_F(TimerFixture, TheSameIntervalAgainLeavesTheCountdownAlone) {
-  timer->SetInterval(100);
-  TUserInput::Wait(60);
-  timer->SetInterval(100);  // no restart: the tick comes 100 ms after the start
-  TUserInput::Wait(70);
+  timer->SetInterval(300);
+  TUserInput::Wait(180);
+  timer->SetInterval(300);  // no restart: the tick comes 300 ms after the start
+  TUserInput::Wait(210);
   ASSERT_EQ(ticks.size(), 1u);
-  EXPECT_LT(ticks[0], 155);
+  EXPECT_LT(ticks[0], 465);
 }
 
 TEST_F(TimerFixture, IntervalZeroStopsACountdownUnderWay) {
