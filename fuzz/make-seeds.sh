@@ -27,6 +27,34 @@ tone ima-11k-mono 11025 1 -e ima-adpcm
 tone msadpcm-22k-stereo 22050 2 -e ms-adpcm
 tone gsm-8k-mono 8000 1 -e gsm-full-rate
 tone six-channels-48k 48000 6 -e signed-integer -b 16
+# Compressed kinds, whose length only decoding tells: FLAC and Ogg Vorbis by
+# sox, Ogg Opus (which sox cannot write) by libsndfile through a few lines
+# of C built here. Vorbis at its lowest quality, to stay within the
+# fuzzer's input length.
+sox -q -n -r 8000 -c 1 -b 16 "$bytes/flac16-8k-mono.flac" synth 0.02 sine 440
+sox -q -n -r 44100 -c 2 -b 24 "$bytes/flac24-44k-stereo.flac" synth 0.004 sine 440 sine 1234
+sox -q -n -r 8000 -c 1 -C -1 "$bytes/vorbis-8k-mono.ogg" synth 0.02 sine 440
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cat > "$scratch/opus.c" <<'EOF_C'
+#include <math.h>
+#include <sndfile.h>
+int main(int argc, char** argv) {
+  SF_INFO info = {0};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  SNDFILE* file = sf_open(argv[1], SFM_WRITE, &info);
+  if (file == NULL || argc < 2) return 1;
+  float tone[960];
+  for (int i = 0; i < 960; ++i) tone[i] = 0.5f * sinf(2 * 3.14159265f * 440 * i / 48000);
+  sf_writef_float(file, tone, 960);
+  return sf_close(file);
+}
+EOF_C
+cc -o "$scratch/opus" "$scratch/opus.c" -lsndfile -lm
+"$scratch/opus" "$bytes/opus-48k-mono.opus"
+
 # A wave at 3 Hz and one at 700 kHz, written as plain PCM.
 sox -q -n -r 3 -c 1 -e signed-integer -b 16 "$bytes/pcm16-3hz.wav" synth 4 sine 1
 sox -q -n -r 700000 -c 1 -e signed-integer -b 16 "$bytes/pcm16-700k.wav" synth 0.0005 sine 5000

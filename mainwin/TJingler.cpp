@@ -5,6 +5,7 @@
 #include "MixerSession.h"
 #include "SlotProgress.h"
 #include "SlotTable.h"
+#include "SlotView.h"
 #include "TApplication.h"
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
@@ -41,6 +42,38 @@ constexpr uint32_t ProgressIntervalMs = 34;
 // device period or more away; the refresh goes on this many ticks (about
 // half a second) of silence before it stops, so a fresh play is not missed.
 constexpr int IdleTicksBeforeStop = 15;
+
+// The row rule: row k's three controls stand on top 16 + 24k, 25 pixels
+// high on a 24-pixel pitch, so neighbours overlap by one pixel. Each is named
+// after its column with the digit k, tagged k and has tab order base + k.
+constexpr int RowHeight = 25;
+constexpr int RowTop(int k) { return 16 + 24 * k; }
+
+struct RowColumn {
+  TJingler::RowKind kind;
+  const char* name;
+  int left;
+  int width;
+  int tabBase;
+  int helpContext;
+};
+
+constexpr RowColumn RowColumns[] = {
+    {TJingler::RowKind::Play, "Button", 48, 153, 0, HelpPlayButtons},
+    {TJingler::RowKind::Loop, "CheckBox", 8, 33, 8, HelpLoopBoxes},
+    {TJingler::RowKind::Edit, "EdtBtn", 208, 25, 16, HelpMainWindow},
+};
+
+// Each column's fields, row 0 first.
+constexpr TButton* TJingler::*RowPlayButtons[SlotCount] = {
+    &TJingler::Button0, &TJingler::Button1, &TJingler::Button2, &TJingler::Button3,
+    &TJingler::Button4, &TJingler::Button5, &TJingler::Button6, &TJingler::Button7};
+constexpr TCheckBox* TJingler::*RowLoopBoxes[SlotCount] = {
+    &TJingler::CheckBox0, &TJingler::CheckBox1, &TJingler::CheckBox2, &TJingler::CheckBox3,
+    &TJingler::CheckBox4, &TJingler::CheckBox5, &TJingler::CheckBox6, &TJingler::CheckBox7};
+constexpr TButton* TJingler::*RowEditButtons[SlotCount] = {
+    &TJingler::EdtBtn0, &TJingler::EdtBtn1, &TJingler::EdtBtn2, &TJingler::EdtBtn3,
+    &TJingler::EdtBtn4, &TJingler::EdtBtn5, &TJingler::EdtBtn6, &TJingler::EdtBtn7};
 
 // The slot a row control stands for, or -1 for a sender that is none.
 int SlotOf(TObject* sender) {
@@ -87,40 +120,15 @@ TJingler::~TJingler() {
 }
 
 void TJingler::BuildLayout() {
-  TButton** playButtons[SlotCount] = {&Button0, &Button1, &Button2, &Button3,
-                                      &Button4, &Button5, &Button6, &Button7};
-  TCheckBox** loopBoxes[SlotCount] = {&CheckBox0, &CheckBox1, &CheckBox2, &CheckBox3,
-                                      &CheckBox4, &CheckBox5, &CheckBox6, &CheckBox7};
-  TButton** editButtons[SlotCount] = {&EdtBtn0, &EdtBtn1, &EdtBtn2, &EdtBtn3,
-                                      &EdtBtn4, &EdtBtn5, &EdtBtn6, &EdtBtn7};
-
-  // Rows stand on a 24-pixel pitch with 25-pixel controls: neighbours
-  // overlap by one pixel, as laid out.
-  for (int k = 0; k < SlotCount; ++k) {
-    const int top = 16 + 24 * k;
-    const std::string digit = std::to_string(k);
-
-    auto* play = new TButton(this);
-    play->SetName("Button" + digit);
-    play->SetBounds(48, top, 153, 25);
-    play->SetTag(k);
-    play->SetHelpContext(HelpPlayButtons);
-    play->SetTabOrder(k);
-    play->SetEnabled(false);
-    play->OnClick = [this](TObject* s) { Button0Click(s); };
-    *playButtons[k] = play;
-  }
-  for (int k = 0; k < SlotCount; ++k) {
-    auto* box = new TCheckBox(this);
-    box->SetName("CheckBox" + std::to_string(k));
-    box->SetBounds(8, 16 + 24 * k, 33, 25);
-    box->SetCaption(std::to_string(k + 1) + ":");
-    box->SetTag(k);
-    box->SetHelpContext(HelpLoopBoxes);
-    box->SetTabOrder(8 + k);
-    box->SetColor(clBtnFace);
-    box->OnClick = [this](TObject* s) { CheckBox0Click(s); };
-    *loopBoxes[k] = box;
+  for (const RowColumn& column : RowColumns) {
+    for (int k = 0; k < SlotCount; ++k) {
+      TControl* control = MakeRowControl(column.kind, k);
+      control->SetName(column.name + std::to_string(k));
+      control->SetBounds(column.left, RowTop(k), column.width, RowHeight);
+      control->SetTag(k);
+      control->SetHelpContext(column.helpContext);
+      control->SetTabOrder(column.tabBase + k);
+    }
   }
 
   Label1 = new TLabel(this);
@@ -133,17 +141,6 @@ void TJingler::BuildLayout() {
   Label2->SetName("Label2");
   Label2->SetBounds(88, 0, 74, 16);
   Label2->SetCaption("Play Sound");
-
-  for (int k = 0; k < SlotCount; ++k) {
-    auto* edit = new TButton(this);
-    edit->SetName("EdtBtn" + std::to_string(k));
-    edit->SetBounds(208, 16 + 24 * k, 25, 25);
-    edit->SetTag(k);
-    edit->SetHelpContext(HelpMainWindow);
-    edit->SetTabOrder(16 + k);
-    edit->OnClick = [this](TObject* s) { EdtBtn0Click(s); };
-    *editButtons[k] = edit;
-  }
 
   Label3 = new TLabel(this);
   Label3->SetName("Label3");
@@ -220,15 +217,39 @@ void TJingler::BuildLayout() {
   Secs->SetAccessibleDescription("Up and down change the pause by one second");
   Tenths->SetAccessibleName("Timed loop pause, tenths");
   Tenths->SetAccessibleDescription("Up and down change the pause by a tenth of a second");
-  for (int i = 0; i < SlotCount; ++i) {
-    const std::string slot = "Slot " + std::to_string(i + 1);
-    LoopBox(i)->SetAccessibleDescription("Checked, a press of " + slot + " plays it until pressed again");
-    TButton* edit = EditButton(i);
-    edit->SetAccessibleName(slot + " edit");
-    edit->SetAccessibleDescription("Chooses the wave file, caption and channel of " + slot);
-    edit->SetHint(slot + " edit");
-  }
   ShowSlotStates();
+}
+
+TControl* TJingler::MakeRowControl(RowKind kind, int k) {
+  const std::string slot = "Slot " + std::to_string(k + 1);
+  switch (kind) {
+    case RowKind::Play: {
+      auto* play = new TButton(this);
+      play->SetEnabled(false);
+      play->OnClick = [this](TObject* s) { Button0Click(s); };
+      this->*RowPlayButtons[k] = play;
+      return play;
+    }
+    case RowKind::Loop: {
+      auto* box = new TCheckBox(this);
+      box->SetCaption(std::to_string(k + 1) + ":");
+      box->SetColor(clBtnFace);
+      box->SetAccessibleDescription("Checked, a press of " + slot + " plays it until pressed again");
+      box->OnClick = [this](TObject* s) { CheckBox0Click(s); };
+      this->*RowLoopBoxes[k] = box;
+      return box;
+    }
+    case RowKind::Edit: {
+      auto* edit = new TButton(this);
+      edit->SetAccessibleName(slot + " edit");
+      edit->SetAccessibleDescription("Chooses the wave file, caption and channel of " + slot);
+      edit->SetHint(slot + " edit");
+      edit->OnClick = [this](TObject* s) { EdtBtn0Click(s); };
+      this->*RowEditButtons[k] = edit;
+      return edit;
+    }
+  }
+  return nullptr;
 }
 
 void TJingler::BuildMenu() {
@@ -286,23 +307,9 @@ void TJingler::BuildMenu() {
   SetMenu(MainMenu1);
 }
 
-TButton* TJingler::PlayButton(int i) const {
-  TButton* const buttons[SlotCount] = {Button0, Button1, Button2, Button3,
-                                       Button4, Button5, Button6, Button7};
-  return buttons[i];
-}
-
-TCheckBox* TJingler::LoopBox(int i) const {
-  TCheckBox* const boxes[SlotCount] = {CheckBox0, CheckBox1, CheckBox2, CheckBox3,
-                                       CheckBox4, CheckBox5, CheckBox6, CheckBox7};
-  return boxes[i];
-}
-
-TButton* TJingler::EditButton(int i) const {
-  TButton* const buttons[SlotCount] = {EdtBtn0, EdtBtn1, EdtBtn2, EdtBtn3,
-                                       EdtBtn4, EdtBtn5, EdtBtn6, EdtBtn7};
-  return buttons[i];
-}
+TButton* TJingler::PlayButton(int i) const { return this->*RowPlayButtons[i]; }
+TCheckBox* TJingler::LoopBox(int i) const { return this->*RowLoopBoxes[i]; }
+TButton* TJingler::EditButton(int i) const { return this->*RowEditButtons[i]; }
 
 // ---------------------------------------------------------------------------
 // Session
@@ -397,33 +404,26 @@ bool TJingler::ShowSlotStates() {
   const std::array<SlotProgress, SlotCount> progress = SlotProgress::Read();
   bool anySounding = false;
   for (int i = 0; i < SlotCount; ++i) {
-    const std::string slot = "Slot " + std::to_string(i + 1);
-    const std::string key = "key " + std::to_string(i + 1);
-    const SlotProgress& p = progress[i];
-    const TColor colour = LoopBox(i)->Color();
-    anySounding |= p.Sounding;
-
+    const SlotView view = ViewOf(i, progress[i]);
+    anySounding |= view.Progress.Sounding;
     TButton* play = PlayButton(i);
-    play->SetProgress(p.Fraction());
-    std::string left;
-    if (p.Sounding) {
-      left = p.TimeLeft() + " left";
-      if (colour == clGreen) left = "Looping, " + left + " in this pass";
-      if (colour == clRed) left = "Timed loop, " + left + " in this pass";
-    }
-    play->SetHint(left);
-    play->SetAccessibleName(slot + " play" +
-                            (play->Caption().empty() ? ", no sound" : ": " + play->Caption()));
-    // The time left stays in the tooltip: a description that changed 30
-    // times a second would keep a screen reader talking.
-    play->SetAccessibleDescription((p.Sounding ? "Sounding; " : "") + key + " presses it");
-
-    TCheckBox* box = LoopBox(i);
-    box->SetAccessibleName(slot + " loop" + (colour == clGreen  ? ", looping"
-                                             : colour == clRed ? ", timed loop running"
-                                                               : ""));
+    play->SetProgress(view.Progress.Fraction());
+    play->SetHint(view.PlayHint());
+    play->SetAccessibleName(view.PlayName());
+    play->SetAccessibleDescription(view.PlayDescription());
+    LoopBox(i)->SetAccessibleName(view.LoopName());
   }
   return anySounding;
+}
+
+SlotView TJingler::ViewOf(int i, const SlotProgress& progress) const {
+  const TColor colour = LoopBox(i)->Color();
+  SlotView view;
+  view.Slot = i;
+  view.Caption = PlayButton(i)->Caption();
+  view.State = SlotView::StateOf(colour == clGreen, colour == clRed, progress.Sounding);
+  view.Progress = progress;
+  return view;
 }
 
 void TJingler::Button0Click(TObject* Sender) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "SlotView.h"
 #include "TButton.h"
 #include "TCheckBox.h"
 #include "TComboBox.h"
@@ -81,6 +82,9 @@ class TJingler : public TForm {
   TMenuItem* N3;
   TMenuItem* HelpItm;
 
+  // The three controls of a slot row, in the order the rows are built.
+  enum class RowKind { Play, Loop, Edit };
+
   // Row i's controls, i = 0 to 7.
   TButton* PlayButton(int i) const;
   TCheckBox* LoopBox(int i) const;
@@ -127,6 +131,10 @@ class TJingler : public TForm {
 
  private:
   void BuildLayout();
+  // Row k's control of one kind with what only that kind has (caption,
+  // handler, start state, accessible texts), stored in its field; the row
+  // rule's place, tag, help and tab order are BuildLayout's.
+  TControl* MakeRowControl(RowKind kind, int k);
   void BuildMenu();
   // MixPump, then at once MixPlay of slot i's record.
   void PlaySlot(int i);
@@ -137,6 +145,8 @@ class TJingler : public TForm {
   // Every row's progress bar, tooltip and accessible texts, as the slot
   // table and the mixer's channels now stand. True when a slot sounds.
   bool ShowSlotStates();
+  // Slot i as the window shows it, given what the mixer publishes of it.
+  SlotView ViewOf(int i, const SlotProgress& progress) const;
 
   int idleTicks_ = 0;  // progress refreshes in a row that found all silent
 };

@@ -35,6 +35,15 @@ constexpr size_t kFirstChunkSamples = size_t{1} << 14;
 // Stretches planned for each worker of a side-by-side load.
 constexpr unsigned kStretchesPerWorker = 3;
 
+// Blocks of frames the same-format path reads at a time, between which it
+// looks for a cancel.
+constexpr sf_count_t kSliceFrames = sf_count_t{1} << 18;
+
+LoadResult Cancelled(std::string& error) {
+  error = "loading it was cancelled";
+  return LoadResult::Cancelled;
+}
+
 std::string TooLarge(uint64_t bytes) {
   const uint64_t mib = (bytes + (uint64_t{1} << 20) - 1) >> 20;
   return "it is too large to hold in memory (" + std::to_string(mib) + " MiB)";
@@ -93,7 +102,21 @@ struct Source {
   int fd = -1;
   const unsigned char* bytes = nullptr;
   sf_count_t length = 0;
+  LoadControl* control = nullptr;  // told of the bytes read, when a caller watches
 };
+
+// Adds `bytes` read to the caller's count, which never passes the file's
+// length although stretches read their context twice.
+void CountRead(const Source& source, sf_count_t bytes) {
+  if (source.control == nullptr || bytes <= 0) return;
+  std::atomic<uint64_t>& done = source.control->bytesDone;
+  const uint64_t total = static_cast<uint64_t>(source.length);
+  uint64_t now = done.load(std::memory_order_relaxed);
+  while (now < total &&
+         !done.compare_exchange_weak(now, std::min(total, now + static_cast<uint64_t>(bytes)),
+                                     std::memory_order_relaxed)) {
+  }
+}
 
 // One reader's view of the source: its own position, so several decoders
 // can read side by side without disturbing each other.
@@ -122,6 +145,7 @@ sf_count_t ViewRead(void* buffer, sf_count_t count, void* user) {
     const sf_count_t n = std::min(count, source.length - view->position);
     std::memcpy(buffer, source.bytes + view->position, static_cast<size_t>(n));
     view->position += n;
+    CountRead(source, n);
     return n;
   }
   sf_count_t done = 0;
@@ -133,6 +157,7 @@ sf_count_t ViewRead(void* buffer, sf_count_t count, void* user) {
     done += got;
     view->position += got;
   }
+  CountRead(source, done);
   return done;
 }
 
@@ -195,12 +220,25 @@ class SampleChunks {
 
 // Scales, clamps and rounds to nearest, ties to even (as lrint does in the
 // default rounding mode) without a library call: adding 1.5 * 2^23 leaves a
-// float of this range no fraction bits.
+// float of this range no fraction bits. NaN becomes 0 and an infinity full
+// scale: every comparison with NaN is false, so it falls through to 0, and
+// no value outside the int range ever reaches the cast.
 inline int16_t ToInt16(float v) {
-  float scaled = v * 32768.0f;
-  scaled = scaled < -32768.0f ? -32768.0f : (scaled > 32767.0f ? 32767.0f : scaled);
-  const float rounded = (scaled + 12582912.0f) - 12582912.0f;
+  const float scaled = v * 32768.0f;
+  const float clamped = scaled >= -32768.0f ? (scaled <= 32767.0f ? scaled : 32767.0f)
+                                            : (scaled < -32768.0f ? -32768.0f : 0.0f);
+  const float rounded = (clamped + 12582912.0f) - 12582912.0f;
   return static_cast<int16_t>(static_cast<int>(rounded));
+}
+
+// The resampler's filter would spread one NaN or infinity over hundreds of
+// frames; before it, NaN becomes silence and an infinity full scale, as
+// ToInt16 makes them on the paths without it.
+void MakeFinite(float* samples, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const float v = samples[i];
+    if (!(v - v == 0.0f)) samples[i] = v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
+  }
 }
 
 // Weights of the mapping to fewer channels. Stereo to mono averages; more
@@ -272,14 +310,32 @@ struct Format {
   uint16_t outChannels;
 };
 
-enum class PassResult { Done, CutShort, TooLarge, Failed };
+enum class PassResult { Done, CutShort, TooLarge, Failed, Cancelled };
 
-// Converts one stretch into `out` (16-bit, session format), at most
-// `limitSamples` samples; `claimedFrames` is the header's count of input
-// frames, which ends a stretch open to the end. CutShort: the data ended before keepTo, and `out`
-// holds what was there.
+// What every pass of one load shares: the samples it may still keep, so
+// that stretches side by side stay within the limit together, and the
+// caller's wish to stop.
+class PassBudget {
+ public:
+  PassBudget(uint64_t limitSamples, const std::atomic<bool>* cancel) : limit_(limitSamples), cancel_(cancel) {}
+  // Claims room for `samples` more kept samples; false once the limit would
+  // be passed.
+  bool Take(uint64_t samples) { return taken_.fetch_add(samples, std::memory_order_relaxed) + samples <= limit_; }
+  bool Cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
+
+ private:
+  const uint64_t limit_;
+  const std::atomic<bool>* cancel_;
+  std::atomic<uint64_t> taken_{0};
+};
+
+// Converts one stretch into `out` (16-bit, session format), keeping no
+// more than `budget` allows; `claimedFrames` (the header's count of input
+// frames, 0 when it gives none) only sizes the block buffer of a short
+// file. CutShort: the data ended before keepTo, and `out` holds what was
+// there.
 PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& stretch,
-                          sf_count_t claimedFrames, uint64_t limitSamples, SampleChunks& out) {
+                          sf_count_t claimedFrames, PassBudget& budget, SampleChunks& out) {
   if ((stretch.readFrom > 0 || stretch.seek) && sf_seek(file, stretch.readFrom, SEEK_SET) != stretch.readFrom)
     return PassResult::CutShort;
   std::unique_ptr<soxr, SoxrDeleter> resampler;
@@ -314,7 +370,7 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
     from = std::max(produced, skip);
     to = std::min(produced + frames, end);
     if (to <= from) return true;
-    return out.Size() + (to - from) * outCh <= limitSamples;
+    return budget.Take((to - from) * outCh);
   };
   // Keeps the part of `frames` resampled frames (mid channels) in the window.
   auto keepResampled = [&](const int16_t* made, size_t frames) {
@@ -337,9 +393,11 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
   // A short file needs no more than its own length of block (the header's
   // count may only shrink a buffer, never grow one).
   const sf_count_t stretchLength =
-      (stretch.readTo >= 0 ? stretch.readTo : claimedFrames) - stretch.readFrom;
-  const size_t blockFrames = std::min<size_t>(static_cast<size_t>(std::max<sf_count_t>(stretchLength, 256)),
-                                              std::max<size_t>(1, kBlockSamples / inCh));
+      (stretch.readTo >= 0 ? stretch.readTo : std::max<sf_count_t>(claimedFrames, 0)) - stretch.readFrom;
+  const size_t blockCap = std::max<size_t>(1, kBlockSamples / inCh);
+  const size_t blockFrames =
+      stretchLength <= 0 ? blockCap
+                         : std::min<size_t>(static_cast<size_t>(std::max<sf_count_t>(stretchLength, 256)), blockCap);
   std::vector<float> input(blockFrames * inCh);
   std::vector<float> mapped(resampler && mid != inCh ? blockFrames * mid : 0);
   std::vector<int16_t> resampled(resampler ? kResampledFrames * mid : 0);
@@ -373,6 +431,7 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
     sf_count_t want = static_cast<sf_count_t>(blockFrames);
     if (stretch.readTo >= 0) want = std::min(want, stretch.readTo - position);
     if (want <= 0) break;
+    if (budget.Cancelled()) return PassResult::Cancelled;
     const sf_count_t got = sf_readf_float(file, input.data(), want);
     if (got <= 0) {  // the end, or damage past which nothing is read
       ended = true;
@@ -391,6 +450,7 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
       produced += frames;
       continue;
     }
+    MakeFinite(input.data(), frames * inCh);
     const float* in = input.data();
     if (mid != inCh) {
       MapChannels(input.data(), frames, format.inChannels, mapped.data(), format.midChannels);
@@ -403,8 +463,20 @@ PassResult ConvertStretch(SNDFILE* file, const Format& format, const Stretch& st
   return PassResult::Done;
 }
 
-// The most samples one byte of a file in `format` can hold.
-uint64_t SamplesPerByte(int format) {
+// The most samples one byte can hold in an encoding that fixes the bytes a
+// frame takes (plain samples and the block codecs); 0 for an encoding whose
+// frames vary in size (FLAC, Vorbis, Opus, MPEG, ALAC, DWVW and any other),
+// whose length only decoding can tell. FLAC names its subtype after the
+// sample width, so the container decides first.
+uint64_t FixedSamplesPerByte(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_OGG:
+    case SF_FORMAT_MPEG:
+      return 0;
+    default:
+      break;
+  }
   switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
@@ -415,14 +487,25 @@ uint64_t SamplesPerByte(int format) {
     case SF_FORMAT_DOUBLE:
     case SF_FORMAT_ULAW:
     case SF_FORMAT_ALAW:
+    case SF_FORMAT_DPCM_8:
+    case SF_FORMAT_DPCM_16:
       return 1;
     case SF_FORMAT_IMA_ADPCM:
     case SF_FORMAT_MS_ADPCM:
     case SF_FORMAT_G721_32:
+    case SF_FORMAT_G723_40:
     case SF_FORMAT_VOX_ADPCM:
-      return 2;  // four bits a sample
+    case SF_FORMAT_NMS_ADPCM_32:
+      return 2;  // four or five bits a sample
+    case SF_FORMAT_G723_24:
+    case SF_FORMAT_NMS_ADPCM_24:
+      return 3;  // three bits a sample
+    case SF_FORMAT_NMS_ADPCM_16:
+      return 4;  // two bits a sample
+    case SF_FORMAT_GSM610:
+      return 5;  // 160 samples in 33 bytes
     default:
-      return 8;  // no codec packs more
+      return 0;
   }
 }
 
@@ -436,67 +519,77 @@ unsigned UsableCores() {
 
 // Decodes and converts what `source` holds; memory running out throws
 // std::bad_alloc.
-bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
-                  WaveData& wave, std::string& error) {
+LoadResult DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
+                        LoadControl* control, WaveData& wave, std::string& error) {
   if (source.length == 0) {
     error = "it is empty";
-    return false;
+    return LoadResult::Failed;
   }
   SourceView mainView{&source};
   SF_INFO info{};
   SndfilePtr file(sf_open_virtual(&kViewIo, SFM_READ, &info, &mainView));
   if (!file) {
     error = "it is not a sound file Jingler can read: " + UnreadableReason();
-    return false;
+    return LoadResult::Failed;
   }
   if (info.channels <= 0 || info.samplerate <= 0) {
     error = "it is not a sound file Jingler can read: it names no channels or rate";
-    return false;
+    return LoadResult::Failed;
   }
   const Format format{info.channels, std::min<int>(info.channels, channels),
                       static_cast<uint32_t>(info.samplerate), rate, channels};
 
   // The header's frame count only plans the work and catches a wave that is
-  // plainly too large; it never sizes memory. It is bounded by what a file
-  // of this size could hold in its encoding, so a lying header does not
-  // refuse a small file, and no more frames than that are ever read: a
-  // block codec's last block, padded out to the length its header claims,
-  // would otherwise turn a few bytes into hours of silence.
-  const uint64_t fileBound =
-      static_cast<uint64_t>(source.length) * SamplesPerByte(info.format) / format.inChannels;
-  const uint64_t claimed = std::min<uint64_t>(info.frames > 0 ? info.frames : 0, fileBound);
+  // plainly too large; it never sizes memory. Where the encoding fixes the
+  // bytes a frame takes, it is bounded by what a file of this size could
+  // hold, so a lying header does not refuse a small file, and no more
+  // frames than that are ever read: a block codec's last block, padded out
+  // to the length its header claims, would otherwise turn a few bytes into
+  // hours of silence. Where frames vary in size, a bound from the size
+  // would cut the sound short (silence packs into a few bytes a second):
+  // those files are decoded to their end, held within the limit as the
+  // result is gathered.
+  const uint64_t samplesPerByte = FixedSamplesPerByte(info.format);
+  const bool bounded = samplesPerByte > 0;
+  const uint64_t header = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  const uint64_t claimed =
+      bounded ? std::min<uint64_t>(header, static_cast<uint64_t>(source.length) * samplesPerByte / format.inChannels)
+              : header;
   const uint64_t expectedFrames = (claimed * rate + format.inRate - 1) / format.inRate;
   const uint64_t expectedBytes = expectedFrames * channels * sizeof(int16_t);
-  if (expectedBytes > options.limitBytes) {
+  if (bounded && expectedBytes > options.limitBytes) {
     error = TooLarge(expectedBytes);
-    return false;
+    return LoadResult::Failed;
   }
   const uint64_t limitSamples = options.limitBytes / sizeof(int16_t);
+  PassBudget budget(limitSamples, control == nullptr ? nullptr : &control->cancel);
 
   // Already in the session's format: read straight into the result. The
-  // frames asked for are bounded by the bytes the file really has.
-  if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && format.inRate == rate &&
+  // frames asked for are bounded by the bytes the file really has, and read
+  // a slice at a time so that a cancel is seen.
+  if (bounded && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && format.inRate == rate &&
       format.inChannels == channels) {
     const uint64_t frames = std::min<uint64_t>(claimed, static_cast<uint64_t>(source.length) /
                                                             (sizeof(int16_t) * channels));
     std::vector<int16_t> samples(frames * channels);
     sf_count_t done = 0;
     while (done < static_cast<sf_count_t>(frames)) {
-      const sf_count_t got = sf_readf_short(file.get(), samples.data() + done * channels,
-                                            static_cast<sf_count_t>(frames) - done);
+      if (budget.Cancelled()) return Cancelled(error);
+      const sf_count_t slice = std::min<sf_count_t>(static_cast<sf_count_t>(frames) - done, kSliceFrames);
+      const sf_count_t got = sf_readf_short(file.get(), samples.data() + done * channels, slice);
       if (got <= 0) break;
       done += got;
     }
     if (done == 0) {
       error = "it holds no sound";
-      return false;
+      return LoadResult::Failed;
     }
     samples.resize(static_cast<size_t>(done) * channels);
     if (samples.capacity() - samples.size() > samples.size() / 8) samples.shrink_to_fit();
     wave.frames = static_cast<uint32_t>(done);
     wave.samples = std::move(samples);
     error.clear();
-    return true;
+    return LoadResult::Loaded;
   }
 
   // Stretches start on multiples of the grid period: there input frame i
@@ -510,16 +603,19 @@ bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const 
   const unsigned stretches = static_cast<unsigned>(
       std::min<uint64_t>(uint64_t{workers} * kStretchesPerWorker, claimed / stretchFrames));
   workers = std::min(workers, stretches);
-  const bool sideBySide = workers > 1 && info.seekable && claimed == static_cast<uint64_t>(info.frames);
+  // MPEG decoders seek to about the frame asked, not to it exactly, which a
+  // join would let be heard; those files are read in one pass.
+  const bool seeksExactly = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+  const bool sideBySide =
+      workers > 1 && info.seekable && seeksExactly && claimed == static_cast<uint64_t>(info.frames);
 
   std::vector<SampleChunks> parts(sideBySide ? stretches : 1);
   std::vector<PassResult> results(parts.size(), PassResult::Done);
   {
     if (!sideBySide) {
       Stretch whole;
-      whole.readTo = static_cast<sf_count_t>(claimed);
-      results[0] = ConvertStretch(file.get(), format, whole, static_cast<sf_count_t>(claimed), limitSamples,
-                                  parts[0]);
+      whole.readTo = bounded ? static_cast<sf_count_t>(claimed) : -1;
+      results[0] = ConvertStretch(file.get(), format, whole, static_cast<sf_count_t>(claimed), budget, parts[0]);
     } else {
       // Context on each side of a stretch, so the filter around each join
       // sees what a single pass would: several times the high quality
@@ -547,8 +643,8 @@ bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const 
           SndfilePtr reader(sf_open_virtual(&kViewIo, SFM_READ, &own, &view));
           for (unsigned k = next++; k < stretches; k = next++) {
             try {
-              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], static_cast<sf_count_t>(claimed), limitSamples,
-                                                 parts[k])
+              results[k] = reader ? ConvertStretch(reader.get(), format, plan[k], static_cast<sf_count_t>(claimed),
+                                                   budget, parts[k])
                                   : PassResult::Failed;
             } catch (const std::bad_alloc&) {
               results[k] = PassResult::TooLarge;
@@ -564,13 +660,14 @@ bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const 
   uint64_t total = 0;
   size_t used = 0;
   for (; used < parts.size(); ++used) {
+    if (results[used] == PassResult::Cancelled) return Cancelled(error);
     if (results[used] == PassResult::TooLarge) {
       error = TooLarge(std::max<uint64_t>(expectedBytes, options.limitBytes + 1));
-      return false;
+      return LoadResult::Failed;
     }
     if (results[used] == PassResult::Failed) {
       error = "its rate cannot be converted";
-      return false;
+      return LoadResult::Failed;
     }
     total += parts[used].Size();
     if (results[used] == PassResult::CutShort) {
@@ -580,11 +677,11 @@ bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const 
   }
   if (total > limitSamples) {
     error = TooLarge(total * sizeof(int16_t));
-    return false;
+    return LoadResult::Failed;
   }
   if (total == 0) {
     error = "it holds no sound";
-    return false;
+    return LoadResult::Failed;
   }
   std::vector<int16_t> samples;
   samples.reserve(static_cast<size_t>(total));
@@ -592,19 +689,23 @@ bool DecodeSource(const Source& source, uint32_t rate, uint16_t channels, const 
   wave.frames = static_cast<uint32_t>(samples.size() / channels);
   wave.samples = std::move(samples);
   error.clear();
-  return true;
+  return LoadResult::Loaded;
 }
 
 // DecodeSource, with memory running out told as a reason.
-bool Decode(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
-            WaveData& wave, std::string& error) {
+LoadResult Decode(const Source& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
+                  LoadControl* control, WaveData& wave, std::string& error) {
+  if (control != nullptr) control->bytesTotal.store(static_cast<uint64_t>(source.length), std::memory_order_relaxed);
   try {
-    return DecodeSource(source, rate, channels, options, wave, error);
+    const LoadResult result = DecodeSource(source, rate, channels, options, control, wave, error);
+    if (result == LoadResult::Loaded && control != nullptr)
+      control->bytesDone.store(static_cast<uint64_t>(source.length), std::memory_order_relaxed);
+    return result;
   } catch (const std::bad_alloc&) {
     wave.samples = {};
     wave.frames = 0;
     error = "there is not enough memory to hold it";
-    return false;
+    return LoadResult::Failed;
   }
 }
 
@@ -616,12 +717,20 @@ WaveLoader::WaveLoader(uint32_t rate, uint16_t channels, Options options)
     : rate_(rate), channels_(channels), options_(options) {}
 
 bool WaveLoader::Load(const char* path, WaveData& wave, std::string& error) const {
+  return Load(path, wave, error, nullptr) == LoadResult::Loaded;
+}
+
+bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const {
+  return LoadImage(bytes, size, wave, error, nullptr) == LoadResult::Loaded;
+}
+
+LoadResult WaveLoader::Load(const char* path, WaveData& wave, std::string& error, LoadControl* control) const {
   wave.samples.clear();
   wave.frames = 0;
   wave.channels = channels_;
   if (path == nullptr || *path == '\0') {
     error = "no file was named";
-    return false;
+    return LoadResult::Failed;
   }
   // Non-blocking, so that a named pipe does not hang the open; only regular
   // files go on to the decoder.
@@ -634,35 +743,38 @@ bool WaveLoader::Load(const char* path, WaveData& wave, std::string& error) cons
       error = "it may not be read (permission denied)";
     else
       error = std::string("it cannot be opened: ") + std::strerror(code);
-    return false;
+    return LoadResult::Failed;
   }
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) {
     error = std::string("it cannot be opened: ") + std::strerror(errno);
-    return false;
+    return LoadResult::Failed;
   }
   if (S_ISDIR(status.st_mode)) {
     error = "it is a folder, not a file";
-    return false;
+    return LoadResult::Failed;
   }
   if (!S_ISREG(status.st_mode)) {
     error = "it is not a regular file";
-    return false;
+    return LoadResult::Failed;
   }
   Source source;
   source.fd = fd.get();
   source.length = status.st_size;
-  return Decode(source, rate_, channels_, options_, wave, error);
+  source.control = control;
+  return Decode(source, rate_, channels_, options_, control, wave, error);
 }
 
-bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const {
+LoadResult WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error,
+                                 LoadControl* control) const {
   wave.samples.clear();
   wave.frames = 0;
   wave.channels = channels_;
   Source source;
   source.bytes = static_cast<const unsigned char*>(bytes);
   source.length = static_cast<sf_count_t>(size);
-  return Decode(source, rate_, channels_, options_, wave, error);
+  source.control = control;
+  return Decode(source, rate_, channels_, options_, control, wave, error);
 }
 
 }  // namespace mixcore

@@ -15,9 +15,11 @@
 // inaudible (within one least significant bit of a single pass).
 //
 // Threads: any one thread at a time per loader; loaders share nothing. The
-// workers live only during Load.
+// workers live only during Load. A load may run on any thread; another
+// thread watches or stops it through a LoadControl.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +27,28 @@
 #include "WaveData.h"
 
 namespace mixcore {
+
+// A caller's handle on one load that runs on another thread.
+//
+// Threads: the loader and any number of other threads use it at once. The
+// loader sets bytesTotal (the file's size) before it decodes and raises
+// bytesDone as it reads, never past bytesTotal, and to bytesTotal when the
+// load succeeds; both may be read at any time for a progress display. Any
+// thread may set cancel: the load then stops within one block per worker
+// (a few milliseconds), joins its workers and returns
+// LoadResult::Cancelled with the wave left empty. The record must outlive
+// the Load call it is passed to; one record serves one load at a time.
+struct LoadControl {
+  std::atomic<bool> cancel{false};
+  std::atomic<uint64_t> bytesDone{0};
+  std::atomic<uint64_t> bytesTotal{0};
+};
+
+enum class LoadResult {
+  Loaded,     // the wave is filled, the error empty
+  Failed,     // the wave is empty, the error says why, worded for an operator
+  Cancelled,  // LoadControl::cancel was seen; the wave is empty
+};
 
 class WaveLoader {
  public:
@@ -52,6 +76,12 @@ class WaveLoader {
   // As Load, from an image of a whole file held in memory (`size` bytes),
   // for tools and tests that have no file to name.
   bool LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const;
+
+  // As the calls above, watched and stoppable through `control` (may be
+  // null: then as above, never Cancelled).
+  LoadResult Load(const char* path, WaveData& wave, std::string& error, LoadControl* control) const;
+  LoadResult LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error,
+                       LoadControl* control) const;
 
  private:
   uint32_t rate_;

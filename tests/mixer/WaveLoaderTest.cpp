@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <ostream>
 #include <tuple>
 
@@ -448,6 +449,109 @@ TEST(Loading, StretchesOfAFileCutShortGiveWhatIsThere) {
   EXPECT_NEAR(one.frames, 0.6 * 44100, 50);
   EXPECT_NEAR(many.frames, one.frames, 2);
 }
+
+// ---------------------------------------------------------------------------
+
+// A float file may hold NaN and infinities. They load as silence and as full
+// scale, with no undefined conversion (clang's float-cast-overflow check
+// sees one at once), whether or not the rate is converted.
+struct NonFiniteCase {
+  const char* name;
+  uint32_t sessionRate;
+  uint16_t sessionChannels;
+  int tolerance;  // the resampler's filter rings at the edges of each run
+};
+void PrintTo(const NonFiniteCase& c, std::ostream* os) { *os << c.name; }
+
+class NonFinite : public testing::TestWithParam<NonFiniteCase> {};
+
+TEST_P(NonFinite, NanIsSilenceAndInfinityFullScale) {
+  const NonFiniteCase& c = GetParam();
+  constexpr int kRun = 2000;  // frames of each value in the file
+  const float values[] = {0.25f, std::nanf(""), INFINITY, -INFINITY, -0.25f};
+  const int expected[] = {8192, 0, 32767, -32768, -8192};
+  std::vector<float> samples;
+  for (const float v : values) samples.insert(samples.end(), kRun, v);
+  TempDir dir;
+  WriteWave(dir.Path("odd.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, samples);
+  mixcore::WaveData wave;
+  std::string error;
+  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels).Load(dir.Path("odd.wav").c_str(), wave, error))
+      << error;
+  const size_t run = kRun * c.sessionRate / 22050;
+  ASSERT_EQ(wave.frames, 5 * run);
+  for (size_t k = 0; k < 5; ++k) {
+    // The middle half of each run, away from the filter's reach.
+    for (size_t f = k * run + run / 4; f < k * run + run * 3 / 4; ++f)
+      for (int ch = 0; ch < c.sessionChannels; ++ch)
+        ASSERT_NEAR(wave.samples[f * c.sessionChannels + ch], expected[k], c.tolerance)
+            << "run " << k << ", frame " << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loading, NonFinite,
+                         testing::Values(NonFiniteCase{"SameRate", 22050, 1, 0},
+                                         NonFiniteCase{"SameRateToStereo", 22050, 2, 0},
+                                         NonFiniteCase{"Resampled", 44100, 2, 2}),
+                         [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+
+// A caller on another thread sees the bytes read grow to the file's size,
+// and a cancel stops the load with an empty wave, on every path: read
+// straight through, converted in one pass, converted in stretches.
+struct ControlCase {
+  const char* name;
+  int rate;  // of the file, 10 s of stereo
+  unsigned workers;
+};
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+class Control : public testing::TestWithParam<ControlCase> {};
+
+TEST_P(Control, ShowsProgressAndCancels) {
+  const ControlCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Path("long.wav");
+  WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, 2, Tone(440, 10, c.rate, 2, 0.5));
+  const uint64_t size = ReadBytes(path).size();
+  mixcore::WaveLoader::Options options;
+  options.workers = c.workers;
+  const mixcore::WaveLoader loader(44100, 2, options);
+  mixcore::WaveData wave;
+  std::string error;
+
+  mixcore::LoadControl watched;
+  ASSERT_EQ(loader.Load(path.c_str(), wave, error, &watched), mixcore::LoadResult::Loaded) << error;
+  EXPECT_EQ(watched.bytesTotal.load(), size);
+  EXPECT_EQ(watched.bytesDone.load(), size);
+
+  mixcore::LoadControl stopped;
+  stopped.cancel = true;
+  EXPECT_EQ(loader.Load(path.c_str(), wave, error, &stopped), mixcore::LoadResult::Cancelled);
+  EXPECT_EQ(error, "loading it was cancelled");
+  EXPECT_EQ(wave.frames, 0u);
+  EXPECT_TRUE(wave.samples.empty());
+  EXPECT_LT(stopped.bytesDone.load(), size);
+
+  // Cancelled from another thread once the load is under way.
+  mixcore::LoadControl midway;
+  std::thread canceller([&] {
+    while (midway.bytesDone.load() == 0) std::this_thread::yield();
+    midway.cancel = true;
+  });
+  const mixcore::LoadResult result = loader.Load(path.c_str(), wave, error, &midway);
+  canceller.join();
+  EXPECT_NE(result, mixcore::LoadResult::Failed) << error;
+  if (result == mixcore::LoadResult::Cancelled) {
+    EXPECT_TRUE(wave.samples.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loading, Control,
+                         testing::Values(ControlCase{"SameFormat", 44100, 1}, ControlCase{"Resampled", 48000, 1},
+                                         ControlCase{"InStretches", 48000, 4}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace enginetest

@@ -1,0 +1,47 @@
+// What one slot is doing, as the main window shows it, and the texts that
+// say so: the play button's tooltip and accessible texts, and the loop box's
+// accessible name. Pure: built from values the caller reads off the slot
+// table, the loop box and the mixer, so the texts are tested without a
+// window and the painter only draws what it is given.
+//
+// Each state is one row of the table in SlotView.cpp; a new state (a slot
+// loading, a slot whose file is missing) is a new enumerator and a new row.
+#pragma once
+
+#include <string>
+
+#include "SlotProgress.h"
+
+enum class SlotState {
+  Idle,       // nothing sounds, no loop runs
+  Once,       // a pass sounds; none follows it
+  Looping,    // repeats until pressed again (the green loop box)
+  TimedLoop,  // the timed loop runs (the red loop box)
+};
+
+struct SlotView {
+  int Slot = 0;          // 0 to 7; the operator sees Slot + 1
+  std::string Caption;   // the play button's; empty for no sound
+  SlotState State = SlotState::Idle;
+  SlotProgress Progress; // the pass now sounding, if one does
+
+  // The state a slot is in: looping and timed from its loop box's colour,
+  // once when it sounds without either.
+  static SlotState StateOf(bool looping, bool timed, bool sounding);
+
+  // A short name of the state, the same in every language: "idle", "once",
+  // "looping", "timed".
+  const char* StateName() const;
+
+  // The play button's tooltip: the time left in the pass sounding, and
+  // whether another follows; empty while nothing sounds.
+  std::string PlayHint() const;
+  // "Slot 3 play: Applause", or "Slot 3 play, no sound" without a caption.
+  std::string PlayName() const;
+  // The key that presses it, led by "Sounding; " while it sounds. The time
+  // left stays out: a description that changed 30 times a second would
+  // keep a screen reader talking.
+  std::string PlayDescription() const;
+  // "Slot 3 loop", with ", looping" or ", timed loop running".
+  std::string LoopName() const;
+};
