@@ -1,12 +1,59 @@
 #include "CommandLine.h"
 
+#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+// One row per option, in the order the usage text lists them: its names
+// (the one-letter name first), the name of its value (none for a switch)
+// and its line of help. Both the parser and the usage text are made from
+// this table, so an option is added here alone; what it does is read in
+// HandleCommandLine.
+struct OptionRow {
+  QStringList names;
+  QString valueName;
+  QString help;
+};
+
+const std::vector<OptionRow>& Options() {
+  static const std::vector<OptionRow> rows = {
+      {{"h", "help"}, {}, "Show this help and exit."},
+      {{"v", "version"}, {}, "Show the program's name and version and exit."},
+  };
+  return rows;
+}
+
+const char* const kDescription =
+    "Jingler: a sound board of eight slots for live operators.\n"
+    "Keys 1 to 8 play the slots, Ctrl silences all, F1 opens the help.\n"
+    "The program keeps no settings; see jingler(1).\n";
+
+// "-h, --help", or "--name <value>" for an option that takes one.
+QString Spelled(const OptionRow& row) {
+  QStringList spelled;
+  for (const QString& name : row.names) spelled << (name.size() == 1 ? "-" : "--") + name;
+  QString text = spelled.join(", ");
+  if (!row.valueName.isEmpty()) text += " <" + row.valueName + ">";
+  return text;
+}
+
+// The usage text, naming the program as it was called, without its folder.
+// The help lines start in one column, two spaces after the longest names.
+QString Usage(const QString& program) {
+  qsizetype width = 0;
+  for (const OptionRow& row : Options()) width = std::max(width, Spelled(row).size());
+  QString text = "Usage: " + program + " [options]\n" + kDescription + "\nOptions:\n";
+  for (const OptionRow& row : Options())
+    text += "  " + Spelled(row).leftJustified(width + 2) + row.help + "\n";
+  return text;
+}
 
 void Print(std::FILE* stream, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), stream);
@@ -20,39 +67,23 @@ int HandleCommandLine(int argc, char** argv) {
   const QString program = argc > 0 ? QFileInfo(arguments.first()).fileName() : "jingler";
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Jingler: a sound board of eight slots for live operators.\n"
-      "Keys 1 to 8 play the slots, Ctrl silences all, F1 opens the help.\n"
-      "The program keeps no settings; see jingler(1).");
-  const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-  const QCommandLineOption version({"v", "version"}, "Show the program's name and version and exit.");
-  parser.addOption(help);
-  parser.addOption(version);
-
-  // The usage line names the program as it was called, without its folder
-  // (the parser has no application object to ask).
-  auto usage = [&] {
-    QString text = parser.helpText();
-    const qsizetype from = text.indexOf("Usage: ") + 7;
-    const qsizetype to = text.indexOf(" [options]", from);
-    if (from >= 7 && to > from) text.replace(from, to - from, program);
-    return text;
-  };
+  for (const OptionRow& row : Options())
+    parser.addOption(QCommandLineOption(row.names, row.help, row.valueName));
 
   if (!parser.parse(arguments)) {
-    Print(stderr, program + ": " + parser.errorText() + "\n\n" + usage());
+    Print(stderr, program + ": " + parser.errorText() + "\n\n" + Usage(program));
     return 2;
   }
   if (!parser.positionalArguments().isEmpty()) {
     Print(stderr, program + ": unexpected argument '" + parser.positionalArguments().first() +
-                      "'\n\n" + usage());
+                      "'\n\n" + Usage(program));
     return 2;
   }
-  if (parser.isSet(help)) {
-    Print(stdout, usage());
+  if (parser.isSet("help")) {
+    Print(stdout, Usage(program));
     return 0;
   }
-  if (parser.isSet(version)) {
+  if (parser.isSet("version")) {
     Print(stdout, QString("Jingler %1\n").arg(JINGLER_VERSION));
     return 0;
   }

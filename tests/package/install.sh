@@ -107,6 +107,7 @@ case "$case_name" in
 -v|0|^Jingler 1.0$|
 --help|0|^Usage: jingler \[options\]|
 --help|0|--version|
+--help|0|^  -h, --help     Show this help and exit\.$|
 --frobnicate|2||^Usage: jingler
 --frobnicate|2||Unknown option 'frobnicate'
 -platform|2||^Usage: jingler
