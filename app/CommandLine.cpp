@@ -30,6 +30,21 @@ const std::vector<OptionRow>& Options() {
   return rows;
 }
 
+// The arguments after the options, likewise: the name the help lists, how
+// the usage line writes it, and its line of help.
+struct ArgumentRow {
+  QString name;
+  QString syntax;
+  QString help;
+};
+
+const std::vector<ArgumentRow>& Arguments() {
+  static const std::vector<ArgumentRow> rows = {
+      {"board", "[BOARD.jingler]", "A board file to open at start."},
+  };
+  return rows;
+}
+
 const char* const kDescription =
     "Jingler: a sound board of eight slots for live operators.\n"
     "Keys 1 to 8 play the slots, Ctrl silences all, F1 opens the help.\n"
@@ -45,13 +60,21 @@ QString Spelled(const OptionRow& row) {
 }
 
 // The usage text, naming the program as it was called, without its folder.
-// The help lines start in one column, two spaces after the longest names.
+// The help lines of options and arguments start in one column, two spaces
+// after the longest name.
 QString Usage(const QString& program) {
   qsizetype width = 0;
   for (const OptionRow& row : Options()) width = std::max(width, Spelled(row).size());
-  QString text = "Usage: " + program + " [options]\n" + kDescription + "\nOptions:\n";
-  for (const OptionRow& row : Options())
-    text += "  " + Spelled(row).leftJustified(width + 2) + row.help + "\n";
+  for (const ArgumentRow& row : Arguments()) width = std::max(width, row.name.size());
+  auto line = [&](const QString& name, const QString& help) {
+    return "  " + name.leftJustified(width + 2) + help + "\n";
+  };
+  QString text = "Usage: " + program + " [options]";
+  for (const ArgumentRow& row : Arguments()) text += " " + row.syntax;
+  text += QString("\n") + kDescription + "\nOptions:\n";
+  for (const OptionRow& row : Options()) text += line(Spelled(row), row.help);
+  if (!Arguments().empty()) text += "\nArguments:\n";
+  for (const ArgumentRow& row : Arguments()) text += line(row.name, row.help);
   return text;
 }
 
@@ -61,7 +84,7 @@ void Print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-int HandleCommandLine(int argc, char** argv) {
+int HandleCommandLine(int argc, char** argv, std::string* board) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const QString program = argc > 0 ? QFileInfo(arguments.first()).fileName() : "jingler";
@@ -74,9 +97,14 @@ int HandleCommandLine(int argc, char** argv) {
     Print(stderr, program + ": " + parser.errorText() + "\n\n" + Usage(program));
     return 2;
   }
-  if (!parser.positionalArguments().isEmpty()) {
-    Print(stderr, program + ": unexpected argument '" + parser.positionalArguments().first() +
-                      "'\n\n" + Usage(program));
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() == 1 && positional.first().endsWith(".jingler") && !parser.isSet("help") &&
+      !parser.isSet("version")) {
+    if (board != nullptr) *board = positional.first().toLocal8Bit().toStdString();
+    return -1;
+  }
+  if (!positional.isEmpty()) {
+    Print(stderr, program + ": unexpected argument '" + positional.first() + "'\n\n" + Usage(program));
     return 2;
   }
   if (parser.isSet("help")) {

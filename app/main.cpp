@@ -8,11 +8,13 @@
 #include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
+#include "TJingler.h"
 #include "mixer.h"
 
 int main(int argc, char** argv) {
   // --help and --version answer without a display.
-  if (const int code = HandleCommandLine(argc, argv); code >= 0) return code;
+  std::string board;
+  if (const int code = HandleCommandLine(argc, argv, &board); code >= 0) return code;
 
   CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
+  if (!board.empty()) Jingler->Boards->OpenAtStart(board);
   WatchShutdownSignals(EndRunForSignal);
   const int code = Application->Run();
   MixSetNoticeSink(nullptr, nullptr);

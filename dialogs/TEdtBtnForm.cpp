@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "CaptionRule.h"
 #include "TConfClear.h"
 
 TEdtBtnForm* EdtBtnForm = nullptr;
@@ -14,7 +15,6 @@ namespace {
 // CLEAR sets it to no caption, FormClose empties it.
 std::string SavedCaption;
 
-constexpr std::size_t MaxCaptionChars = 12;
 // Within the dialog, a caption of exactly twelve spaces stands for none: the
 // caption box is never left empty while the dialog is open.
 const std::string NoCaption(MaxCaptionChars, ' ');
@@ -50,27 +50,6 @@ std::string SoundFileFilter() {
   return filter + "|All files|*";
 }
 
-// Texts are UTF-8. Captions count and cut whole characters, so that a file
-// name with accented letters never leaves half a character on the button.
-std::size_t CharCount(const std::string& text) {
-  std::size_t count = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
-std::string FirstChars(const std::string& text, std::size_t chars) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == chars) return text.substr(0, i);
-      ++seen;
-    }
-  }
-  return text;
-}
-
 // The channel a text names, when it is exactly one of "0" to "7".
 std::optional<int16_t> ChannelOf(const std::string& text) {
   if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + MixChannelCount) {
@@ -86,17 +65,6 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return {};
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-// The caption a chosen file suggests: its name up to the first ".", empty
-// when the name has no "." or begins with one (the caption box then puts
-// back the caption the dialog opened with).
-std::string CaptionOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto dot = name.find('.');
-  if (dot == std::string::npos) return {};
-  return name.substr(0, dot);
 }
 
 void PlaceControl(TControl* control, int left, int top, int width, int height,
@@ -283,7 +251,7 @@ void TEdtBtnForm::FilePthDblClick(TObject*) {
   FilePth->SetCaption(path);
   DescribePath(FilePth);
   OpenDialog1->InitialDir = FolderOf(path);
-  BtnCapt->SetText(CaptionOf(path));
+  BtnCapt->SetText(CaptionFromFileName(path));
   PathChanged = true;
 }
 
@@ -296,8 +264,8 @@ void TEdtBtnForm::ChnlSetChange(TObject*) {
 void TEdtBtnForm::BtnCaptChange(TObject*) {
   // Cutting changes the text and so runs this handler once more, nested; it
   // then finds 12 characters and does nothing.
-  if (CharCount(BtnCapt->Text()) > MaxCaptionChars) {
-    BtnCapt->SetText(FirstChars(BtnCapt->Text(), MaxCaptionChars));
+  if (CaptionChars(BtnCapt->Text()) > MaxCaptionChars) {
+    BtnCapt->SetText(FirstCaptionChars(BtnCapt->Text(), MaxCaptionChars));
   }
   if (BtnCapt->Text().empty()) BtnCapt->SetText(SavedCaption);
 }

@@ -19,8 +19,9 @@ constexpr StateTexts Table[] = {
     {SlotState::Once, "once", "%t left", ""},
     {SlotState::Looping, "looping", "Looping, %t left in this pass", ", looping"},
     {SlotState::TimedLoop, "timed", "Timed loop, %t left in this pass", ", timed loop running"},
+    {SlotState::Missing, "missing", "Missing: %p", ""},
 };
-static_assert(std::size(Table) == static_cast<size_t>(SlotState::TimedLoop) + 1,
+static_assert(std::size(Table) == static_cast<size_t>(SlotState::Missing) + 1,
               "one row per state");
 
 const StateTexts& TextsOf(SlotState state) {
@@ -49,7 +50,12 @@ SlotState SlotView::StateOf(bool looping, bool timed, bool sounding) {
 
 const char* SlotView::StateName() const { return TextsOf(State).name; }
 
-std::string SlotView::PlayHint() const { return Fill(TextsOf(State).playHint, Progress); }
+std::string SlotView::PlayHint() const {
+  std::string hint = Fill(TextsOf(State).playHint, Progress);
+  const size_t at = hint.find("%p");
+  if (at != std::string::npos) hint.replace(at, 2, Path);
+  return hint;
+}
 
 std::string SlotView::PlayName() const {
   return SlotName(Slot) + " play" + (Caption.empty() ? ", no sound" : ": " + Caption);

@@ -17,6 +17,7 @@ enum class SlotState {
   Once,       // a pass sounds; none follows it
   Looping,    // repeats until pressed again (the green loop box)
   TimedLoop,  // the timed loop runs (the red loop box)
+  Missing,    // a board named a wave for it that could not be loaded
 };
 
 struct SlotView {
@@ -24,6 +25,7 @@ struct SlotView {
   std::string Caption;   // the play button's; empty for no sound
   SlotState State = SlotState::Idle;
   SlotProgress Progress; // the pass now sounding, if one does
+  std::string Path;      // the slot's wave file, told while it is Missing
 
   // The state a slot is in: looping and timed from its loop box's colour,
   // once when it sounds without either.

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "MixerSession.h"
+#include "SlotDrop.h"
 #include "SlotProgress.h"
 #include "SlotTable.h"
 #include "SlotView.h"
 #include "TApplication.h"
+#include "TFileDrop.h"
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TMixerSet.h"
@@ -106,6 +108,8 @@ TJingler::TJingler() {
   SetHelpContext(HelpMainWindow);
   BuildLayout();
   BuildMenu();
+  Boards = std::make_unique<BoardKeeper>(*this);
+  AcceptFileDrops(this, [this](TControl* s, const std::vector<std::string>& paths) { FilesDropped(s, paths); });
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
@@ -274,10 +278,10 @@ void TJingler::BuildMenu() {
   N3 = MenuItem("N3", "-", 0);
   HelpItm = MenuItem("HelpItm", "Help", HelpHelpMenu);
 
-  // "Load", "Save" and "Default" are never enabled and do nothing.
-  LoadCfg->SetEnabled(false);
-  Save1->SetEnabled(false);
+  // "Default" is never enabled and does nothing.
   Default1->SetEnabled(false);
+  LoadCfg->OnClick = [this](TObject* s) { LoadCfgClick(s); };
+  Save1->OnClick = [this](TObject* s) { Save1Click(s); };
 
   Safety1->OnClick = [this](TObject* s) { Safety1Click(s); };
   Clear1->OnClick = [this](TObject* s) { Clear1Click(s); };
@@ -321,7 +325,9 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
 }
 
 void TJingler::ShowSoundOutput() {
-  SetCaption(MixNoSoundOutput() ? "Jingler - no sound output" : "Jingler");
+  std::string caption = "Jingler";
+  if (Boards && !Boards->Name().empty()) caption += " - " + Boards->Name();
+  SetCaption(MixNoSoundOutput() ? caption + " - no sound output" : caption);
 }
 
 void TJingler::FormCreate(TObject*) {
@@ -338,6 +344,7 @@ void TJingler::FormActivate(TObject*) {
   if (!AboutShown && AboutBox != nullptr) AboutBox->ShowModal();
   AboutShown = true;
   ActivateSession();
+  Boards->LoadPending();
 }
 
 void TJingler::FormDeactivate(TObject*) { DeactivateSession(); }
@@ -361,6 +368,7 @@ void TJingler::FormCloseQuery(TObject*, bool& CanClose) {
   // heard and refused.
   CanClose = !Safety1->Checked();
   if (!CanClose && Application) Application->Beep();
+  if (CanClose && Boards && !Boards->AskToSaveChanges()) CanClose = false;
 }
 
 void TJingler::Safety1Click(TObject*) {
@@ -409,6 +417,14 @@ bool TJingler::ShowSlotStates() {
     TButton* play = PlayButton(i);
     play->SetProgress(view.Progress.Fraction());
     play->SetHint(view.PlayHint());
+    // Greyed while its file is missing; set only on a change, so a run that
+    // never loads a board keeps the button's own colour.
+    const bool grey = view.State == SlotState::Missing;
+    if (grey != (play->Font().Color == clGrayText)) {
+      TFont font = play->Font();
+      font.Color = grey ? clGrayText : clBtnText;
+      play->SetFont(font);
+    }
     play->SetAccessibleName(view.PlayName());
     play->SetAccessibleDescription(view.PlayDescription());
     LoopBox(i)->SetAccessibleName(view.LoopName());
@@ -423,6 +439,10 @@ SlotView TJingler::ViewOf(int i, const SlotProgress& progress) const {
   view.Caption = PlayButton(i)->Caption();
   view.State = SlotView::StateOf(colour == clGreen, colour == clRed, progress.Sounding);
   view.Progress = progress;
+  if (Boards && Boards->Missing(i)) {
+    view.State = SlotState::Missing;
+    view.Path = Slots[i].WavePath;
+  }
   return view;
 }
 
@@ -633,6 +653,10 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
 
 void TJingler::Clear1Click(TObject*) {
   if (ConfClear->ShowModal() != mrOk) return;
+  ClearAllSlots();
+}
+
+void TJingler::ClearAllSlots() {
   // QUIET! first: from here on nothing sounds and no replay can start.
   QuBtn->Click();
   for (int i = 0; i < SlotCount; ++i) {
@@ -653,6 +677,37 @@ void TJingler::Clear1Click(TObject*) {
   SetLoopDelayTenths(LoopDelayMinMs / 100);
   ShowSlotStates();
 }
+
+void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
+
+void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Paths) {
+  const bool board = Paths.size() == 1 && Paths[0].size() > 8 &&
+                     Paths[0].compare(Paths[0].size() - 8, 8, ".jingler") == 0;
+  if (board && !Safety1->Checked()) {
+    Boards->LoadFile(Paths[0]);
+    return;
+  }
+  const int i = SlotOf(Sender);
+  if (Safety1->Checked() || board || i < 0 || Sender != PlayButton(i)) {
+    if (Application) Application->Beep();
+    return;
+  }
+  const std::vector<WaveLoadFailure> failures = DropSoundFiles(*this, i, Paths);
+  std::string text;
+  for (const WaveLoadFailure& failure : failures) text += (text.empty() ? "" : "\n\n") + WaveLoadMessage(failure);
+  if (!text.empty()) Application->ShowWarning(WaveLoadTitle(failures.size()), text);
+}
+
+void TJingler::OpenBoard(const std::string& path) {
+  // The lock disables Config.; what comes from outside must not get around it.
+  if (Safety1->Checked()) {
+    if (Application) Application->Beep();
+    return;
+  }
+  Boards->LoadFile(path);
+}
+
+void TJingler::Save1Click(TObject*) { Boards->Save(); }
 
 void TJingler::MixerCfgClick(TObject*) {
   if (MixerSet->ShowModal() != mrOk) return;

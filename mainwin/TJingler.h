@@ -8,7 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "BoardKeeper.h"
 #include "SlotView.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -97,7 +101,23 @@ class TJingler : public TForm {
   // Shows in the caption whether sound goes out: "Jingler", or "Jingler -
   // no sound output" while the mixer has no device. A box would block the
   // digit keys mid-show. Called when the mixer's health may have changed.
+  // With a board loaded or saved, its name follows "Jingler - ".
   void ShowSoundOutput();
+
+  // Config. -> Load and Save, and boards from the command line or a drop.
+  std::unique_ptr<BoardKeeper> Boards;
+  // A board from outside the menu (the command line, a drop): loaded as
+  // Config. -> Load does, or refused with a beep under the safety lock.
+  void OpenBoard(const std::string& path);
+  // Files dropped on the window: a board loads as OpenBoard does; sound
+  // files on a play button fill that slot and the ones after it. Refused
+  // with a beep under the safety lock, or anywhere else on the window.
+  void FilesDropped(TControl* Sender, const std::vector<std::string>& Paths);
+  // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
+  void SetLoopDelayTenths(unsigned t);
+  // Every row's progress bar, tooltip and accessible texts, as the slot
+  // table and the mixer's channels now stand. True when a slot sounds.
+  bool ShowSlotStates();
 
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
@@ -124,6 +144,11 @@ class TJingler : public TForm {
 
   void EdtBtn0Click(TObject* Sender);
   void Clear1Click(TObject* Sender);
+  // Clear all after its confirmation: QUIET!, every wave freed, the slots,
+  // play buttons, loop boxes and timed-loop controls as at start-up.
+  void ClearAllSlots();
+  void LoadCfgClick(TObject* Sender);
+  void Save1Click(TObject* Sender);
   void MixerCfgClick(TObject* Sender);
   void MixerDatClick(TObject* Sender);
   void About1Click(TObject* Sender);
@@ -138,13 +163,8 @@ class TJingler : public TForm {
   void BuildMenu();
   // MixPump, then at once MixPlay of slot i's record.
   void PlaySlot(int i);
-  // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
-  void SetLoopDelayTenths(unsigned t);
   // Runs the progress display after a play was asked for.
   void WatchProgress();
-  // Every row's progress bar, tooltip and accessible texts, as the slot
-  // table and the mixer's channels now stand. True when a slot sounds.
-  bool ShowSlotStates();
   // Slot i as the window shows it, given what the mixer publishes of it.
   SlotView ViewOf(int i, const SlotProgress& progress) const;
 

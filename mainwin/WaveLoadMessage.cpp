@@ -30,3 +30,20 @@ std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {
   text += "\nThose slots keep their files but play nothing.";
   return text;
 }
+
+std::string BoardLoadMessage(const std::string& boardName, const std::vector<WaveLoadFailure>& failures,
+                             const std::vector<std::string>& notes) {
+  if (failures.empty() && notes.empty()) return {};
+  std::string text = "The board " + boardName + " is loaded.";
+  if (!failures.empty()) {
+    text += failures.size() == 1 ? "\nThis slot's wave file could not be loaded:"
+                                 : "\nThese slots' wave files could not be loaded:";
+    for (const WaveLoadFailure& failure : failures) {
+      text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
+              ReasonText(failure) + ")";
+    }
+    text += "\nThose slots keep their files and captions but play nothing; the others play.";
+  }
+  for (const std::string& note : notes) text += "\n" + note;
+  return text;
+}

@@ -18,3 +18,9 @@ std::string WaveLoadMessage(const WaveLoadFailure& failure);
 // After the mixer settings changed: every file that did not load again, one
 // line each. Empty when `failures` is empty.
 std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures);
+
+// After a board loaded: every slot whose wave is missing or unreadable, one
+// line each, then what the board's reader changed (`notes`). Empty when
+// both are empty.
+std::string BoardLoadMessage(const std::string& boardName, const std::vector<WaveLoadFailure>& failures,
+                             const std::vector<std::string>& notes);

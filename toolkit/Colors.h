@@ -10,6 +10,7 @@ inline constexpr TColor clBtnFace = -16;
 inline constexpr TColor clWindow = -6;
 inline constexpr TColor clWindowText = -9;
 inline constexpr TColor clBtnText = -19;
+inline constexpr TColor clGrayText = -17;  // text of what cannot be used now
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;
 inline constexpr TColor clGreen = 0x008000;

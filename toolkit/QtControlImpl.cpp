@@ -86,6 +86,8 @@ QColor ToQColor(TColor color) {
         return pal.color(QPalette::WindowText);
       case clBtnText:
         return pal.color(QPalette::ButtonText);
+      case clGrayText:
+        return pal.color(QPalette::Disabled, QPalette::ButtonText);
       case clBtnFace:
       default:
         return pal.color(QPalette::Button);

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <cstdlib>
 
@@ -165,4 +166,31 @@ void TApplication::ShowMessage(const std::string& text) {
 
 void TApplication::ShowWarning(const std::string& title, const std::string& text) {
   RunMessageBox(QMessageBox::Warning, title, text);
+}
+
+int TApplication::Ask(const std::string& text, const std::vector<std::string>& buttons) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  const int last = static_cast<int>(buttons.size()) - 1;
+  if (state.questionAnswer) {
+    auto answer = state.questionAnswer;
+    const int chosen = answer(text);
+    return chosen < 0 || chosen > last ? last : chosen;
+  }
+  QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(state.title), QString::fromStdString(text),
+                  QMessageBox::NoButton, parent);
+  std::vector<QPushButton*> pressed;
+  for (const std::string& caption : buttons) {
+    pressed.push_back(box.addButton(QString::fromStdString(caption), QMessageBox::ActionRole));
+  }
+  if (pressed.empty()) return -1;
+  box.setDefaultButton(pressed.front());
+  box.setEscapeButton(pressed.back());
+  ++state.modalRuns;
+  box.exec();
+  --state.modalRuns;
+  for (int i = 0; i <= last; ++i) {
+    if (box.clickedButton() == pressed[i]) return i;
+  }
+  return last;
 }

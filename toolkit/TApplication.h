@@ -78,6 +78,10 @@ class TApplication {
   void ShowMessage(const std::string& text);
   // The same with the warning icon and a title of its own.
   void ShowWarning(const std::string& title, const std::string& text);
+  // A modal question with the application's title and one button for each
+  // of `buttons`, left to right, the first the default. Returns the index of
+  // the button pressed; Esc or the close box give the last one.
+  int Ask(const std::string& text, const std::vector<std::string>& buttons);
 };
 
 extern TApplication* Application;

@@ -30,8 +30,10 @@ bool TOpenDialog::Execute() {
   QFileDialog dialog(parent, QString::fromStdString(Title));
   // Qt's own dialog: the same on every desktop, and it runs offscreen.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode((Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode((Options & ofFileMustExist) && !saving_ ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
   const QStringList filters = tk::QtNameFilters(Filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   if (!DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));

@@ -11,6 +11,7 @@ using TOpenOptions = unsigned;
 inline constexpr TOpenOptions ofPathMustExist = 1;
 inline constexpr TOpenOptions ofFileMustExist = 2;
 inline constexpr TOpenOptions ofCreatePrompt = 4;
+inline constexpr TOpenOptions ofOverwritePrompt = 8;  // a save dialog asks before replacing a file
 
 class TOpenDialog : public TComponent {
  public:
@@ -28,6 +29,11 @@ class TOpenDialog : public TComponent {
 
   // Runs the dialog modally; true when a file was chosen (FileName holds it).
   bool Execute();
+  // True for a save dialog (TSaveDialog).
+  bool Saving() const { return saving_; }
+
+ protected:
+  bool saving_ = false;
 
  private:
   TControl* owner_;

@@ -1,5 +1,13 @@
 #include "TUserInput.h"
 
+#include <QDragEnterEvent>
+
+#include <QDropEvent>
+
+#include <QUrl>
+
+#include <QMimeData>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -230,7 +238,30 @@ void TUserInput::AnswerMessages(std::function<void(const std::string& text)> sin
   tk::ToolkitState::Get().messageAnswer = std::move(sink);
 }
 
+void TUserInput::AnswerQuestions(std::function<int(const std::string& text)> answer) {
+  tk::ToolkitState::Get().questionAnswer = std::move(answer);
+}
+
 int TUserInput::Beeps() { return tk::ToolkitState::Get().beeps; }
+
+void TUserInput::DropFiles(TControl* control, const std::vector<std::string>& paths) {
+  QWidget* widget = control->Impl()->widget;
+  QWidget* area = widget;
+  while (area != nullptr && !area->acceptDrops()) area = area->parentWidget();
+  if (area == nullptr) return;
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+  data->setUrls(urls);
+  const QPointF at = widget->mapTo(area, widget->rect().center());
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(area, &enter);
+  if (enter.isAccepted()) {
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+  }
+  delete data;
+}
 
 void TUserInput::Wait(int milliseconds) {
   QEventLoop loop;

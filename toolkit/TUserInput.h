@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Events.h"
 
@@ -54,8 +55,15 @@ class TUserInput {
 
   // Receives the text of message boxes instead of showing them. nullptr: show.
   static void AnswerMessages(std::function<void(const std::string& text)> sink);
+  // Answers questions (TApplication::Ask) with the index of a button, given
+  // the question's text, instead of showing them. nullptr: show.
+  static void AnswerQuestions(std::function<int(const std::string& text)> answer);
   // How many times the program has beeped (TApplication::Beep) so far.
   static int Beeps();
+
+  // Drops local files `paths` at the centre of `control`, as a file manager
+  // would (drag enter, then drop), on the form that holds it.
+  static void DropFiles(TControl* control, const std::vector<std::string>& paths);
 
   // Handles messages for `milliseconds` of real time.
   static void Wait(int milliseconds);

@@ -51,6 +51,7 @@ class ToolkitState {
   std::deque<std::function<void(TForm&)>> whenModal;
   TUserInput::FileAnswer fileAnswer;
   std::function<void(const std::string&)> messageAnswer;
+  std::function<int(const std::string&)> questionAnswer;
   int beeps = 0;  // Beep calls so far
 
  private:

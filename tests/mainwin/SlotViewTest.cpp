@@ -36,24 +36,26 @@ TEST_P(SlotTexts, SayWhatTheSlotDoes) {
 INSTANTIATE_TEST_SUITE_P(
     States, SlotTexts,
     ::testing::Values(
-        TextsCase{"Empty", {0, "", SlotState::Idle, {}}, "idle", "", "Slot 1 play, no sound",
+        TextsCase{"Empty", {0, "", SlotState::Idle, {}, ""}, "idle", "", "Slot 1 play, no sound",
                   "key 1 presses it", "Slot 1 loop"},
-        TextsCase{"Idle", {2, "Applause", SlotState::Idle, {}}, "idle", "", "Slot 3 play: Applause",
+        TextsCase{"Idle", {2, "Applause", SlotState::Idle, {}, ""}, "idle", "", "Slot 3 play: Applause",
                   "key 3 presses it", "Slot 3 loop"},
-        TextsCase{"Once", {2, "Applause", SlotState::Once, Sounding(10)}, "once", "0:01.0 left",
+        TextsCase{"Once", {2, "Applause", SlotState::Once, Sounding(10), ""}, "once", "0:01.0 left",
                   "Slot 3 play: Applause", "Sounding; key 3 presses it", "Slot 3 loop"},
         // Rounded up: the last frame still reads a tenth.
-        TextsCase{"OnceLastFrame", {7, "Gong", SlotState::Once, Sounding(1)}, "once", "0:00.1 left",
+        TextsCase{"OnceLastFrame", {7, "Gong", SlotState::Once, Sounding(1), ""}, "once", "0:00.1 left",
                   "Slot 8 play: Gong", "Sounding; key 8 presses it", "Slot 8 loop"},
-        TextsCase{"Looping", {2, "Applause", SlotState::Looping, Sounding(14)}, "looping",
+        TextsCase{"Looping", {2, "Applause", SlotState::Looping, Sounding(14), ""}, "looping",
                   "Looping, 0:01.4 left in this pass", "Slot 3 play: Applause",
                   "Sounding; key 3 presses it", "Slot 3 loop, looping"},
         // A green box whose slot gave no sound (no wave) tells no time.
-        TextsCase{"LoopingSilent", {2, "Applause", SlotState::Looping, {}}, "looping", "",
+        TextsCase{"LoopingSilent", {2, "Applause", SlotState::Looping, {}, ""}, "looping", "",
                   "Slot 3 play: Applause", "key 3 presses it", "Slot 3 loop, looping"},
-        TextsCase{"Timed", {2, "Applause", SlotState::TimedLoop, Sounding(4)}, "timed",
+        TextsCase{"Timed", {2, "Applause", SlotState::TimedLoop, Sounding(4), ""}, "timed",
                   "Timed loop, 0:00.4 left in this pass", "Slot 3 play: Applause",
-                  "Sounding; key 3 presses it", "Slot 3 loop, timed loop running"}),
+                  "Sounding; key 3 presses it", "Slot 3 loop, timed loop running"},
+        TextsCase{"Missing", {4, "Jingle", SlotState::Missing, {}, "/show/jingle.wav"}, "missing",
+                  "Missing: /show/jingle.wav", "Slot 5 play: Jingle", "key 5 presses it", "Slot 5 loop"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SlotStateOf, TheLoopBoxDecidesBeforeTheSound) {

@@ -12,6 +12,8 @@
 #   cli        --version and --help answer without a display; an unknown
 #              option or an argument is a usage error (2); without a
 #              display, a dead Wayland socket included, one line and 1
+#   mime       a board file is application/x-jingler-board for xdg-mime,
+#              by name and by content, and opens with the program
 #   f1         under Xvfb, reachable only on its abstract socket: F1 opens
 #              the help window; with the help file gone, F1 says so once
 #   deb        cpack makes a .deb with a stripped program, Depends from the
@@ -72,7 +74,12 @@ case "$case_name" in
     for key in Icon StartupWMClass; do
       [ "$(desktop_value $key)" = "$id" ] || fail "the desktop entry's $key is '$(desktop_value $key)'"
     done
-    [ "$(desktop_value Exec)" = jingler ] || fail "the desktop entry runs '$(desktop_value Exec)'"
+    [ "$(desktop_value Exec)" = "jingler %f" ] || fail "the desktop entry runs '$(desktop_value Exec)'"
+    [ "$(desktop_value MimeType)" = "application/x-jingler-board;" ] ||
+      fail "the desktop entry opens '$(desktop_value MimeType)'"
+    [ -f "$usr/share/mime/packages/$id.xml" ] || fail "missing the board files' MIME type"
+    grep -q "<mediatype>application/x-jingler-board</mediatype>" "$usr/share/metainfo/$id.metainfo.xml" ||
+      fail "the metainfo does not provide the board type"
     grep -q "<id>$id</id>" "$usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo has another id"
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
       "$usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo launches another desktop entry"
@@ -112,6 +119,8 @@ case "$case_name" in
 --frobnicate|2||Unknown option 'frobnicate'
 -platform|2||^Usage: jingler
 take1.wav|2||unexpected argument 'take1.wav'
+a.jingler b.jingler|2||unexpected argument
+--help|0|BOARD.jingler|
 CASES
     # Without a display: one line and 1, also where WAYLAND_DISPLAY names
     # a socket nobody listens on (Qt would abort).
@@ -127,6 +136,26 @@ CASES
       [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$what: stderr is not one line: $(cat "$work/err")"
       grep -q "^jingler: no display" "$work/err" || fail "$what: stderr: $(cat "$work/err")"
     done
+    ;;
+
+  mime)
+    # The staged install's MIME database, as a desktop builds it: a board
+    # file is a Jingler board by its name, and by its content without one;
+    # the program's desktop entry opens it.
+    need update-mime-database xdg-mime
+    mkdir -p "$work/data/mime/packages" "$work/data/applications"
+    cp "$usr/share/mime/packages/$id.xml" "$work/data/mime/packages/"
+    cp "$usr/share/applications/$id.desktop" "$work/data/applications/"
+    update-mime-database "$work/data/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
+    printf '{\n  "jingler_board": 1,\n  "slots": []\n}\n' >"$work/show.jingler"
+    cp "$work/show.jingler" "$work/show-without-suffix"
+    export XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data" XDG_CONFIG_HOME="$work/config"
+    for file in show.jingler show-without-suffix; do
+      got="$(xdg-mime query filetype "$work/$file")"
+      [ "$got" = application/x-jingler-board ] || fail "xdg-mime takes $file for '$got'"
+    done
+    got="$(xdg-mime query default application/x-jingler-board)"
+    [ "$got" = "$id.desktop" ] || fail "boards open with '$got', not the program"
     ;;
 
   f1)

@@ -1,0 +1,203 @@
+#include "BoardKeeper.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "BoardFile.h"
+#include "SlotTable.h"
+#include "TApplication.h"
+#include "TConfClear.h"
+#include "TJingler.h"
+#include "TMixerSet.h"
+#include "TOpenDialog.h"
+#include "TSaveDialog.h"
+#include "WaveLoadMessage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* BoardFilter = "Jingler board|*.jingler";
+constexpr const char* BoardExt = "jingler";
+
+bool HasBoardSuffix(const std::string& path) {
+  const std::string suffix = BoardSuffix;
+  return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+}  // namespace
+
+BoardKeeper::BoardKeeper(TJingler& window)
+    : window_(window), loadDialog_(new TOpenDialog(&window)), saveDialog_(new TSaveDialog(&window)) {
+  loadDialog_->Title = "Load Board";
+  loadDialog_->Filter = BoardFilter;
+  loadDialog_->DefaultExt = BoardExt;
+  loadDialog_->Options = ofPathMustExist | ofFileMustExist;
+  saveDialog_->Title = "Save Board";
+  saveDialog_->Filter = BoardFilter;
+  saveDialog_->DefaultExt = BoardExt;
+  saveDialog_->Options = ofPathMustExist | ofOverwritePrompt;
+}
+
+std::string BoardKeeper::Name() const {
+  if (path_.empty()) return {};
+  const fs::path file(path_);
+  return HasBoardSuffix(path_) ? file.stem().string() : file.filename().string();
+}
+
+bool BoardKeeper::Missing(int slot) const {
+  return Touched() && !Slots[slot].WavePath.empty() && Slots[slot].Play.Wave == 0;
+}
+
+Board BoardKeeper::ReadWindow() const {
+  Board board;
+  for (int i = 0; i < SlotCount; ++i) {
+    BoardSlot& slot = board.Slots[i];
+    slot.WavePath = Slots[i].WavePath;
+    slot.Caption = window_.PlayButton(i)->Caption();
+    slot.Channel = Slots[i].Play.Channel;
+    slot.Flags = Slots[i].Play.Flags & BoardOptionFlags;
+    slot.Loop = window_.LoopBox(i)->Checked();
+  }
+  board.TimedSlot = TimedSlot;
+  board.LoopDelayMs = LoopDelayMs;
+  board.Rate = CurrentRate;
+  board.Channels = CurrentChannels;
+  return board;
+}
+
+void BoardKeeper::Remember(const std::string& path) {
+  path_ = path;
+  saved_ = ReadWindow();
+  window_.ShowSoundOutput();
+}
+
+bool BoardKeeper::WriteTo(const std::string& path) {
+  const std::string failure = WriteBoardFile(path, ReadWindow());
+  if (!failure.empty()) {
+    Application->ShowWarning("Jingler - Board Not Saved",
+                             "The board could not be saved as\n" + path + "\nbecause " + failure +
+                                 ".\nA board file that was there before is unchanged.");
+    return false;
+  }
+  Remember(path);
+  return true;
+}
+
+bool BoardKeeper::Save() {
+  saveDialog_->FileName = path_;
+  saveDialog_->InitialDir = path_.empty() ? std::string() : FolderOf(path_);
+  if (!saveDialog_->Execute()) return false;
+  std::string path = saveDialog_->FileName;
+  if (!HasBoardSuffix(path)) {
+    path += BoardSuffix;
+    // The dialog asked about the name it was given, not this one.
+    std::error_code ec;
+    if (fs::exists(path, ec) &&
+        Application->Ask(path + " already exists.\nDo you want to replace it?", {"Replace", "Cancel"}) != 0) {
+      return false;
+    }
+  }
+  return WriteTo(path);
+}
+
+bool BoardKeeper::AskToSaveChanges() {
+  if (!saved_ || ReadWindow() == *saved_) return true;
+  switch (Application->Ask("Save changes to the board?", {"Save", "Discard", "Cancel"})) {
+    case 0: return WriteTo(path_);
+    case 1: return true;
+    default: return false;
+  }
+}
+
+void BoardKeeper::Load() {
+  if (!AskToSaveChanges()) return;
+  loadDialog_->FileName = path_;
+  loadDialog_->InitialDir = path_.empty() ? std::string() : FolderOf(path_);
+  if (!loadDialog_->Execute()) return;
+  LoadFile(loadDialog_->FileName);
+}
+
+void BoardKeeper::OpenAtStart(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  pending_ = ec ? path : absolute.lexically_normal().string();
+}
+
+void BoardKeeper::LoadPending() {
+  if (pending_.empty()) return;
+  const std::string path = std::move(pending_);
+  pending_.clear();
+  window_.OpenBoard(path);
+}
+
+bool BoardKeeper::LoadFile(const std::string& path) {
+  if (!AskToSaveChanges()) return false;
+  BoardError error;
+  const std::optional<LoadedBoard> board = ReadBoardFile(path, &error);
+  if (!board) {
+    Application->ShowWarning("Jingler - Board Not Loaded", "The board\n" + path + "\ncannot be loaded: " +
+                                                               error.Text() + ".\nNothing was changed.");
+    return false;
+  }
+  const bool anySound =
+      std::any_of(Slots.begin(), Slots.end(), [](const SoundSlot& s) { return !s.WavePath.empty(); });
+  if (anySound && ConfClear->ShowModal() != mrOk) return false;
+
+  std::vector<WaveLoadFailure> failures;
+  Apply(board->Setup, board->WaveProblems, &failures);
+  Remember(path);
+  window_.ShowSlotStates();
+  const std::string text = BoardLoadMessage(Name(), failures, board->Notes);
+  if (!text.empty()) Application->ShowWarning("Jingler - Board Loaded With Problems", text);
+  return true;
+}
+
+void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCount>& problems,
+                        std::vector<WaveLoadFailure>* failures) {
+  // As Clear all: silence, every old wave freed before a new one loads, the
+  // slots, loop boxes and timed loop as at start-up.
+  window_.ClearAllSlots();
+  window_.ConfigureMixer(board.Rate, board.Channels);
+  // The settings dialog shows what is in force, so that OK there keeps it.
+  MixerSet->PbackRate->SetItemIndex(board.Rate == 44 ? 2 : board.Rate == 22 ? 1 : 0);
+  MixerSet->StereoOn->SetChecked(board.Channels == 2);
+
+  std::vector<int> toLoad;
+  for (int i = 0; i < SlotCount; ++i) {
+    const BoardSlot& from = board.Slots[i];
+    SoundSlot& slot = Slots[i];
+    slot.WavePath = from.WavePath;
+    slot.Play.Channel = from.Channel;
+    slot.Play.Flags = from.Flags & BoardOptionFlags;
+    TButton* play = window_.PlayButton(i);
+    play->SetCaption(from.Caption);
+    play->SetEnabled(!from.Caption.empty());
+    // Checking runs the loop box's handler, as a click would.
+    if (from.Loop) window_.LoopBox(i)->SetChecked(true);
+    if (slot.WavePath.empty()) continue;
+    if (problems[i].empty()) {
+      toLoad.push_back(i);
+    } else {
+      failures->push_back({i, slot.WavePath, problems[i]});
+    }
+  }
+  window_.LoopChnl->SetText(board.TimedSlot >= 0 ? std::to_string(board.TimedSlot + 1) : NoTimedSlotText);
+  window_.LoopChnlChange(window_.LoopChnl);
+  window_.SetLoopDelayTenths(board.LoopDelayMs / 100);
+
+  for (WaveLoadFailure& failure : LoadWaves(toLoad)) failures->push_back(std::move(failure));
+  std::sort(failures->begin(), failures->end(),
+            [](const WaveLoadFailure& a, const WaveLoadFailure& b) { return a.Slot < b.Slot; });
+}
+
+std::vector<WaveLoadFailure> BoardKeeper::LoadWaves(const std::vector<int>& which) {
+  std::vector<WaveLoadFailure> failures;
+  for (int i : which) {
+    WaveLoadFailure failure;
+    if (OpenSlotWave(i, &failure) == 0) failures.push_back(std::move(failure));
+  }
+  return failures;
+}

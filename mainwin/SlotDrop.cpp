@@ -1,0 +1,26 @@
+#include "SlotDrop.h"
+
+#include "CaptionRule.h"
+#include "SlotTable.h"
+#include "TJingler.h"
+
+std::vector<WaveLoadFailure> DropSoundFiles(TJingler& window, int first, const std::vector<std::string>& paths) {
+  std::vector<WaveLoadFailure> failures;
+  for (size_t k = 0; k < paths.size() && first + static_cast<int>(k) < SlotCount; ++k) {
+    const int i = first + static_cast<int>(k);
+    SoundSlot& slot = Slots[i];
+    TButton* play = window.PlayButton(i);
+    std::string caption = FirstCaptionChars(CaptionFromFileName(paths[k]), MaxCaptionChars);
+    if (caption.empty()) caption = play->Caption();
+    play->SetCaption(caption);
+    play->SetEnabled(!caption.empty());
+
+    slot.WavePath = paths[k];
+    MixFreeWave(MixSession, slot.Play.Wave);
+    slot.Play.Wave = 0;
+    WaveLoadFailure failure;
+    if (OpenSlotWave(i, &failure) == 0) failures.push_back(std::move(failure));
+  }
+  window.ShowSlotStates();
+  return failures;
+}

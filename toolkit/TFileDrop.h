@@ -1,0 +1,19 @@
+// Files dropped on a form from a file manager (drag and drop of local
+// files). UI thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TControl;
+class TForm;
+
+// `Sender` is the control under the drop point (a disabled one included),
+// or the form itself between controls; `Paths` are the local files dropped,
+// in the order given.
+using TFilesDropEvent = std::function<void(TControl* Sender, const std::vector<std::string>& Paths)>;
+
+// Lets `form` take local files dropped anywhere on its client area; a drag
+// that carries anything else is refused before the drop.
+void AcceptFileDrops(TForm* form, TFilesDropEvent onDrop);
