@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "HelpWindow.h"
+#include "RemoteStart.h"
 #include "SignalPipe.h"
 #include "Startup.h"
 #include "TApplication.h"
@@ -12,9 +13,10 @@
 #include "mixer.h"
 
 int main(int argc, char** argv) {
-  // --help and --version answer without a display.
+  // --help, --version and --send answer without a display.
   std::string board;
-  if (const int code = HandleCommandLine(argc, argv, &board); code >= 0) return code;
+  RemoteOptions remote;
+  if (const int code = HandleCommandLine(argc, argv, &board, &remote); code >= 0) return code;
 
   CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
@@ -23,13 +25,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jingler: %s\n", why.c_str());
     return 1;
   }
+  // A port in use ends the run before any window: a show controller that
+  // cannot reach the program should not find it running.
+  if (!OpenRemote(remote)) return 1;
 
   TApplication application(argc, argv);
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
   if (!board.empty()) Jingler->Boards->OpenAtStart(board);
   WatchShutdownSignals(EndRunForSignal);
+  WatchRemote();
   const int code = Application->Run();
+  CloseRemote();
   MixSetNoticeSink(nullptr, nullptr);
   return code;
 }

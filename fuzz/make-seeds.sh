@@ -68,3 +68,32 @@ seed float-many-channels '\x02\x01\x4b\x04\x01\x40\x42\x0f\x00\x03\x01\x01\x00\x
 seed ima-adpcm '\x03\x05\x00\x00\x01\x11\x2b\x00\x00\x05\x00\x00\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
 seed extensible-pcm24 '\x04\x07\x01\x00\x01\x80\xbb\x00\x00\x02\x01\x01\x01\x03\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
 seed lying-sizes '\x01\x00\x01\x00\x01\x22\x56\x00\x00\x01\x01\x01\x00\x00\x00\x00\x00\x0f\xf0\xff\xff\x7f\x00\x01\x02\x03\x04\x05'
+
+# osc_packet: every message of the address space, a few that are ignored,
+# and a control-socket line.
+osc="$here/corpus/osc_packet"
+mkdir -p "$osc" "$here/regressions/osc_packet"
+python3 - "$osc" <<'PY'
+import struct, sys, os
+def pad(b): return b + b"\0" * (4 - len(b) % 4)
+def msg(address, types="", *args):
+    out = pad(address.encode()) + pad(("," + types).encode())
+    for t, a in zip([t for t in types if t not in "TF"], args):
+        out += struct.pack(">i", a) if t == "i" else struct.pack(">f", a) if t == "f" else pad(a.encode())
+    return out
+seeds = {
+    "play-2": msg("/jingler/play", "i", 2),
+    "play-9": msg("/jingler/play", "i", 9),
+    "play-float": msg("/jingler/play", "f", 2.0),
+    "quiet": msg("/jingler/quiet"),
+    "loop-3-true": msg("/jingler/loop", "iT", 3),
+    "loop-3-off": msg("/jingler/loop", "ii", 3, 0),
+    "state": msg("/jingler/state"),
+    "subscribe": msg("/jingler/subscribe"),
+    "slot-answer": msg("/jingler/slot", "issf", 1, "HORN", "idle", 0.5),
+    "bundle": b"#bundle\0" + struct.pack(">II", 0, 1) + struct.pack(">i", 20) + msg("/jingler/quiet"),
+    "line-loop": b"loop 3 on",
+}
+for name, data in seeds.items():
+    open(os.path.join(sys.argv[1], name), "wb").write(data)
+PY

@@ -356,10 +356,24 @@ void TJingler::FormKeyDown(TObject*, TKey& Key, TShiftState) {
   // The shift state is not looked at (Shift+1 plays slot 1), and the key
   // goes on to the focused control unchanged.
   if (Key >= VK_0 + 1 && Key <= VK_0 + SlotCount) {
-    PlayButton(Key - (VK_0 + 1))->Click();
+    PressSlotKey(Key - (VK_0 + 1));
   } else if (Key == VK_CONTROL) {
-    QuBtn->Click();
+    PressQuietKey();
   }
+}
+
+// The keys click from code: the handlers run whether or not the button is
+// enabled.
+void TJingler::PressSlotKey(int i) { PlayButton(i)->Click(); }
+
+void TJingler::PressQuietKey() { QuBtn->Click(); }
+
+bool TJingler::ClickLoopBoxTo(int i, bool checked) {
+  TCheckBox* box = LoopBox(i);
+  if (!box->Enabled()) return false;
+  // A change of the checked state runs the box's handler, as a click does.
+  if (box->Checked() != checked) box->SetChecked(checked);
+  return true;
 }
 
 void TJingler::FormCloseQuery(TObject*, bool& CanClose) {

@@ -104,6 +104,21 @@ class TJingler : public TForm {
   // With a board loaded or saved, its name follows "Jingler - ".
   void ShowSoundOutput();
 
+  // Entry points for commands from outside the window. Each does exactly
+  // what its key or click does, refusals included. UI thread.
+  // Digit key i + 1 (i = 0 to 7): plays slot i, also while its button is
+  // disabled.
+  void PressSlotKey(int i);
+  // The Ctrl key: QUIET!.
+  void PressQuietKey();
+  // A click on loop box i that leaves it checked as `checked`; nothing when
+  // it already is. False, and nothing done, where the click is refused: the
+  // box is disabled (the safety lock).
+  bool ClickLoopBoxTo(int i, bool checked);
+  bool SafetyLocked() const { return Safety1->Checked(); }
+  // Slot i as the window shows it now.
+  SlotView CurrentView(int i) const { return ViewOf(i, SlotProgress::Read()[i]); }
+
   // Config. -> Load and Save, and boards from the command line or a drop.
   std::unique_ptr<BoardKeeper> Boards;
   // A board from outside the menu (the command line, a drop): loaded as

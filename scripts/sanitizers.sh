@@ -4,7 +4,8 @@
 #  - the whole suite under AddressSanitizer + UBSan, UBSan halting on the
 #    first error, LeakSanitizer on (system-library leaks: lsan.supp);
 #  - the mixer and session tests under ThreadSanitizer, whose racing tests
-#    run the UI calls against a real audio thread.
+#    run the UI calls against a real audio thread, and the remote-control
+#    tests, whose listener threads post to the UI thread.
 # Benchmarks are not built, and every file is compiled at -O1 with line
 # tables only, as the sanitizers advise, which also keeps CI short: the
 # presets asan and tsan of CMakePresets.json. Build folders:
@@ -29,8 +30,8 @@ cmake --build "$base-asan" -j "$jobs"
 # The sanitizers' options and the timeout are the test preset's.
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs")
 
-echo "== ThreadSanitizer: mixer and session tests"
-tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests)
+echo "== ThreadSanitizer: mixer, session and remote-control tests"
+tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
 configure_preset tsan "$base-tsan"
 cmake --build "$base-tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 export SDL_AUDIODRIVER=dummy

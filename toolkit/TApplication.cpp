@@ -148,6 +148,8 @@ int TApplication::Run() {
 
 void TApplication::Terminate() { tk::ToolkitState::Get().Terminate(); }
 
+bool TApplication::ModalRunning() const { return tk::ToolkitState::Get().modalRuns > 0; }
+
 void TApplication::WatchReadable(int fd, std::function<void()> onReadable) {
   auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),

@@ -67,6 +67,10 @@ class TApplication {
   // dialogs (file dialog, message box), which are closed as cancelled.
   void Terminate();
 
+  // Whether a modal run is under way (a dialog, a message box, the file
+  // dialog): the main form takes no input until it ends.
+  bool ModalRunning() const;
+
   // Runs `onReadable` on the UI thread whenever `fd` becomes readable.
   void WatchReadable(int fd, std::function<void()> onReadable);
 

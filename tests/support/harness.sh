@@ -75,7 +75,7 @@ install_missing() {
 # runs never collide), with $x_screen and any further Xvfb options given;
 # exports DISPLAY, and unsets WAYLAND_DISPLAY so that the program takes X.
 start_x() {
-  need Xvfb xdotool
+  need Xvfb xdotool xwininfo
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 "${x_screen:-800x600x24}" -nolisten tcp "$@" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -107,6 +107,14 @@ window_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 window_gone() { ! window_named "$1"; }
 # The first visible window titled exactly $1.
 window_id() { window_ids "^$1\$" | head -n1; }
+# Window $1's client area on the screen: sets X, Y (its top-left corner),
+# WIDTH and HEIGHT. From xwininfo: xdotool getwindowgeometry adds a window
+# manager's frame offset once more, which puts every click below its mark.
+window_geometry() {
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print "X=" $NF}
+    /Absolute upper-left Y:/ {print "Y=" $NF} /^ *Width:/ {print "WIDTH=" $NF}
+    /^ *Height:/ {print "HEIGHT=" $NF}')"
+}
 # Raises and focuses window $1 (where no window manager does it, by focus).
 activate_window() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 # The title of window $1, as the window system has it.
@@ -228,10 +236,10 @@ close_about_box() {
 # The main window's origin and the height of its menu bar, from the window's
 # geometry: the client area is 265 design pixels high.
 main_window_geometry() {
-  local id X Y WIDTH HEIGHT SCREEN
+  local id X Y WIDTH HEIGHT
   id="$(window_ids '^Jingler' | head -n1)"
   [ -n "$id" ] || fail "no main window"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  window_geometry "$id"
   main_id="$id"
   main_x="$X"
   main_y="$Y"
@@ -282,9 +290,8 @@ click_play() { click_main 124 $((28 + 24 * $1)); }
 load_slot() {
   click_main 220 $((28 + 24 * $1))
   wait_until 5 window_named "Edit Button Settings" || fail "no slot editor"
-  local editor X Y WIDTH HEIGHT SCREEN
-  editor="$(window_id "Edit Button Settings")"
-  eval "$(xdotool getwindowgeometry --shell "$editor")"
+  local X Y WIDTH HEIGHT
+  window_geometry "$(window_id "Edit Button Settings")"
   click_at "$X $Y" 160 24 --repeat 2 --delay 80
   wait_until 5 window_named "Load Wave File" || fail "no file dialog"
   sleep 0.6
@@ -319,9 +326,8 @@ start_looping() {
 choose_mixer() {
   choose_last_item 1
   wait_until 5 window_named "Mixer Settings" || fail "no mixer settings dialog"
-  local box X Y WIDTH HEIGHT SCREEN
-  box="$(window_id "Mixer Settings")"
-  eval "$(xdotool getwindowgeometry --shell "$box")"
+  local X Y WIDTH HEIGHT
+  window_geometry "$(window_id "Mixer Settings")"
   click_at "$X $Y" $((30 + 72 * $1)) 24
   sleep 0.2
   click_at "$X $Y" 60 84

@@ -91,16 +91,19 @@ TEST_F(TimerFixture, AHandlerThatRetimesTheTimerRestartsIt) {
 }
 
 TEST_F(TimerFixture, DisablingStopsItAndEnablingStartsAFreshCountdown) {
-  timer->SetInterval(60);
-  TUserInput::Wait(40);
+  // Margins of 100 ms on every side, so that a loaded machine's stalls do
+  // not decide the outcome: a resumed countdown would tick 100 ms after the
+  // enable, a fresh one 300 ms after it.
+  timer->SetInterval(300);
+  TUserInput::Wait(200);
   timer->SetEnabled(false);
   EXPECT_FALSE(timer->Running());
-  TUserInput::Wait(50);
+  TUserInput::Wait(350);
   EXPECT_TRUE(ticks.empty());
   timer->SetEnabled(true);
-  TUserInput::Wait(40);
+  TUserInput::Wait(200);
   EXPECT_TRUE(ticks.empty());
-  TUserInput::Wait(50);
+  TUserInput::Wait(250);
   EXPECT_EQ(ticks.size(), 1u);
 }
 

@@ -1,0 +1,42 @@
+#include "RemoteWindow.h"
+
+#include "SlotTable.h"
+#include "TApplication.h"
+#include "TJingler.h"
+
+bool RemoteWindow::DialogOpen() const { return Application->ModalRunning(); }
+
+bool RemoteWindow::Locked() const { return Jingler->SafetyLocked(); }
+
+void RemoteWindow::PressSlot(int i) { Jingler->PressSlotKey(i); }
+
+void RemoteWindow::PressQuiet() { Jingler->PressQuietKey(); }
+
+bool RemoteWindow::SetLoopBox(int i, bool checked) { return Jingler->ClickLoopBoxTo(i, checked); }
+
+SlotReport RemoteWindow::Slot(int i) const {
+  const SlotView view = Jingler->CurrentView(i);
+  const SlotProgress& progress = view.Progress;
+  SlotReport report;
+  report.Caption = view.Caption;
+  report.Sounding = progress.Sounding;
+  if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position)
+    report.SecondsLeft = static_cast<float>(progress.Frames - progress.Position) / progress.Rate;
+  // A slot with no sound to play says so first (a file chosen in the editor
+  // that could not be loaded is missing too, not only a board's); otherwise
+  // the window's own state, "once" being what a controller calls playing.
+  if (Slots[i].WavePath.empty()) {
+    report.State = RemoteSlotState::Empty;
+  } else if (Slots[i].Play.Wave == 0) {
+    report.State = RemoteSlotState::Missing;
+  } else {
+    switch (view.State) {
+      case SlotState::Idle: report.State = RemoteSlotState::Idle; break;
+      case SlotState::Once: report.State = RemoteSlotState::Playing; break;
+      case SlotState::Looping: report.State = RemoteSlotState::Looping; break;
+      case SlotState::TimedLoop: report.State = RemoteSlotState::Timed; break;
+      case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
+    }
+  }
+  return report;
+}

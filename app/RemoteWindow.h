@@ -1,0 +1,18 @@
+// The main window as remote commands see it: RemoteTarget over TJingler's
+// entry points, with the slots' states in the remote interfaces' words.
+// Lives in the shell, which alone knows both sides, so that the window
+// knows nothing of remote control and the remote library nothing of
+// windows. UI thread.
+#pragma once
+
+#include "RemoteTarget.h"
+
+class RemoteWindow : public RemoteTarget {
+ public:
+  bool DialogOpen() const override;
+  bool Locked() const override;
+  void PressSlot(int i) override;
+  void PressQuiet() override;
+  bool SetLoopBox(int i, bool checked) override;
+  SlotReport Slot(int i) const override;
+};

@@ -1,0 +1,30 @@
+#include "CommandDispatcher.h"
+
+DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& target) {
+  if (command.Kind == CommandKind::State || command.Kind == CommandKind::Subscribe) return {};
+  if (target.DialogOpen()) return {DispatchOutcome::Refused, "a dialog is open in Jingler"};
+  switch (command.Kind) {
+    case CommandKind::Play:
+      target.PressSlot(command.Slot);
+      break;
+    case CommandKind::Quiet:
+      target.PressQuiet();
+      break;
+    case CommandKind::Loop:
+      if (target.Locked()) return {DispatchOutcome::Refused, "the safety lock is on"};
+      if (!target.SetLoopBox(command.Slot, command.On))
+        return {DispatchOutcome::Refused, "the loop box is disabled"};
+      break;
+    case CommandKind::State:
+    case CommandKind::Subscribe:
+      break;
+  }
+  return {};
+}
+
+StateReport ReadStateReport(const RemoteTarget& target) {
+  StateReport report;
+  for (int i = 0; i < RemoteSlotCount; ++i) report.Slots[i] = target.Slot(i);
+  report.Locked = target.Locked();
+  return report;
+}

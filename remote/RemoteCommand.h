@@ -1,0 +1,24 @@
+// A command from outside the program (an OSC message or a --send line),
+// checked and reduced to what the main window is asked to do. Slots are
+// 0 to 7 here; the operator and the wire count them 1 to 8.
+#pragma once
+
+#include <cstdint>
+
+enum class CommandKind : uint8_t {
+  Play,       // as digit key Slot + 1
+  Quiet,      // as Ctrl (QUIET!)
+  Loop,       // as a click on slot Slot's loop box that leaves it checked as On
+  State,      // the sender wants the slots' states once
+  Subscribe,  // the sender wants them at every change for a lease
+};
+
+struct RemoteCommand {
+  CommandKind Kind = CommandKind::Quiet;
+  int8_t Slot = -1;  // 0 to 7 for Play and Loop, -1 otherwise
+  bool On = false;   // Loop only
+
+  bool operator==(const RemoteCommand&) const = default;
+};
+
+inline constexpr int RemoteSlotCount = 8;

@@ -1,0 +1,29 @@
+// The narrow view of the main window that remote commands act through. The
+// program's shell adapts the window to it; the remote library itself knows
+// no window. Every call is made on the UI thread.
+#pragma once
+
+#include "SlotReport.h"
+
+class RemoteTarget {
+ public:
+  virtual ~RemoteTarget() = default;
+
+  // A modal dialog, message box or file dialog is open: the main window
+  // takes no keys or clicks until it closes.
+  virtual bool DialogOpen() const = 0;
+  // The safety lock is on: the loop boxes are disabled.
+  virtual bool Locked() const = 0;
+
+  // What digit key i + 1 does (i = 0 to 7).
+  virtual void PressSlot(int i) = 0;
+  // What the Ctrl key does: QUIET!.
+  virtual void PressQuiet() = 0;
+  // What a click on loop box i does when it leaves the box checked as
+  // `checked`; nothing when it already is. False, with nothing done, when
+  // the box takes no clicks (it is disabled).
+  virtual bool SetLoopBox(int i, bool checked) = 0;
+
+  // Slot i's caption, state and time left, as the window shows them now.
+  virtual SlotReport Slot(int i) const = 0;
+};

@@ -1,0 +1,194 @@
+// The remote commands from the wire to the window: OSC packets and control
+// lines read against the address space, the lock and dialog rules, and the
+// answers to /jingler/state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandDispatcher.h"
+#include "CommandWords.h"
+#include "FakeWindow.h"
+#include "OscCodec.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+struct PacketCase {
+  const char* name;
+  std::vector<uint8_t> packet;
+  OscIgnored ignored;
+  const char* call;  // what the unlocked window sees, "" for nothing
+};
+
+void PrintTo(const PacketCase& c, std::ostream* os) { *os << c.name; }
+
+class OscPackets : public testing::TestWithParam<PacketCase> {};
+
+TEST_P(OscPackets, ReachTheWindowAsTheirKeyOrClick) {
+  const PacketCase& c = GetParam();
+  RemoteCommand command;
+  ASSERT_EQ(ParseOscPacket(c.packet.data(), c.packet.size(), &command), c.ignored);
+  FakeWindow window;
+  if (c.ignored == OscIgnored::None) {
+    EXPECT_EQ(DispatchCommand(command, window).What, DispatchOutcome::CarriedOut);
+  }
+  const std::string seen = window.calls.empty() ? "" : window.calls.front();
+  EXPECT_EQ(seen, c.call);
+  EXPECT_LE(window.calls.size(), 1u);
+}
+
+std::vector<uint8_t> Oversized() {
+  std::string address = "/jingler/" + std::string(MaxOscPacket, 'x');
+  return OscMessage(address.c_str(), "", {});
+}
+
+// A well-formed message cut short by four bytes.
+std::vector<uint8_t> Truncated() {
+  std::vector<uint8_t> bytes = OscMessage("/jingler/play", "i", {2});
+  bytes.resize(bytes.size() - 4);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OscPackets,
+    testing::Values(
+        PacketCase{"play_1", OscMessage("/jingler/play", "i", {1}), OscIgnored::None, "press 0"},
+        PacketCase{"play_8", OscMessage("/jingler/play", "i", {8}), OscIgnored::None, "press 7"},
+        PacketCase{"quiet", OscMessage("/jingler/quiet", "", {}), OscIgnored::None, "quiet"},
+        PacketCase{"loop_true", OscMessage("/jingler/loop", "iT", {3}), OscIgnored::None, "loop 2 on"},
+        PacketCase{"loop_false", OscMessage("/jingler/loop", "iF", {3}), OscIgnored::None, "loop 2 off"},
+        PacketCase{"loop_int_1", OscMessage("/jingler/loop", "ii", {4, 1}), OscIgnored::None, "loop 3 on"},
+        PacketCase{"loop_int_0", OscMessage("/jingler/loop", "ii", {4, 0}), OscIgnored::None, "loop 3 off"},
+        PacketCase{"state", OscMessage("/jingler/state", "", {}), OscIgnored::None, ""},
+        PacketCase{"subscribe", OscMessage("/jingler/subscribe", "", {}), OscIgnored::None, ""},
+        PacketCase{"play_0", OscMessage("/jingler/play", "i", {0}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"play_9", OscMessage("/jingler/play", "i", {9}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"play_negative", OscMessage("/jingler/play", "i", {-1}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"loop_slot_9", OscMessage("/jingler/loop", "iT", {9}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"play_float", OscMessage("/jingler/play", "f", {}, {}, {2.0f}), OscIgnored::WrongArguments, ""},
+        PacketCase{"play_string", OscMessage("/jingler/play", "s", {}, {"2"}), OscIgnored::WrongArguments, ""},
+        PacketCase{"play_none", OscMessage("/jingler/play", "", {}), OscIgnored::WrongArguments, ""},
+        PacketCase{"play_two", OscMessage("/jingler/play", "ii", {2, 3}), OscIgnored::WrongArguments, ""},
+        PacketCase{"quiet_with_arg", OscMessage("/jingler/quiet", "i", {1}), OscIgnored::WrongArguments, ""},
+        PacketCase{"loop_int_2", OscMessage("/jingler/loop", "ii", {3, 2}), OscIgnored::WrongArguments, ""},
+        PacketCase{"loop_no_flag", OscMessage("/jingler/loop", "i", {3}), OscIgnored::WrongArguments, ""},
+        PacketCase{"unknown", OscMessage("/jingler/stop", "", {}), OscIgnored::UnknownAddress, ""},
+        PacketCase{"answer_address", OscMessage("/jingler/slot", "i", {1}), OscIgnored::UnknownAddress, ""},
+        PacketCase{"prefix_only", OscMessage("/jingler", "", {}), OscIgnored::UnknownAddress, ""},
+        PacketCase{"wildcard", OscMessage("/jingler/*", "", {}), OscIgnored::UnknownAddress, ""},
+        PacketCase{"empty", {}, OscIgnored::Malformed, ""},
+        PacketCase{"text", Bytes("play 2\n"), OscIgnored::Malformed, ""},
+        PacketCase{"truncated", Truncated(), OscIgnored::Malformed, ""},
+        PacketCase{"bundle", Bytes(std::string("#bundle\0\0\0\0\0\0\0\0\1", 16)), OscIgnored::Malformed, ""},
+        PacketCase{"oversized", Oversized(), OscIgnored::Oversized, ""}),
+    [](const testing::TestParamInfo<PacketCase>& info) { return std::string(info.param.name); });
+
+struct RuleCase {
+  const char* name;
+  RemoteCommand command;
+  bool locked;
+  bool dialog;
+  DispatchOutcome outcome;
+  const char* call;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class LockAndDialog : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(LockAndDialog, RefuseWhereTheKeyOrClickIs) {
+  const RuleCase& c = GetParam();
+  FakeWindow window;
+  window.locked = c.locked;
+  window.dialog = c.dialog;
+  EXPECT_EQ(DispatchCommand(c.command, window), c.outcome);
+  EXPECT_EQ(window.calls, c.call[0] ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+}
+
+const RemoteCommand Play3{CommandKind::Play, 2, false};
+const RemoteCommand Quiet{CommandKind::Quiet, -1, false};
+const RemoteCommand Loop3On{CommandKind::Loop, 2, true};
+const RemoteCommand State{CommandKind::State, -1, false};
+const DispatchOutcome Done{};
+const DispatchOutcome LockedOut{DispatchOutcome::Refused, "the safety lock is on"};
+const DispatchOutcome DialogUp{DispatchOutcome::Refused, "a dialog is open in Jingler"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LockAndDialog,
+    testing::Values(RuleCase{"play_unlocked", Play3, false, false, Done, "press 2"},
+                    RuleCase{"play_locked", Play3, true, false, Done, "press 2"},
+                    RuleCase{"quiet_locked", Quiet, true, false, Done, "quiet"},
+                    RuleCase{"loop_unlocked", Loop3On, false, false, Done, "loop 2 on"},
+                    RuleCase{"loop_locked", Loop3On, true, false, LockedOut, ""},
+                    RuleCase{"play_dialog", Play3, false, true, DialogUp, ""},
+                    RuleCase{"quiet_dialog", Quiet, false, true, DialogUp, ""},
+                    RuleCase{"loop_dialog_locked", Loop3On, true, true, DialogUp, ""},
+                    RuleCase{"state_dialog_locked", State, true, true, Done, ""}),
+    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST(LockAndDialog, ADisabledLoopBoxIsRefused) {
+  FakeWindow window;
+  window.boxesEnabled = false;
+  EXPECT_EQ(DispatchCommand(Loop3On, window), (DispatchOutcome{DispatchOutcome::Refused, "the loop box is disabled"}));
+}
+
+TEST(StateAnswers, GiveEverySlotThenTheLock) {
+  FakeWindow window;
+  window.locked = true;
+  window.slots[0] = {"HORN", RemoteSlotState::Playing, true, 1.5f};
+  window.slots[1] = {"Applause", RemoteSlotState::Looping, true, 0.25f};
+  window.slots[2] = {"", RemoteSlotState::Missing, false, 0};
+  window.slots[3] = {"Bell", RemoteSlotState::Timed, false, 0};
+  window.slots[4] = {"Idle one", RemoteSlotState::Idle, false, 0};
+  const std::vector<std::vector<uint8_t>> answers = StateMessages(ReadStateReport(window));
+  std::vector<std::string> decoded;
+  for (const auto& a : answers) decoded.push_back(Decoded(a));
+  EXPECT_EQ(decoded, (std::vector<std::string>{
+                         "/jingler/slot 1 'HORN' 'playing' 1.5", "/jingler/slot 2 'Applause' 'looping' 0.25",
+                         "/jingler/slot 3 '' 'missing' 0", "/jingler/slot 4 'Bell' 'timed' 0",
+                         "/jingler/slot 5 'Idle one' 'idle' 0", "/jingler/slot 6 '' 'empty' 0",
+                         "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T"}));
+}
+
+struct LineCase {
+  const char* line;
+  bool ok;
+  RemoteCommand command;
+};
+
+TEST(ControlLines, ReadAsTheSendCommands) {
+  const LineCase cases[] = {
+      {"play 1", true, {CommandKind::Play, 0, false}},
+      {"play 8", true, {CommandKind::Play, 7, false}},
+      {"quiet", true, {CommandKind::Quiet, -1, false}},
+      {"loop 3 on", true, {CommandKind::Loop, 2, true}},
+      {"loop 3 off", true, {CommandKind::Loop, 2, false}},
+      {"play 0", false, {}},
+      {"play 9", false, {}},
+      {"play 03", false, {}},
+      {"play +3", false, {}},
+      {"play", false, {}},
+      {"play 3 4", false, {}},
+      {"play  3", false, {}},
+      {"quiet now", false, {}},
+      {"loop 3", false, {}},
+      {"loop 3 yes", false, {}},
+      {"state", false, {}},
+      {"", false, {}},
+  };
+  for (const LineCase& c : cases) {
+    RemoteCommand command;
+    std::string why;
+    EXPECT_EQ(ParseCommandLine(c.line, &command, &why), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(command, c.command) << c.line;
+      EXPECT_EQ(CommandLineOf(command), c.line);
+    } else {
+      EXPECT_FALSE(why.empty()) << c.line;
+    }
+  }
+}
+
+}  // namespace

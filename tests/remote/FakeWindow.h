@@ -1,0 +1,33 @@
+// A stand-in for the main window: records what reaches it, as "press 2",
+// "quiet", "loop 3 on" (slots 0 to 7), and shows the slots it is given.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "RemoteTarget.h"
+
+class FakeWindow : public RemoteTarget {
+ public:
+  bool dialog = false;
+  bool locked = false;
+  bool boxesEnabled = true;
+  std::vector<std::string> calls;
+  std::array<SlotReport, RemoteSlotCount> slots{};
+
+  bool DialogOpen() const override { return dialog; }
+  bool Locked() const override { return locked; }
+  void PressSlot(int i) override { calls.push_back("press " + std::to_string(i)); }
+  void PressQuiet() override { calls.push_back("quiet"); }
+  bool SetLoopBox(int i, bool checked) override {
+    if (!boxesEnabled) return false;
+    calls.push_back("loop " + std::to_string(i) + (checked ? " on" : " off"));
+    return true;
+  }
+  SlotReport Slot(int i) const override { return slots[i]; }
+};
+
+// Decodes one OSC message with liblo's reader, as
+// "/jingler/slot 1 'HORN' 'idle' 0.5".
+std::string Decoded(std::vector<uint8_t> bytes);
