@@ -367,11 +367,11 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
   EXPECT_EQ(W().PlayButton(4)->Caption(), "Kept");  // ".hidden" gives none
   for (int i = 2; i <= 4; ++i) {
     EXPECT_EQ(Slots[i].WavePath, paths[i - 2]);
-    EXPECT_NE(Slots[i].Play.Wave, 0u);
+    EXPECT_NE(MixWaveHandle{Slots[i].Play.Wave}, 0u);
     EXPECT_TRUE(W().PlayButton(i)->Enabled());
   }
   EXPECT_EQ(Slots[3].Play.Channel, 6);
-  EXPECT_EQ(Slots[3].Play.Flags, PlayLruChannel);
+  EXPECT_EQ(uint32_t{Slots[3].Play.Flags}, PlayLruChannel);
   EXPECT_EQ(Slots[5].WavePath, "");
 
   // From slot 8 only one fits.
