@@ -94,15 +94,22 @@ void HelpWindow::Build(QWidget* owner) {
 
 // First placement: to the right of the owner if the screen has room there,
 // else to its left, else where the platform puts it.
+// The window is kept to what the screen has room for with a frame like the
+// owner's around it (at twice the scale its own size is taller than a
+// 1280 x 800 screen); with no room beside the owner it goes over the owner,
+// still on the screen.
 void HelpWindow::PlaceBeside(QWidget* owner) {
   if (owner == nullptr || owner->screen() == nullptr) return;
   const QRect screen = owner->screen()->availableGeometry();
   const QRect frame = owner->frameGeometry();
-  const QSize size = window_->size();
+  const QRect client = owner->geometry();
+  const QSize edges(frame.width() - client.width() + 2, frame.height() - client.height() + 2);
+  window_->resize(window_->size().boundedTo(screen.size() - edges));
+  const QSize size = window_->size() + edges;
   const int gap = 8;
   int x = frame.right() + gap;
   if (x + size.width() > screen.right()) x = frame.left() - gap - size.width();
-  if (x < screen.left()) return;
+  if (x < screen.left()) x = std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() - size.width()));
   const int y = std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
   window_->move(x, y);
 }

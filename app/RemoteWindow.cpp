@@ -34,7 +34,8 @@ SlotReport RemoteWindow::Slot(int i) const {
       case SlotState::Idle: report.State = RemoteSlotState::Idle; break;
       case SlotState::Once: report.State = RemoteSlotState::Playing; break;
       case SlotState::Looping: report.State = RemoteSlotState::Looping; break;
-      case SlotState::TimedLoop: report.State = RemoteSlotState::Timed; break;
+      case SlotState::TimedLoop:
+      case SlotState::TimedPause: report.State = RemoteSlotState::Timed; break;
       case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
     }
   }

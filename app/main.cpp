@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "HelpWindow.h"
+#include "LibraryChatter.h"
 #include "RemoteStart.h"
 #include "SignalPipe.h"
 #include "Startup.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   RemoteOptions remote;
   if (const int code = HandleCommandLine(argc, argv, &board, &remote); code >= 0) return code;
 
+  QuietLibraryChatter();
   CatchShutdownSignals();
   // Without a display the platform would abort; say so in one line instead.
   std::string why;

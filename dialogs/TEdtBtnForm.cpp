@@ -95,6 +95,7 @@ TEdtBtnForm::TEdtBtnForm() {
   FilePth->SetFont(TFont{"Arial", -11, true});
   FilePth->SetCaption("");
   FilePth->OnDblClick = [this](TObject* sender) { FilePthDblClick(sender); };
+  FilePth->SetHint("Double-click to choose a file");
 
   BtnCapt = new TEdit(this);
   BtnCapt->SetName("BtnCapt");
@@ -262,6 +263,22 @@ void TEdtBtnForm::ChnlSetChange(TObject*) {
 }
 
 void TEdtBtnForm::BtnCaptChange(TObject*) {
+  const std::string before = captionShown_;
+  captionShown_ = BtnCapt->Text();
+  // Text put into the mark: the mark with something inserted somewhere. The
+  // inserted text alone stays (the caret after it, where the typing goes
+  // on); the nested run this makes finds no mark before it. Blanks alone
+  // are no caption: they are cut away as before, and the mark stays.
+  if (before == NoCaption && captionShown_.find_first_not_of(' ') != std::string::npos) {
+    const std::string& text = captionShown_;
+    const size_t added = text.size() > NoCaption.size() ? text.size() - NoCaption.size() : 0;
+    const size_t at = std::min(text.find_first_not_of(' '), NoCaption.size());
+    if (added > 0 && text.compare(0, at, NoCaption, 0, at) == 0 &&
+        text.compare(at + added, std::string::npos, NoCaption, at, std::string::npos) == 0) {
+      BtnCapt->SetText(text.substr(at, added));
+      return;
+    }
+  }
   // Cutting changes the text and so runs this handler once more, nested; it
   // then finds 12 characters and does nothing.
   if (CaptionChars(BtnCapt->Text()) > MaxCaptionChars) {

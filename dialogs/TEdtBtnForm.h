@@ -60,11 +60,16 @@ class TEdtBtnForm : public TForm {
   void FilePthDblClick(TObject* Sender);
   // Sets back any text that is not a single channel digit 0-7.
   void ChnlSetChange(TObject* Sender);
-  // Keeps the caption at 12 characters and never empty.
+  // Keeps the caption at 12 characters and never empty. Text typed or
+  // pasted into the twelve-space mark, wherever the caret was, replaces the
+  // whole mark: the mark means "no caption", it is not the operator's text.
   void BtnCaptChange(TObject* Sender);
   // After confirmation, empties the path and caption and restores the
   // default channel and options.
   void ClearBtnClick(TObject* Sender);
+
+ private:
+  std::string captionShown_;  // the caption box's text before its last change
 };
 
 // The caption the editor puts back when its caption box is emptied: the

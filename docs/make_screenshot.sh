@@ -24,11 +24,7 @@ done
 start_jingler
 close_about_box
 main_window_geometry
-row=0
-for name in Applause Doorbell Thunder; do
-  load_slot "$row" "$work/$name.wav"
-  row=$((row + 1))
-done
+load_slots "$work/Applause.wav" "$work/Doorbell.wav" "$work/Thunder.wav"
 # Slot 2 loops: its loop box, then its key.
 click_loop_box 1
 focus_main

@@ -7,6 +7,7 @@
 #include "SlotProgress.h"
 #include "SlotTable.h"
 #include "SlotView.h"
+#include "WindowCaption.h"
 #include "TApplication.h"
 #include "TFileDrop.h"
 #include "TConfClear.h"
@@ -37,6 +38,10 @@ constexpr const char* TimedSlotChoices = "12345678--";
 
 // What the slot editor shows for a slot with no caption.
 constexpr const char* NoCaptionMark = "            ";
+
+// The note shown in the window, for a while, when the lock refused a close.
+constexpr const char* RefusedCloseNote = "Locked: Form > Safety unlocks closing";
+constexpr int NoteShownMs = 3000;
 
 // Progress refreshes: 34 ms keeps them under 30 a second.
 constexpr uint32_t ProgressIntervalMs = 34;
@@ -212,6 +217,12 @@ void TJingler::BuildLayout() {
   ProgressTimer->SetInterval(0);
   ProgressTimer->OnTimer = [this](TObject* s) { ProgressTimerTimer(s); };
 
+  // Tooltips where the control has no caption or its use is not plain.
+  QuBtn->SetHint("Silence everything (Ctrl)");
+  LoopChnl->SetHint("The slot played again after each pause (-- for none)");
+  LoopTime->SetHint("The pause between passes of the timed loop, in seconds");
+  Secs->SetHint("Pause: a whole second more or less");
+  Tenths->SetHint("Pause: a tenth of a second more or less");
   QuBtn->SetAccessibleDescription("Stops every sound at once; the Ctrl key presses it");
   LoopChnl->SetAccessibleName("Timed loop slot");
   LoopChnl->SetAccessibleDescription("The slot that plays again after each pause; -- for none");
@@ -325,9 +336,11 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
 }
 
 void TJingler::ShowSoundOutput() {
-  std::string caption = "Jingler";
-  if (Boards && !Boards->Name().empty()) caption += " - " + Boards->Name();
-  SetCaption(MixNoSoundOutput() ? caption + " - no sound output" : caption);
+  WindowCaption caption;
+  if (Boards) caption.Board = Boards->Name();
+  caption.NoSoundOutput = MixNoSoundOutput();
+  caption.Locked = Safety1->Checked();
+  SetCaption(caption.Text());
 }
 
 void TJingler::FormCreate(TObject*) {
@@ -381,12 +394,17 @@ void TJingler::FormCloseQuery(TObject*, bool& CanClose) {
   // must not get around it. The beep tells the operator that the close was
   // heard and refused.
   CanClose = !Safety1->Checked();
-  if (!CanClose && Application) Application->Beep();
+  if (!CanClose) {
+    if (Application) Application->Beep();
+    // A muted desktop plays no beep: a note in the window says it too.
+    ShowNote(RefusedCloseNote, NoteShownMs);
+  }
   if (CanClose && Boards && !Boards->AskToSaveChanges()) CanClose = false;
 }
 
 void TJingler::Safety1Click(TObject*) {
   Safety1->SetChecked(!Safety1->Checked());
+  ShowSoundOutput();
   // Each from its own current value: nothing else changes these, so they
   // are all enabled while the lock is off and all disabled while it is on.
   for (TMenuItem* item : {Clear1, Exit1, Config1}) item->SetEnabled(!item->Enabled());
@@ -427,9 +445,12 @@ bool TJingler::ShowSlotStates() {
   bool anySounding = false;
   for (int i = 0; i < SlotCount; ++i) {
     const SlotView view = ViewOf(i, progress[i]);
-    anySounding |= view.Progress.Sounding;
+    const bool pausing = view.State == SlotState::TimedPause;
+    // A pause counts down in the button too, so the refresh goes on.
+    anySounding |= view.Progress.Sounding || pausing;
     TButton* play = PlayButton(i);
-    play->SetProgress(view.Progress.Fraction());
+    play->SetProgress(pausing ? 0.0 : view.Progress.Fraction());
+    play->SetProgressText(view.TimeLeft());
     play->SetHint(view.PlayHint());
     // Greyed while its file is missing; set only on a change, so a run that
     // never loads a board keeps the button's own colour.
@@ -451,8 +472,10 @@ SlotView TJingler::ViewOf(int i, const SlotProgress& progress) const {
   SlotView view;
   view.Slot = i;
   view.Caption = PlayButton(i)->Caption();
-  view.State = SlotView::StateOf(colour == clGreen, colour == clRed, progress.Sounding);
+  const bool pausing = i == TimedSlot && TimedLoopOn && LoopTimer->Running();
+  view.State = SlotView::StateOf(colour == clGreen, colour == clRed, progress.Sounding, pausing);
   view.Progress = progress;
+  if (pausing) view.PauseLeftMs = LoopTimer->RemainingMs();
   if (Boards && Boards->Missing(i)) {
     view.State = SlotState::Missing;
     view.Path = Slots[i].WavePath;
@@ -609,7 +632,10 @@ void TJingler::TenthsUpClick(TObject*) {
 void TJingler::WaveDone(TMessage&) {
   // Every notice counts, whichever play it reports. Assigning the interval
   // in force leaves a countdown under way alone; a changed pause restarts it.
-  if (TimedLoopOn) LoopTimer->SetInterval(LoopDelayMs);
+  if (TimedLoopOn) {
+    LoopTimer->SetInterval(LoopDelayMs);
+    WatchProgress();
+  }
 }
 
 void TJingler::LoopTimerTimer(TObject*) {

@@ -98,10 +98,11 @@ class TJingler : public TForm {
   // operator, once, which slots' files could not be loaded into the new one.
   void ConfigureMixer(int16_t rate, int16_t channels);
 
-  // Shows in the caption whether sound goes out: "Jingler", or "Jingler -
-  // no sound output" while the mixer has no device. A box would block the
-  // digit keys mid-show. Called when the mixer's health may have changed.
-  // With a board loaded or saved, its name follows "Jingler - ".
+  // Shows the caption (see WindowCaption): whether sound goes out ("Jingler
+  // - no sound output" while the mixer has no device; a box would block the
+  // digit keys mid-show), the board's name after "Jingler - " once one is
+  // loaded or saved, and " - locked" under the safety lock. Called whenever
+  // one of those may have changed.
   void ShowSoundOutput();
 
   // Entry points for commands from outside the window. Each does exactly

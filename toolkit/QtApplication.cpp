@@ -8,6 +8,7 @@
 #include "FormWidget.h"
 #include "KeyMap.h"
 #include "QtControlImpl.h"
+#include "QtFocusRing.h"
 #include "QtMenuItemImpl.h"
 #include "TApplication.h"
 #include "TButton.h"
@@ -90,7 +91,11 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
   if (event->type() == QEvent::FocusIn && receiver->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(receiver);
     widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-    if (TForm* form = tk::FormOf(widget)) MarkEnterButton(form);
+    if (TForm* form = tk::FormOf(widget)) {
+      MarkEnterButton(form);
+      TControl* control = tk::ControlOf(widget);
+      tk::FocusRing::Follow(control != nullptr && control != form ? control->Impl()->widget : nullptr);
+    }
   }
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
       std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())

@@ -8,16 +8,25 @@
 #include "QtControlImpl.h"
 #include "TBitBtn.h"
 
+// A push button that can show how far its task has got: a fill behind the
+// caption from the left, in a light highlight colour, and a short text (the
+// time left) at the right in a smaller font; the caption then stands at the
+// left. While no progress shows it is drawn exactly as a plain QPushButton.
+class ProgressButton : public QPushButton {
+ public:
+  double progress = -1.0;
+  QString progressText;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 struct ButtonImpl : TControlImpl {
-  ButtonImpl() : TControlImpl(new QPushButton) {}
+  ButtonImpl() : TControlImpl(new ProgressButton) {}
   std::string caption;
   bool isDefault = false;
   bool isCancel = false;
   int modalResult = mrNone;
-  // The progress bar along the bottom edge, made at the first progress
-  // shown (a child of the button, which owns it); -1 while none shows.
-  QWidget* progressBar = nullptr;
-  double progress = -1.0;
 };
 
 struct BitBtnImpl : ButtonImpl {

@@ -9,6 +9,7 @@
 #include "DisplayProbe.h"
 #include "QtApplication.h"
 #include "QtControlImpl.h"
+#include "QtWindowHints.h"
 #include "TForm.h"
 #include "ToolkitState.h"
 
@@ -39,6 +40,7 @@ void RunMessageBox(QMessageBox::Icon icon, const std::string& title, const std::
   QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
   QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
                   parent);
+  tk::MakeDialogOf(&box, nullptr);
   ++state.modalRuns;
   box.exec();
   --state.modalRuns;

@@ -1,15 +1,21 @@
 #include "TButton.h"
 
+#include <QFontMetrics>
+#include <QIcon>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 
 #include "QtButtonImpl.h"
+#include "QtLook.h"
 #include "TForm.h"
 
 namespace {
 
 ButtonImpl* D(const TButton* b) { return static_cast<ButtonImpl*>(b->Impl()); }
 QPushButton* W(const TButton* b) { return static_cast<QPushButton*>(b->Impl()->widget); }
+ProgressButton* Shown(const TButton* b) { return static_cast<ProgressButton*>(b->Impl()->widget); }
 
 }  // namespace
 
@@ -49,32 +55,58 @@ void TButton::Click() {
   if (OnClick) OnClick(this);
 }
 
-double TButton::Progress() const { return D(this)->progress; }
+double TButton::Progress() const { return Shown(this)->progress; }
 
 void TButton::SetProgress(double fraction) {
-  ButtonImpl* d = D(this);
-  QPushButton* button = W(this);
-  QWidget*& bar = d->progressBar;
-  if (fraction < 0) {
-    d->progress = -1.0;
-    if (bar != nullptr) bar->hide();
+  ProgressButton* button = Shown(this);
+  const double next = fraction < 0 ? -1.0 : std::min(fraction, 1.0);
+  if (next == button->progress) return;
+  button->progress = next;
+  button->update();
+}
+
+std::string TButton::ProgressText() const { return Shown(this)->progressText.toStdString(); }
+
+void TButton::SetProgressText(const std::string& text) {
+  ProgressButton* button = Shown(this);
+  const QString next = QString::fromStdString(text);
+  if (next == button->progressText) return;
+  button->progressText = next;
+  button->update();
+}
+
+void ProgressButton::paintEvent(QPaintEvent* event) {
+  if (progress < 0) {
+    QPushButton::paintEvent(event);
     return;
   }
-  if (bar == nullptr) {
-    // A child of its own, not a repaint of the button: the button's own
-    // drawing (style, focus, disabled look) stays exactly as it is.
-    bar = new QWidget(button);
-    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    bar->setAutoFillBackground(true);
-    // Its own role: a child of a button would take the button's face colour.
-    bar->setBackgroundRole(QPalette::Highlight);
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const QString caption = option.text;
+  option.text.clear();
+  option.icon = QIcon();
+  // The face, the frame and the focus outline, as the style draws them.
+  painter.drawControl(QStyle::CE_PushButtonBevel, option);
+
+  const QRect inner = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  QRect fill = inner;
+  fill.setWidth(static_cast<int>(inner.width() * progress + 0.5));
+  if (!fill.isEmpty()) painter.fillRect(fill, tk::ProgressFill(palette()));
+
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.setPen(palette().color(group, QPalette::ButtonText));
+  const int pad = tk::Scale(4);
+  int textWidth = 0;
+  if (!progressText.isEmpty()) {
+    QFont small = font();
+    small.setPixelSize(std::max(1, font().pixelSize() * 4 / 5));
+    painter.setFont(small);
+    textWidth = QFontMetrics(small).horizontalAdvance(progressText) + pad;
+    painter.drawText(inner.adjusted(0, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter, progressText);
+    painter.setFont(font());
   }
-  d->progress = std::min(fraction, 1.0);
-  // Inside the bevel, just above the bottom edge.
-  const int inset = tk::Scale(3);
-  const int height = tk::Scale(3);
-  const int full = std::max(0, button->width() - 2 * inset);
-  bar->setGeometry(inset, button->height() - inset - height,
-                   static_cast<int>(full * d->progress + 0.5), height);
-  bar->show();
+  const QRect captionArea = inner.adjusted(pad, 0, -pad - textWidth, 0);
+  painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(caption, Qt::ElideRight, captionArea.width()));
 }

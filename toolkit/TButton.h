@@ -25,11 +25,15 @@ class TButton : public TControl {
 
   void Click();
 
-  // How far the button's task has got, 0 to 1, shown as a thin bar along
-  // its bottom edge; below 0 (the start value) shows nothing, and the
-  // button looks as it would without the bar.
+  // How far the button's task has got, 0 to 1, shown as a light fill behind
+  // the caption from the left, the caption then at the left; below 0 (the
+  // start value) shows nothing, and the button looks as it would without.
   double Progress() const;
   void SetProgress(double fraction);
+  // A short text shown at the right while progress shows (the time left),
+  // in a smaller font beside the caption.
+  std::string ProgressText() const;
+  void SetProgressText(const std::string& text);
 
   TNotifyEvent OnClick;
 

@@ -1,5 +1,6 @@
 #include "TCheckBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 
 #include "QtControlImpl.h"
@@ -48,9 +49,16 @@ TColor TCheckBox::Color() const { return D(this)->color; }
 void TCheckBox::SetColor(TColor color) {
   D(this)->color = color;
   tk::PaintBackground(W(this), color);
-  // The caption stays readable on the dark state colours (green, red).
+  // The caption stays readable on the dark state colours (green, red). The
+  // check mark keeps the text colour: it is drawn inside the indicator's own
+  // light box, where a light mark would vanish.
   QWidget* w = W(this);
   const QColor back = tk::ToQColor(color);
   const int luma = (299 * back.red() + 587 * back.green() + 114 * back.blue()) / 1000;
-  tk::SetTextColor(w, luma < 128 ? QColor(Qt::white) : tk::ToQColor(Font().Color));
+  const QColor caption = luma < 128 ? QColor(Qt::white) : tk::ToQColor(Font().Color);
+  tk::SetTextColor(w, caption);
+  QPalette pal = w->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    pal.setColor(group, QPalette::Text, QApplication::palette().color(group, QPalette::Text));
+  w->setPalette(pal);
 }

@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <map>
 
 #include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
+#include "QtWindowHints.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
 #include "ToolkitState.h"
@@ -19,11 +22,15 @@
 
 namespace {
 
+struct FormImpl;
+void FrameKnown(FormImpl* d);
+
 // The top-level window. A close from the window system goes through the
 // form's own close rules, which hide the window or refuse.
 class FormWindow : public QWidget {
  public:
   TForm* form = nullptr;
+  FormImpl* impl = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -32,11 +39,12 @@ class FormWindow : public QWidget {
   }
   bool event(QEvent* event) override {
     if (event->type() == QEvent::WindowActivate && form) tk::ToolkitState::Get().FormActivated(form);
+    // The window manager's frame is known from the first move or resize it
+    // reports after the window is mapped.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && impl) FrameKnown(impl);
     return QWidget::event(event);
   }
 };
-
-struct FormImpl;
 
 // Receives the messages posted to the form's handle, on the UI thread.
 class MessageSink : public QObject {
@@ -76,7 +84,16 @@ struct FormImpl : TControlImpl {
   unsigned modalRun = 0;  // counts modal runs, so a late queued action finds its run gone
   bool created = false;
   bool destroyed = false;
+  // Shown modally over the main form: a dialog for the window manager.
+  bool dialog = false;
+  // Shown, and its frame not yet seen: the place is checked once more.
+  bool placePending = false;
 };
+
+// The frame the window manager last put around a form, for placing the
+// next one before its own frame is known: the managers put the same frame
+// around every window of a kind.
+QMargins lastFrame;
 
 bool MessageSink::event(QEvent* event) {
   if (event->type() != tk::MessageEvent::EventType()) return QObject::event(event);
@@ -111,7 +128,8 @@ void Relayout(FormImpl* d) {
 }
 
 void ApplyWindowFlags(FormImpl* d) {
-  Qt::WindowFlags flags = d->border == TFormBorderStyle::bsDialog ? Qt::Dialog : Qt::Window;
+  const bool dialog = d->dialog || d->border == TFormBorderStyle::bsDialog;
+  Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
   if (d->border == TFormBorderStyle::bsNone) {
     flags |= Qt::FramelessWindowHint;
   } else {
@@ -119,8 +137,7 @@ void ApplyWindowFlags(FormImpl* d) {
     // system menu has no close box where the window manager honours hints.
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (d->icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if ((d->icons & biMinimize) && d->border != TFormBorderStyle::bsDialog)
-      flags |= Qt::WindowMinimizeButtonHint;
+    if ((d->icons & biMinimize) && !dialog) flags |= Qt::WindowMinimizeButtonHint;
     if ((d->icons & biMaximize) && d->border == TFormBorderStyle::bsSizeable)
       flags |= Qt::WindowMaximizeButtonHint;
   }
@@ -140,19 +157,60 @@ void CollectTabChain(TControl* parent, std::vector<TControl*>& out) {
   }
 }
 
-// The window's place: the design position, or centred on the screen. The
-// frame counts once the window system has put one around the window, so a
-// centred form is placed again after it is shown.
+// The frame around a shown window, once the window manager has put one.
+bool FrameOf(const QWidget* w, QMargins* frame) {
+  const QRect f = w->frameGeometry(), g = w->geometry();
+  if (!w->isVisible() || f == g) return false;
+  *frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  return true;
+}
+
+// The window's place: the design position, or centred on the screen, with
+// the whole frame inside the screen's available area. A place that would put
+// any of it outside is moved in just far enough (a design position laid out
+// for a large screen, a scaled-up window on a small one); a frame larger
+// than the area keeps its top left corner inside.
+//
+// Before the first showing the frame is not known: the last one seen stands
+// in for it, and the place is checked once more when the window manager has
+// put its frame around the window (FrameKnown). A window is never moved in
+// reply to a manager's configure beyond that once per showing.
 void Place(FormImpl* d) {
+  QWidget* w = d->widget;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QMargins frame = lastFrame;
+  FrameOf(w, &frame);
+  const QSize size = w->size().grownBy(frame);
+  QPoint at;
   if (d->position == TPosition::poScreenCenter) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = d->widget->isVisible() ? d->widget->frameGeometry().size() : d->widget->size();
-    d->widget->move(area.center() - QPoint((size.width() - 1) / 2, (size.height() - 1) / 2));
+    at = area.center() - QPoint((size.width() - 1) / 2, (size.height() - 1) / 2);
   } else {
-    d->widget->move(tk::Scale(d->designLeft), tk::Scale(d->designTop));
+    at = QPoint(tk::Scale(d->designLeft), tk::Scale(d->designTop));
   }
+  at.setX(std::max(area.left(), std::min(at.x(), area.left() + area.width() - size.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.top() + area.height() - size.height())));
+  if (w->pos() != at) w->move(at);
+}
+
+void FrameKnown(FormImpl* d) {
+  if (!d->placePending || !FrameOf(d->widget, &lastFrame)) return;
+  d->placePending = false;
+  Place(d);
+}
+
+// A form run modally over the main form is its dialog: typed as a dialog
+// and transient for the main window, so that the window manager keeps it
+// above the main window, gives it no minimise or maximise box and lists it
+// in no taskbar. The main form itself, and forms run before there is one,
+// stay windows of their own.
+void BecomeDialog(TForm* form, FormImpl* d) {
+  TForm* main = tk::ToolkitState::Get().mainForm;
+  if (main == nullptr || main == form || d->dialog) return;
+  d->dialog = true;
+  ApplyWindowFlags(d);
+  tk::MakeDialogOf(d->widget, main->Impl()->widget);
 }
 
 bool CanFocus(TControl* c) {
@@ -194,6 +252,7 @@ void PrepareShow(TForm* form, FormImpl* d) {
 TForm::TForm() : TControl(std::make_unique<FormImpl>(), nullptr) {
   FormImpl* d = D(this);
   static_cast<FormWindow*>(d->widget)->form = this;
+  static_cast<FormWindow*>(d->widget)->impl = d;
   d->visible = false;
   d->tabOrder = -1;
   d->widget->setAttribute(Qt::WA_QuitOnClose, false);
@@ -211,6 +270,7 @@ TForm::~TForm() {
   components.swap(d->components);
   for (auto it = components.rbegin(); it != components.rend(); ++it) delete *it;
   static_cast<FormWindow*>(d->widget)->form = nullptr;
+  static_cast<FormWindow*>(d->widget)->impl = nullptr;
   if (d->handle) tk::WindowRegistry::Get().Remove(d->handle);
   d->sink.reset();
   if (d->loop) d->loop->exit(0);
@@ -315,8 +375,9 @@ void TForm::Show() {
     return;
   }
   PrepareShow(this, d);
+  d->placePending = true;
   d->widget->show();
-  if (d->position == TPosition::poScreenCenter) Place(d);
+  FrameKnown(d);  // a platform that frames at once (offscreen) has it now
   d->visible = true;
   if (OnShow) OnShow(this);
   tk::ToolkitState::Get().FormShown(this);
@@ -338,10 +399,12 @@ int TForm::ShowModal() {
   d->modalResult = mrNone;
   ++d->modalRun;
   ++state.modalRuns;
+  BecomeDialog(this, d);
   d->widget->setWindowModality(Qt::ApplicationModal);
   PrepareShow(this, d);
+  d->placePending = true;
   d->widget->show();
-  if (d->position == TPosition::poScreenCenter) Place(d);
+  FrameKnown(d);  // a platform that frames at once (offscreen) has it now
   d->visible = true;
   d->widget->activateWindow();
   if (OnShow) OnShow(this);
@@ -420,6 +483,20 @@ void TForm::Close() {
     // caFree hides too: forms live from start-up to the end of the run.
     Hide();
   }
+}
+
+void TForm::ShowNote(const std::string& text, int milliseconds) {
+  QWidget* w = D(this)->widget;
+  if (!w->isVisible()) return;
+  const QString note = QString::fromStdString(text);
+  // Centred on the form: the tip is placed by its corner.
+  const QPoint half(QFontMetrics(QToolTip::font()).horizontalAdvance(note) / 2 + tk::Scale(4), 0);
+  QToolTip::showText(w->mapToGlobal(w->rect().center()) - half, note, w, QRect(), milliseconds);
+}
+
+std::string TForm::NoteShown() const {
+  if (!QToolTip::isVisible()) return "";
+  return QToolTip::text().toStdString();
 }
 
 void TForm::DoCreate() {

@@ -89,6 +89,12 @@ class TForm : public TControl {
   void SetModalResult(int result);  // non-zero ends a modal run
   void Close();  // runs OnCloseQuery, then OnClose; hides (ends the program for the main form)
 
+  // A short note shown over the middle of the shown form for `milliseconds`
+  // (or until the pointer moves), as a tooltip is; a new one replaces it.
+  void ShowNote(const std::string& text, int milliseconds);
+  // The note over the form now; empty when none shows.
+  std::string NoteShown() const;
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
   TNotifyEvent OnActivate;

@@ -6,6 +6,7 @@
 
 #include "QtControlImpl.h"
 #include "QtFileFilter.h"
+#include "QtWindowHints.h"
 #include "TForm.h"
 #include "ToolkitState.h"
 
@@ -30,6 +31,7 @@ bool TOpenDialog::Execute() {
   QFileDialog dialog(parent, QString::fromStdString(Title));
   // Qt's own dialog: the same on every desktop, and it runs offscreen.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  tk::MakeDialogOf(&dialog, nullptr);
   dialog.setAcceptMode(saving_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode((Options & ofFileMustExist) && !saving_ ? QFileDialog::ExistingFile
                                                              : QFileDialog::AnyFile);
@@ -51,6 +53,7 @@ bool TOpenDialog::Execute() {
     dialog.setDirectory(seedInfo.absolutePath());
   }
   if (!seed.isEmpty()) dialog.selectFile(seedInfo.fileName());
+  tk::FitOnScreen(&dialog, parent);
 
   for (;;) {
     // A modal run like the forms': activation changes inside it do not count.

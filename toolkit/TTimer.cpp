@@ -60,3 +60,8 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 bool TTimer::Running() const { return impl_->timer.isActive(); }
+
+uint32_t TTimer::RemainingMs() const {
+  const int left = impl_->timer.remainingTime();
+  return left > 0 ? static_cast<uint32_t>(left) : 0;
+}

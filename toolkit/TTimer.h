@@ -26,6 +26,7 @@ class TTimer : public TComponent {
   bool Enabled() const;
   void SetEnabled(bool enabled);
   bool Running() const;  // a countdown is under way
+  uint32_t RemainingMs() const;  // of the countdown under way; 0 when none
 
   TNotifyEvent OnTimer;
 

@@ -167,6 +167,14 @@ void TUserInput::Click(TControl* control) {
   SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
 }
 
+void TUserInput::ClickAt(TControl* control, double across) {
+  QWidget* w = control->Impl()->widget;
+  QPoint at(static_cast<int>((w->width() - 1) * across), w->height() / 2);
+  QWidget* target = MouseTarget(w, at);
+  SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
 void TUserInput::PickRadioItem(TRadioGroup* group, int index) {
   const QList<QRadioButton*> buttons =
       group->Impl()->widget->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);

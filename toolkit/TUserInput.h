@@ -36,6 +36,9 @@ class TUserInput {
   static void PickRadioItem(TRadioGroup* group, int index);
 
   static void Click(TControl* control);        // a mouse click at its centre
+  // A mouse click on the control's middle line, `across` of the way from its
+  // left edge (0) to its right edge (1).
+  static void ClickAt(TControl* control, double across);
   static void DoubleClick(TControl* control);  // a mouse double-click
   // Holds the up or down arrow pressed for `milliseconds`, handling messages.
   static void HoldSpin(TSpinButton* spin, bool up, int milliseconds);

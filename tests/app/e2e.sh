@@ -6,6 +6,9 @@
 #
 # CASE:
 #   no-display   without a display: exits at once, non-zero, one line on stderr
+#   resetting-server
+#                an X server that resets when its last client leaves still
+#                lets the program start
 #   start-exit   About box first, then the main window; Return closes the
 #                About box; "Form" > "Exit" ends the program with code 0
 #   titles       every window's title, as the window manager and taskbar read
@@ -41,23 +44,44 @@ make_tone() {
 
 case "$case_name" in
   no-display)
-    # No display named at all, and one named where no server listens.
+    # No display named at all, one named where no server listens, and that
+    # one with the platform named with options (xcb:OPTIONS), which must
+    # not reach Qt's abort either.
     unused=77
     while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
-    for display in "" ":$unused"; do
+    for target in "|" ":$unused|" ":$unused|xcb:nograb"; do
+      display="${target%|*}" platform="${target#*|}"
       start=$(date +%s%N)
       if [ -z "$display" ]; then
         env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$jingler" >"$work/out.log" 2>"$work/err.log"
-      else
+      elif [ -z "$platform" ]; then
         env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$jingler" >"$work/out.log" 2>"$work/err.log"
+      else
+        env -u WAYLAND_DISPLAY QT_QPA_PLATFORM="$platform" DISPLAY="$display" "$jingler" >"$work/out.log" 2>"$work/err.log"
       fi
       code=$?
       elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-      what="DISPLAY='$display'"
-      [ "$code" -ne 0 ] || fail "$what: exit code 0 without a display"
+      what="DISPLAY='$display' QT_QPA_PLATFORM='$platform'"
+      [ "$code" -eq 1 ] || fail "$what: exit code $code without a display, not 1"
       [ "$(wc -l <"$work/err.log")" -eq 1 ] || fail "$what: stderr is not one line: $(cat "$work/err.log")"
       grep -qi display "$work/err.log" || fail "$what: stderr does not name the display: $(cat "$work/err.log")"
       [ "$elapsed_ms" -lt 3000 ] || fail "$what: took ${elapsed_ms} ms to give up"
+    done
+    ;;
+
+  resetting-server)
+    # Xvfb without -noreset resets whenever its last client leaves: the
+    # program is started right after one did (the server is resetting as it
+    # looks for the display), five times over: the race is lost often, not
+    # always.
+    start_x
+    for run in 1 2 3 4 5; do
+      xdotool getmouselocation >/dev/null 2>&1
+      start_jingler
+      wait_until 10 window_named About ||
+        fail "run $run: no About box after a reset; stderr: $(cat "$work/err.log")"
+      kill "$jingler_pid"
+      wait_until 5 exited "$jingler_pid" || fail "run $run: the program did not end"
     done
     ;;
 

@@ -509,7 +509,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditorClear, ::testing::ValuesIn(ClearCases),
 
 // ---------------------------------------------------------------------------
 // Typing a caption where the program has just set one: the caret starts in
-// front of it, so typed text fills a blank mark instead of being cut away.
+// front of it; and text put into the twelve-space mark, wherever the caret
+// is, replaces the whole mark.
 
 enum class Before { Nothing, Clear, ChooseFile };
 
@@ -517,17 +518,24 @@ struct TypingCase {
   const char* name;
   SlotCopy slot;
   Before before;
+  double clickAt;  // where the caption box is clicked, left 0 to right 1; -1: focus only
   std::string typed;
   std::string caption;  // in the caption box after the typing
 };
 void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 const TypingCase TypingCases[] = {
-    {"IntoAFreshSlotsMark", {"", Spaces12, 0}, Before::Nothing, "Gong", "Gong        "},
-    {"AfterClear", DingSlot, Before::Clear, "Bell", "Bell        "},
-    {"InFrontOfTheFilesName", {"", Spaces12, 0}, Before::ChooseFile, "Big ", "Big DING"},
-    {"PastTwelveCharacters", {"", Spaces12, 0}, Before::Nothing, "ABCDEFGHIJKLMN",
-     "ABCDEFGHIJKL"},
+    {"IntoAFreshSlotsMark", {"", Spaces12, 0}, Before::Nothing, -1, "Gong", "Gong"},
+    {"AfterClear", DingSlot, Before::Clear, -1, "Bell", "Bell"},
+    {"InFrontOfTheFilesName", {"", Spaces12, 0}, Before::ChooseFile, -1, "Big ", "Big DING"},
+    {"PastTwelveCharacters", {"", Spaces12, 0}, Before::Nothing, -1, "ABCDEFGHIJKLMN", "ABCDEFGHIJKL"},
+    {"ClickAtTheMarksStart", {"", Spaces12, 0}, Before::Nothing, 0.02, "Hello", "Hello"},
+    {"ClickInTheMarksMiddle", {"", Spaces12, 0}, Before::Nothing, 0.5, "Hello", "Hello"},
+    {"ClickAtTheMarksEnd", {"", Spaces12, 0}, Before::Nothing, 0.98, "Hello", "Hello"},
+    // A blank alone is no caption: the mark stays until a letter comes.
+    {"ABlankFirst", {"", Spaces12, 0}, Before::Nothing, 0.5, " x", "x"},
+    // A caption of the operator's own is edited where the caret is.
+    {"ClickIntoACaption", DingSlot, Before::Nothing, 0.98, "!", "DING!"},
 };
 
 class EditorTyping : public EditorFixture, public ::testing::TestWithParam<TypingCase> {
@@ -548,6 +556,7 @@ TEST_P(EditorTyping, TypedTextBecomesTheCaption) {
         }
         if (c.before == Before::ChooseFile) TUserInput::DoubleClick(e.FilePth);
         e.BtnCapt->SetFocus();
+        if (c.clickAt >= 0) TUserInput::ClickAt(e.BtnCapt, c.clickAt);
         TUserInput::Type(e.BtnCapt, c.typed);
       },
       Closing::Enter);

@@ -223,7 +223,7 @@ TEST_F(BoardFlow, MissingWaveInSlotFive) {
     EXPECT_EQ(W().PlayButton(i)->Font().Color == clGrayText, i == 4);
   }
   EXPECT_EQ(Slots[4].WavePath, (dir / "waves" / "w5.wav").string());
-  EXPECT_EQ(W().PlayButton(4)->Hint(), "Missing: " + (dir / "waves" / "w5.wav").string());
+  EXPECT_EQ(W().PlayButton(4)->Hint(), "Play slot 5 (key 5)\nMissing: " + (dir / "waves" / "w5.wav").string());
   for (int i = 0; i < SlotCount; ++i) {
     ClearRecordedMixCalls();
     const Calls play = PlayCalls(i);

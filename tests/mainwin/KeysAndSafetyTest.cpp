@@ -159,16 +159,20 @@ TEST_F(MainWindowTest, UnderTheLockPlayingAndQuietStillWorkAndColour) {
 TEST_F(MainWindowTest, ClosingIsRefusedWhileLockedAndAllowedOtherwise) {
   W().Show();
   W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler - locked");
   const int beeps = TUserInput::Beeps();
   W().Close();
   EXPECT_TRUE(W().Visible()) << "the lock keeps the window open";
   EXPECT_EQ(TUserInput::Beeps(), beeps + 1) << "a refused close beeps";
+  EXPECT_EQ(W().NoteShown(), "Locked: Form > Safety unlocks closing")
+      << "and says so in the window, for a muted desktop";
   bool canClose = true;
   W().FormCloseQuery(&W(), canClose);
   EXPECT_FALSE(canClose);
   EXPECT_EQ(TUserInput::Beeps(), beeps + 2);
 
   W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler") << "unlocked, the caption is as it was";
   W().FormCloseQuery(&W(), canClose);
   EXPECT_TRUE(canClose);
   W().Exit1->Click();

@@ -88,6 +88,28 @@ TEST_F(MainWindowTest, ControlsStandWhereLaidOut) {
   }
 }
 
+// Every control without a caption, or whose use is not plain, says it.
+TEST_F(MainWindowTest, TooltipsTellWhatTheControlsDo) {
+  struct Row {
+    TControl* control;
+    std::string hint;
+  };
+  std::vector<Row> rows = {
+      {W().QuBtn, "Silence everything (Ctrl)"},
+      {W().LoopChnl, "The slot played again after each pause (-- for none)"},
+      {W().LoopTime, "The pause between passes of the timed loop, in seconds"},
+      {W().Secs, "Pause: a whole second more or less"},
+      {W().Tenths, "Pause: a tenth of a second more or less"},
+      {EdtBtnForm->FilePth, "Double-click to choose a file"},
+  };
+  for (int k = 0; k < 8; ++k) {
+    const std::string n = std::to_string(k + 1);
+    rows.push_back({W().PlayButton(k), "Play slot " + n + " (key " + n + ")"});
+    rows.push_back({W().EditButton(k), "Slot " + n + " edit"});
+  }
+  for (const Row& row : rows) EXPECT_EQ(row.control->Hint(), row.hint) << row.control->Name();
+}
+
 TEST_F(MainWindowTest, ControlsStartState) {
   for (int k = 0; k < 8; ++k) {
     EXPECT_FALSE(W().LoopBox(k)->Checked()) << k;

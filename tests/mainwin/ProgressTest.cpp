@@ -18,6 +18,7 @@ struct ProgressCase {
   std::function<void(MainWindowTest&)> prepare;  // before the press
   double passes;                                 // rendered before looking
   std::string hint;                              // of a 2-second wave
+  std::string timeLeft;                          // inside the button
   std::string loopName;
 };
 void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
@@ -34,7 +35,9 @@ class ProgressShown : public MainWindowTest, public ::testing::WithParamInterfac
 
   void ExpectIdle(int i) {
     EXPECT_EQ(W().PlayButton(i)->Progress(), -1.0) << "slot " << i + 1;
-    EXPECT_EQ(W().PlayButton(i)->Hint(), "") << "slot " << i + 1;
+    EXPECT_EQ(W().PlayButton(i)->Hint(), "Play slot " + std::to_string(i + 1) + " (key " +
+                                             std::to_string(i + 1) + ")");
+    EXPECT_EQ(W().PlayButton(i)->ProgressText(), "") << "slot " << i + 1;
   }
 };
 
@@ -55,7 +58,8 @@ TEST_P(ProgressShown, FollowsThePassAndStopsWhenSilent) {
   Render(static_cast<size_t>(frames * c.passes));
   Tick();
   EXPECT_NEAR(W().PlayButton(K)->Progress(), c.passes - static_cast<int>(c.passes), 0.01);
-  EXPECT_EQ(W().PlayButton(K)->Hint(), c.hint);
+  EXPECT_EQ(W().PlayButton(K)->Hint(), "Play slot 3 (key 3)\n" + c.hint);
+  EXPECT_EQ(W().PlayButton(K)->ProgressText(), c.timeLeft);
   EXPECT_EQ(W().PlayButton(K)->AccessibleDescription(), "Sounding; key 3 presses it");
   EXPECT_EQ(W().LoopBox(K)->AccessibleName(), c.loopName);
   for (int i = 0; i < SlotCount; ++i)
@@ -73,11 +77,12 @@ TEST_P(ProgressShown, FollowsThePassAndStopsWhenSilent) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ProgressShown,
     ::testing::Values(
-        ProgressCase{"Once", [](MainWindowTest&) {}, 0.5, "0:01.0 left", "Slot 3 loop"},
+        ProgressCase{"Once", [](MainWindowTest&) {}, 0.5, "0:01.0 left", "0:01.0", "Slot 3 loop"},
         ProgressCase{"Looping", [](MainWindowTest& t) { t.SetLoop(K, true); }, 1.3,
-                     "Looping, 0:01.4 left in this pass", "Slot 3 loop, looping"},
+                     "Looping, 0:01.4 left in this pass", "\u221e 0:01.4", "Slot 3 loop, looping"},
         ProgressCase{"Timed", [](MainWindowTest& t) { t.ChooseTimed(std::to_string(K + 1)); },
-                     0.8, "Timed loop, 0:00.4 left in this pass", "Slot 3 loop, timed loop running"}),
+                     0.8, "Timed loop, 0:00.4 left in this pass", "\u21bb 0:00.4",
+                     "Slot 3 loop, timed loop running"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A one-shot played to its end goes back to the idle look by itself.
@@ -89,7 +94,26 @@ TEST_F(MainWindowTest, AOneShotPlayedOutLooksIdleAgain) {
   ASSERT_EQ(MixRenderOffline(MixSession, out.data(), out.size()), out.size());
   W().ProgressTimer->OnTimer(W().ProgressTimer);
   EXPECT_EQ(W().PlayButton(0)->Progress(), -1.0);
-  EXPECT_EQ(W().PlayButton(0)->Hint(), "");
+  EXPECT_EQ(W().PlayButton(0)->Hint(), "Play slot 1 (key 1)");
+  EXPECT_EQ(W().PlayButton(0)->ProgressText(), "");
+}
+
+// Between passes of the timed loop the button counts the pause down.
+TEST_F(MainWindowTest, TheTimedPauseCountsDownInTheButton) {
+  const uint32_t frames = SessionRate() / 2;
+  GiveSlotSound(0, "Gong", frames);
+  ChooseTimed("1");
+  W().SecsUpClick(W().Secs);  // 1.1 s
+  W().PlayButton(0)->Click();
+  std::vector<int16_t> out(frames + BufferFrames());
+  ASSERT_EQ(MixRenderOffline(MixSession, out.data(), out.size()), out.size());
+  MixDeliverNotices();
+  Application->ProcessMessages();
+  ASSERT_TRUE(W().LoopTimer->Running()) << "the pass ended: the pause runs";
+  W().ProgressTimer->OnTimer(W().ProgressTimer);
+  EXPECT_EQ(W().PlayButton(0)->ProgressText().rfind("pause ", 0), 0u) << W().PlayButton(0)->ProgressText();
+  EXPECT_NE(W().PlayButton(0)->Hint().find("next pass in"), std::string::npos);
+  EXPECT_TRUE(W().ProgressTimer->Running()) << "the countdown keeps the refresh going";
 }
 
 }  // namespace

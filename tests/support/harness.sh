@@ -118,14 +118,6 @@ window_named() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 window_gone() { ! window_named "$1"; }
 # The first visible window titled exactly $1.
 window_id() { window_ids "^$1\$" | head -n1; }
-# Window $1's client area on the screen: sets X, Y (its top-left corner),
-# WIDTH and HEIGHT. From xwininfo: xdotool getwindowgeometry adds a window
-# manager's frame offset once more, which puts every click below its mark.
-window_geometry() {
-  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print "X=" $NF}
-    /Absolute upper-left Y:/ {print "Y=" $NF} /^ *Width:/ {print "WIDTH=" $NF}
-    /^ *Height:/ {print "HEIGHT=" $NF}')"
-}
 # Raises and focuses window $1 (where no window manager does it, by focus).
 activate_window() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 # The title of window $1, as the window system has it.
@@ -244,6 +236,18 @@ close_about_box() {
   wait_until 3 window_gone About || fail "Return did not close the About box"
 }
 
+# X, Y, WIDTH, HEIGHT: window $1's client area on the screen, from the X
+# server's absolute position. (xdotool's geometry counts a reparenting
+# window manager's frame offset twice.)
+window_geometry() {
+  local info
+  info="$(xwininfo -id "$1")"
+  X="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+  Y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+  WIDTH="$(sed -n 's/^ *Width: *//p' <<<"$info")"
+  HEIGHT="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+}
+
 # The main window's origin and the height of its menu bar, from the window's
 # geometry: the client area is 265 design pixels high.
 main_window_geometry() {
@@ -301,8 +305,9 @@ click_play() { click_main 124 $((28 + 24 * $1)); }
 load_slot() {
   click_main 220 $((28 + 24 * $1))
   wait_until 5 window_named "Edit Button Settings" || fail "no slot editor"
-  local X Y WIDTH HEIGHT
-  window_geometry "$(window_id "Edit Button Settings")"
+  local editor X Y WIDTH HEIGHT
+  editor="$(window_id "Edit Button Settings")"
+  window_geometry "$editor"
   click_at "$X $Y" 160 24 --repeat 2 --delay 80
   wait_until 5 window_named "Load Wave File" || fail "no file dialog"
   sleep 0.6
@@ -321,6 +326,15 @@ load_slot() {
   fail "OK did not close the editor"
 }
 
+# Gives slots 1, 2, ... the waves $1, $2, ... through the slot editor.
+load_slots() {
+  local row=0 wave
+  for wave in "$@"; do
+    load_slot "$row" "$wave"
+    row=$((row + 1))
+  done
+}
+
 # Starts the program with slot 1 looping $1, given through the editor, and
 # presses its key.
 start_looping() {
@@ -337,8 +351,9 @@ start_looping() {
 choose_mixer() {
   choose_last_item 1
   wait_until 5 window_named "Mixer Settings" || fail "no mixer settings dialog"
-  local X Y WIDTH HEIGHT
-  window_geometry "$(window_id "Mixer Settings")"
+  local box X Y WIDTH HEIGHT
+  box="$(window_id "Mixer Settings")"
+  window_geometry "$box"
   click_at "$X $Y" $((30 + 72 * $1)) 24
   sleep 0.2
   click_at "$X $Y" 60 84

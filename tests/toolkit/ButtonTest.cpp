@@ -1,6 +1,10 @@
 // Push buttons and glyph buttons: which clicks reach OnClick, the progress
-// bar; and what every control kind tells a screen reader.
+// fill; and what every control kind tells a screen reader.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include <QAccessible>
 #include <QImage>
@@ -8,6 +12,7 @@
 #include <functional>
 
 #include "QtControlImpl.h"
+#include "QtLook.h"
 #include "TBitBtn.h"
 #include "TCheckBox.h"
 #include "TComboBox.h"
@@ -108,9 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BitBtnKind,
                          [](const auto& info) { return std::string(info.param.name); });
 
 
-// The progress bar is an addition on top of the button: at rest nothing of
-// it may show, and while shown it grows along the bottom edge only.
-TEST(ButtonProgress, ShowsABottomBarAndLeavesNoTraceWhenCleared) {
+// Progress is an addition on top of the button: at rest nothing of it may
+// show; while shown, a light fill in the highlight colour grows from the left
+// behind the caption, which keeps its contrast, and the progress text stands
+// at the right.
+TEST(ButtonProgress, FillsBehindTheCaptionAndLeavesNoTraceWhenCleared) {
   auto form = ShownForm();
   form->SetColor(clWindow);  // the main window's: white button faces
   auto* plain = new TButton(form.get());
@@ -122,39 +129,47 @@ TEST(ButtonProgress, ShowsABottomBarAndLeavesNoTraceWhenCleared) {
   QWidget* plainWidget = plain->Impl()->widget;
   QWidget* shownWidget = shown->Impl()->widget;
   const QImage before = plainWidget->grab().toImage();
-  EXPECT_EQ(shown->Progress(), -1.0) << "no bar before any progress";
+  EXPECT_EQ(shown->Progress(), -1.0) << "no fill before any progress";
 
-  shown->SetProgress(0.0);
-  const QImage empty = shownWidget->grab().toImage();
   shown->SetProgress(0.5);
-  const QImage half = shownWidget->grab().toImage();
+  shown->SetProgressText("0:01.4");
+  const QImage half = shownWidget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   shown->SetProgress(2.0);
   EXPECT_EQ(shown->Progress(), 1.0) << "beyond the end is the end";
   shown->SetProgress(-1);
   EXPECT_EQ(shown->Progress(), -1.0);
+  EXPECT_EQ(shownWidget->grab().toImage(), before) << "a cleared fill leaves the button as it was";
 
-  EXPECT_EQ(shownWidget->grab().toImage(), before) << "a cleared bar leaves the button as it was";
-  EXPECT_EQ(empty, before) << "no progress yet draws nothing";
-  ASSERT_EQ(half.size(), before.size());
-  int changedRows = 0;
-  int lowestChanged = -1;
-  int highlighted = 0;
-  const QRgb highlight = shownWidget->palette().color(QPalette::Highlight).rgb();
-  for (int y = 0; y < half.height(); ++y) {
-    bool changed = false;
-    for (int x = 0; x < half.width(); ++x) {
-      changed |= half.pixel(x, y) != before.pixel(x, y);
-      highlighted += half.pixel(x, y) == highlight;
-    }
-    if (changed) {
-      ++changedRows;
-      lowestChanged = y;
-    }
-  }
-  EXPECT_GT(changedRows, 0) << "half-way shows";
-  EXPECT_GT(highlighted, half.width() / 4) << "in the highlight colour, plain against any face";
-  EXPECT_LE(changedRows, half.height() / 4) << "a thin bar, not a fill";
-  EXPECT_GE(lowestChanged, half.height() * 3 / 4) << "along the bottom edge";
+  // The fill: the commonest colour of the left quarter's middle row, a light
+  // shade of the highlight, absent from the right quarter.
+  const int mid = half.height() / 2;
+  const QColor highlight = shownWidget->palette().color(QPalette::Highlight);
+  std::map<QRgb, int> left;
+  for (int x = 4; x < half.width() / 4; ++x) ++left[half.pixel(x, 3)];
+  const QColor fill = QColor::fromRgb(std::max_element(left.begin(), left.end(), [](auto& a, auto& b) {
+                                        return a.second < b.second;
+                                      })->first);
+  EXPECT_NEAR(fill.hsvHue(), highlight.hsvHue(), 8) << "in the highlight colour";
+  EXPECT_GT(fill.value(), highlight.value()) << "lighter than the highlight";
+  int fillRight = 0;
+  for (int x = half.width() * 3 / 4; x < half.width() - 4; ++x) fillRight += half.pixel(x, 3) == fill.rgb();
+  EXPECT_EQ(fillRight, 0) << "half-way fills half";
+
+  // The caption, now at the left over the fill: its darkest pixel against
+  // the fill, as measured.
+  QColor darkest = fill;
+  for (int y = 3; y < half.height() - 3; ++y)
+    for (int x = 4; x < half.width() / 2 - 4; ++x)
+      if (qGray(half.pixel(x, y)) < qGray(darkest.rgb())) darkest = QColor::fromRgb(half.pixel(x, y));
+  const double contrast = tk::ContrastRatio(darkest, fill);
+  std::printf("caption on the progress fill: %.1f : 1 (fill %s, caption %s)\n", contrast,
+              fill.name().toStdString().c_str(), darkest.name().toStdString().c_str());
+  EXPECT_GE(contrast, 4.5);
+  // The progress text: drawn in the right quarter, on the plain face.
+  int textPixels = 0;
+  for (int x = half.width() * 3 / 4; x < half.width() - 3; ++x)
+    textPixels += qGray(half.pixel(x, mid)) < 128;
+  EXPECT_GT(textPixels, 0) << "the time left at the right";
 }
 
 struct AccessibleCase {

@@ -115,6 +115,7 @@ struct PanelTextCase {
   std::string caption;
   const char* shows;  // a panel captioned with this looks the same; null: the caption itself
   bool tooltip;
+  bool someEnd = false;  // shows "…" and some end of the caption, cut anywhere
 };
 void PrintTo(const PanelTextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -136,7 +137,17 @@ TEST_P(PanelText, ShowsTheEndOfALongCaption) {
   TPanel* panel = PathPanel(form.get(), c.caption);
   TPanel* expected = PathPanel(form.get(), c.shows ? c.shows : c.caption);
   TUserInput::Wait(1);
-  EXPECT_EQ(Picture(panel), Picture(expected));
+  if (c.someEnd) {
+    // Some "…" + end of the caption looks the same as the panel.
+    bool found = false;
+    for (size_t k = 1; k < c.caption.size() && !found; ++k) {
+      expected->SetCaption("\u2026" + c.caption.substr(c.caption.size() - k));
+      found = Picture(panel) == Picture(expected);
+    }
+    EXPECT_TRUE(found) << "the panel shows no end of the caption";
+  } else {
+    EXPECT_EQ(Picture(panel), Picture(expected));
+  }
   EXPECT_EQ(panel->Impl()->widget->toolTip().toStdString(), c.tooltip ? c.caption : "");
   EXPECT_EQ(panel->Caption(), c.caption) << "the caption itself stays whole";
 }
@@ -149,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanelTextCase{"LongPathFromAFolder", "/" + std::string(200, 'a') + "/sounds/DING.WAV",
                       "\u2026/sounds/DING.WAV", true},
         PanelTextCase{"LongNameCutAnywhere", "/x/" + std::string(200, 'b') + ".wav",
-                      nullptr, true}),
+                      nullptr, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImagePicture, LoadsAPngAndRefusesWhatIsNotOne) {

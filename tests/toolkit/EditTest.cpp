@@ -161,6 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"AtTheEndOfAFullText", "wxyz", true, "ab", "wxyz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text the program sets after the operator has typed puts the caret at
+// its start again, so the next typing goes in front of it.
+TEST(EditCaret, GoesToTheStartWhenTheProgramSetsTheText) {
+  auto form = ShownForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetAutoSelect(false);
+  TUserInput::Type(edit, "ab");
+  edit->SetText("wxyz");
+  TUserInput::Type(edit, "c");
+  EXPECT_EQ(edit->Text(), "cwxyz");
+}
+
 TEST(EditChange, ReadOnlyBoxTakesNoTypingButCodeStillChangesIt) {
   auto form = ShownForm();
   auto* edit = new TEdit(form.get());

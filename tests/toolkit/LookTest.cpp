@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -11,12 +12,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <ostream>
 
 #include "QtControlImpl.h"
+#include "QtLook.h"
 #include "TBitBtn.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -133,6 +136,37 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A checked loop box's mark on the state colours: its darkest pixel against
+// the indicator box it is drawn in, measured.
+TEST(CheckMarkLook, StandsOutOnGreenAndRed) {
+  auto form = ShownForm();
+  for (TColor color : {clBtnFace, clGreen, clRed}) {
+    TCheckBox* box = LoopBox(form.get(), color);
+    box->SetChecked(true);
+    auto* b = static_cast<QCheckBox*>(box->Impl()->widget);
+    QStyleOptionButton option;
+    option.initFrom(b);
+    const QRect indicator = b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b);
+    const QImage image = Image(b);
+    // The indicator's face: its commonest colour inside the frame.
+    std::map<QRgb, int> counts;
+    for (int y = indicator.top() + 2; y <= indicator.bottom() - 2; ++y)
+      for (int x = indicator.left() + 2; x <= indicator.right() - 2; ++x) ++counts[image.pixel(x, y)];
+    QRgb face = 0, mark = 0;
+    int most = 0, far = -1;
+    for (const auto& [rgb, n] : counts)
+      if (n > most) most = n, face = rgb;
+    for (const auto& entry : counts)
+      if (std::abs(qGray(entry.first) - qGray(face)) > far) far = std::abs(qGray(entry.first) - qGray(face)), mark = entry.first;
+    const double contrast = tk::ContrastRatio(QColor::fromRgb(mark), QColor::fromRgb(face));
+    std::printf("check mark on %s box: %.1f : 1 (mark %s on %s)\n",
+                color == clGreen ? "green" : color == clRed ? "red" : "idle", contrast,
+                QColor::fromRgb(mark).name().toStdString().c_str(), QColor::fromRgb(face).name().toStdString().c_str());
+    EXPECT_GE(contrast, 4.5) << "colour " << color;
+    delete box;
+  }
+}
+
 // The focus is given from code (as when a dialog comes back or a form
 // opens), not by Tab: Qt's styles draw it only after Tab unless told.
 struct FocusCase {
@@ -169,6 +203,24 @@ TEST_P(FocusLook, ShowsTheFocus) {
   TUserInput::Wait(1);
   ASSERT_TRUE(shown->hasFocus());
   EXPECT_NE(Region(Image(shown), c.edgeOnly), without) << "nothing shows the focus";
+
+  // The toolkit's ring just outside the control: plainly visible on the
+  // form, measured against the form's background beside it.
+  QWidget* around = control->Impl()->widget;
+  QWidget* parent = around->parentWidget();
+  const QImage onForm = Image(parent);
+  const QRect r = around->geometry();
+  const QColor back = QColor::fromRgb(onForm.pixel(r.left() - 5 >= 0 ? r.left() - 5 : r.right() + 5, r.center().y()));
+  for (const QPoint& p : {QPoint(r.left() - 1, r.center().y()), QPoint(r.right() + 1, r.center().y()),
+                          QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.bottom() + 1)}) {
+    const QColor ring = QColor::fromRgb(onForm.pixel(p));
+    if (p.x() < r.left())
+      std::printf("%s: focus ring %s on %s, %.1f : 1\n", c.name, ring.name().toStdString().c_str(),
+                  back.name().toStdString().c_str(), tk::ContrastRatio(ring, back));
+    EXPECT_GE(tk::ContrastRatio(ring, back), 4.5)
+        << "at " << p.x() << "," << p.y() << ": " << ring.name().toStdString() << " on "
+        << back.name().toStdString();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,26 @@
+// The main window's caption from what it reports, in its fixed order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WindowCaption.h"
+
+namespace {
+
+TEST(WindowCaption, PartsFollowInTheirOrder) {
+  struct Row {
+    WindowCaption caption;
+    std::string text;
+  };
+  for (const Row& r : {
+           Row{{"", false, false}, "Jingler"},
+           Row{{"", false, true}, "Jingler - locked"},
+           Row{{"", true, false}, "Jingler - no sound output"},
+           Row{{"", true, true}, "Jingler - no sound output - locked"},
+           Row{{"Friday show", false, false}, "Jingler - Friday show"},
+           Row{{"Friday show", true, true}, "Jingler - Friday show - no sound output - locked"},
+       })
+    EXPECT_EQ(r.caption.Text(), r.text);
+}
+
+}  // namespace
