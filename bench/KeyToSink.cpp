@@ -2,11 +2,17 @@
 // first sample of its sound at the sound server's sink, measured on the
 // sink's monitor.
 //
-//   key_to_sink PRESSES KEY [--paplay FILE]
+//   key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE]
+//   key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]
 //
-// Presses KEY (an X key name such as "1") PRESSES times, 0.30-0.45 s apart,
+// Presses KEY (an X key name such as "1") PRESSES times, MS to MS + 150 ms
+// apart (default 300: an output that stays open for half a second after a
+// sound is still open at the next press; 900 lets it close in between),
 // into the window that has the focus; with --paplay, starts `paplay FILE`
-// instead (the reference: a plain client's sound into the same sink).
+// instead (the reference: a plain client's sound into the same sink). With
+// --pipe, starts COMMAND once with a pipe on its standard input and writes
+// one byte into it for each press: the minimal clients (minimal_pulse,
+// minimal_sdl) measured beside the program.
 // Records "jtest.monitor" through parec as 44.1 kHz mono, time-stamping every
 // block on arrival with the monotonic clock that also stamps the presses.
 // Around each press, the sink's sample n was rendered at base + n / rate,
@@ -18,6 +24,7 @@
 //   "median_ms M p90_ms P min_ms A max_ms B missed N"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -45,10 +52,11 @@ int64_t NowNs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-pid_t Spawn(std::vector<std::string> args, int stdoutFd) {
+pid_t Spawn(std::vector<std::string> args, int stdoutFd, int stdinFd = -1) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (stdoutFd >= 0) dup2(stdoutFd, 1);
+    if (stdinFd >= 0) dup2(stdinFd, 0);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -105,21 +113,41 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--paplay")) {
-    std::fprintf(stderr, "usage: key_to_sink PRESSES KEY [--paplay FILE]\n");
+  int apartMs = 300;
+  if (argc > 2 && std::string(argv[1]) == "--apart-ms") {
+    apartMs = std::atoi(argv[2]);
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
+  const bool piped = argc >= 4 && std::string(argv[2]) == "--pipe";
+  if (!piped && argc != 3 && !(argc == 5 && std::string(argv[3]) == "--paplay")) {
+    std::fprintf(stderr, "usage: key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE]\n"
+                         "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
     return 2;
   }
   const int presses = std::atoi(argv[1]);
-  const char* paplayFile = argc == 5 ? argv[4] : nullptr;
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
+  const char* paplayFile = argc == 5 && !piped ? argv[4] : nullptr;
+  int pressFd = -1;
+  pid_t client = -1;
+  if (piped) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+    client = Spawn(std::vector<std::string>(argv + 3, argv + argc), -1, fds[0]);
+    close(fds[0]);
+    pressFd = fds[1];
+    // Time to connect and start its stream.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  Display* display = piped ? nullptr : XOpenDisplay(nullptr);
+  if (display == nullptr && !piped) {
     std::fprintf(stderr, "key_to_sink: no display\n");
     return 1;
   }
-  const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(argv[2]));
+  const KeyCode key = piped ? 0 : XKeysymToKeycode(display, XStringToKeysym(argv[2]));
 
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return 1;
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
   const pid_t parec = Spawn({"parec", "-d", "jtest.monitor", "--raw", "--format=s16le",
                              "--rate=44100", "--channels=1", "--latency-msec=2"},
                             pipeFds[1]);
@@ -129,12 +157,17 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
   std::mt19937 random(12345);
-  std::uniform_int_distribution<int> pause(300, 450);
+  std::uniform_int_distribution<int> pause(apartMs, apartMs + 150);
   std::vector<int64_t> pressedNs;
   int64_t slowestSyncNs = 0;
   for (int i = 0; i < presses; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     const int64_t before = NowNs();
+    if (piped) {
+      [[maybe_unused]] ssize_t written = write(pressFd, "1", 1);
+      pressedNs.push_back(NowNs());
+      continue;
+    }
     if (paplayFile != nullptr) {
       const pid_t player = Spawn({"paplay", "-d", "jtest", paplayFile}, -1);
       pressedNs.push_back(before);
@@ -155,7 +188,12 @@ int main(int argc, char** argv) {
   kill(parec, SIGTERM);
   reader.join();
   waitpid(parec, nullptr, 0);
-  XCloseDisplay(display);
+  if (piped) {
+    close(pressFd);
+    waitpid(client, nullptr, 0);
+  } else {
+    XCloseDisplay(display);
+  }
 
   std::vector<double> latencies;
   int missed = 0;

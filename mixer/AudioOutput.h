@@ -2,7 +2,36 @@
 // own calls MixEngine::Render from there between Start and Stop; the offline
 // output has no thread and is rendered by the UI thread on demand.
 //
-// Threads: every method is called on the UI thread only.
+// The threads of the mixer library, and their rules (the other headers
+// refer to this list):
+//   UI thread     The thread of the program's window, which makes every
+//                 Mix* call. It never waits on a sound server, directly or
+//                 by joining a thread that may: connecting, opening,
+//                 closing and stopping an output return at once. Its only
+//                 bounded waits are on the renderer (a fade of a few
+//                 buffers, 100 ms at most).
+//   renderer      The one thread at a time that may call MixEngine::Render
+//                 and the other "Renderer" calls: the output's loop or
+//                 device thread while the output runs, its silent-clock
+//                 thread while it has no device, else the UI thread. It
+//                 touches preallocated state and atomics only: no
+//                 allocation, no lock another thread may hold for long, no
+//                 host code. Its only system calls are wakes: the notice
+//                 eventfd, the health eventfd, a futex.
+//   loop thread   PulseOutput's libpulse threaded main loop: the renderer
+//                 while that output runs; every libpulse call of the output
+//                 is made on it (the UI thread takes its lock only to set
+//                 the loop up and to tear it down).
+//   device thread SDL's audio thread, calling SdlOutput's callback: the
+//                 renderer while the device plays.
+//   supervisor    SdlOutput's own thread: renders on the silent clock and
+//                 hands the device's opening and closing to the opener.
+//   opener        One thread for the whole run that opens and closes SDL
+//                 devices, which may take seconds on a hung server. Nobody
+//                 joins it or waits for it without a deadline.
+//
+// Threads: every method is called on the UI thread only, except where a
+// method says otherwise.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +71,10 @@ class AudioOutput {
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,
 // 11.6 ms below, small enough for a key press to be heard at once.
 uint32_t PreferredBufferFrames(uint32_t rate);
+
+// Whether a session meant for the device gets the sound server's own output
+// (PulseOutput): when the operator names no SDL driver (SDL_AUDIODRIVER) and
+// a PulseAudio-protocol server takes connections. Else SDL's. Never waits.
+bool UseSoundServerOutput();
 
 }  // namespace mixcore

@@ -306,6 +306,9 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   const size_t ch = channels_;
   if (gate_ == Gate::Closed) {
     std::fill(out, out + frames * ch, int16_t{0});
+    // The output is about to stop: what ended before the fade is heard by
+    // the time it is silent.
+    ReleaseHeard(true);
     heldFrames_.fetch_add(frames, std::memory_order_release);
     held_.Raise();
     PublishProgress();
@@ -327,6 +330,23 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   clock_ += frames;
   PublishProgress();
   if (bufferNoticeCount_ != 0) PostNotices();
+  if (heldCount_ != 0) ReleaseHeard(false);
+}
+
+void MixEngine::ReleaseHeldNotices() { ReleaseHeard(true); }
+
+void MixEngine::ReleaseHeard(bool all) {
+  size_t left = 0;
+  while (heldCount_ != 0 && (all || heldNotices_[heldHead_].frame <= clock_)) {
+    Emit(heldNotices_[heldHead_].notice);
+    heldHead_ = (heldHead_ + 1) % heldNotices_.size();
+    --heldCount_;
+    ++left;
+  }
+  if (left != 0 && noticeFd_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(noticeFd_, &one, sizeof one);
+  }
 }
 
 bool MixEngine::WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline) {
@@ -348,6 +368,7 @@ bool MixEngine::Sounding() const {
 
 bool MixEngine::Idle() {
   ApplyCommands();
+  if (heldCount_ != 0) return false;
   if (gate_ == Gate::Closing || gate_ == Gate::Opening) return false;
   for (const Channel& channel : channelState_)
     if (channel.count != 0 || channel.tailLen != 0) return false;
@@ -355,6 +376,7 @@ bool MixEngine::Idle() {
 }
 
 void MixEngine::FadeIn() {
+  fadeIns_.fetch_add(1, std::memory_order_relaxed);
   if (gate_ != Gate::Open) return;
   gate_ = Gate::Opening;
   gatePos_ = 0;
@@ -407,14 +429,21 @@ void MixEngine::PostNotices() {
     for (; j > 0 && bufferNotices_[j - 1].frame > item.frame; --j) bufferNotices_[j] = bufferNotices_[j - 1];
     bufferNotices_[j] = item;
   }
-  for (size_t i = 0; i < bufferNoticeCount_; ++i) Emit(bufferNotices_[i].notice);
-  bufferNoticeCount_ = 0;
   // The buffer holding the last frame of each play is complete and about to
-  // be handed over: now the UI thread may learn of it.
-  if (noticeFd_ >= 0) {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(noticeFd_, &one, sizeof one);
+  // be handed over: each notice waits until that frame is heard. Should the
+  // wait fill up, the oldest leaves early rather than being lost.
+  for (size_t i = 0; i < bufferNoticeCount_; ++i) {
+    if (heldCount_ == heldNotices_.size()) {
+      Emit(heldNotices_[heldHead_].notice);
+      heldHead_ = (heldHead_ + 1) % heldNotices_.size();
+      --heldCount_;
+    }
+    TimedNotice item = bufferNotices_[i];
+    item.frame += heardDelay_;
+    heldNotices_[(heldHead_ + heldCount_) % heldNotices_.size()] = item;
+    ++heldCount_;
   }
+  bufferNoticeCount_ = 0;
 }
 
 void MixEngine::Emit(const EndNotice& notice) {

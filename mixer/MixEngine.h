@@ -1,13 +1,13 @@
 // The mixing engine of one session: eight channels, each with its current
 // play and the plays queued behind it, mixed into 16-bit frames.
 //
-// Threads: Send, SentCount, PlayFits and TakeNotice belong to the UI thread.
-// Render and ApplyCommands belong to "the renderer": the output's own thread
-// while the output runs, else the UI thread (offline rendering, or a stopped
-// output).
+// Threads: as the glossary in AudioOutput.h names them. Send, SentCount,
+// PlayFits and TakeNotice belong to the UI thread; Render, ApplyCommands and
+// the other calls marked "Renderer" belong to the renderer.
 // Render touches only memory allocated at construction and the samples of
-// waves whose plays it holds; it never allocates, locks or calls out, except
-// for one write() on the notice eventfd when a play has ended.
+// waves whose plays it holds; it never allocates or locks. Its only system
+// calls are the two wakes the glossary allows: a write() on the notice
+// eventfd when notices leave, and a futex wake for a waiter on held frames.
 #pragma once
 
 #include <array>
@@ -39,6 +39,8 @@ class MixEngine {
   // Commands take effect only at the start of a buffer and each end pops a
   // queued play, so no buffer can hold more ends than the queues hold plays.
   static constexpr size_t kBufferNoticeCapacity = kQueueDepth * MixChannelCount;
+  // Ends rendered but not heard yet: a few buffers' worth at the most.
+  static constexpr size_t kHeldNoticeCapacity = 1024;
 
   // `noticeFd`: an eventfd written once per buffer in which a play ended
   // with a notice; -1 for none.
@@ -81,6 +83,15 @@ class MixEngine {
   void Render(int16_t* out, size_t frames);
   // Renderer. Frames rendered since the engine was made.
   uint64_t Clock() const { return clock_; }
+  // Renderer. How many frames pass between rendering a frame and hearing
+  // it, for the buffers rendered from now on (0 at first: heard at once).
+  // A play's end-of-play notice leaves once that many frames more have been
+  // rendered after its last frame, so that it reaches the window when the
+  // last frame is heard.
+  void SetHeardDelay(uint32_t frames) { heardDelay_ = frames; }
+  // Renderer. Hands every notice still waiting to be heard to the UI thread
+  // now, in order: the output stops, so no later frame will be heard.
+  void ReleaseHeldNotices();
 
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
@@ -89,14 +100,17 @@ class MixEngine {
   bool WaitHeldFrames(uint64_t frames, WakeSignal::Clock::time_point deadline);
 
   // Renderer. Applies the commands sent so far; then true when rendering
-  // would give nothing but silence: no channel plays or fades and the
-  // output gate is not ramping. Skipping such frames changes nothing that
+  // would give nothing but silence and no notice waits to be heard: no
+  // channel plays or fades and the output gate is not ramping. Skipping such frames changes nothing that
   // is rendered later, so an output may stop rendering until the next
   // command arrives.
   bool Idle();
   // Renderer. Fades the output in from silence over one ramp, as after a
   // gap in which the device heard nothing; a held output stays held.
   void FadeIn();
+  // Any thread. How many times FadeIn was called: the outputs' tests tell
+  // by it whether a device that came back faded in.
+  uint32_t FadeInCount() const { return fadeIns_.load(std::memory_order_relaxed); }
 
   // Any thread. What `channel` sounded when the renderer last published it
   // (after each buffer, and after commands applied outside a buffer): the
@@ -139,6 +153,9 @@ class MixEngine {
   int IndexOf(const Channel& channel) const {
     return static_cast<int>(&channel - channelState_.data());
   }
+  // Hands the held notices whose last frame is heard by now to Emit, and
+  // wakes the UI thread when any left.
+  void ReleaseHeard(bool all);
   // True when a play already heard or a cut's fade would be mixed now.
   bool Sounding() const;
   // Fades `n` frames of `acc` along the output gate's ramp.
@@ -164,6 +181,12 @@ class MixEngine {
   };
   std::array<TimedNotice, kBufferNoticeCapacity> bufferNotices_{};
   size_t bufferNoticeCount_ = 0;
+  // Ends waiting to be heard, in the order they leave: a ring, with the
+  // engine clock at which each is heard.
+  std::array<TimedNotice, kHeldNoticeCapacity> heldNotices_{};
+  size_t heldHead_ = 0;
+  size_t heldCount_ = 0;
+  uint32_t heardDelay_ = 0;
   std::array<int32_t, kChunkFrames * 2> acc_{};
 
   // The output gate: Hold closes it over one ramp, Release opens it again.
@@ -172,6 +195,7 @@ class MixEngine {
   Gate gate_ = Gate::Open;
   uint32_t gatePos_ = 0;  // frames into the gate's ramp
   std::atomic<uint64_t> heldFrames_{0};
+  std::atomic<uint32_t> fadeIns_{0};
   WakeSignal held_;  // raised with each held buffer
 
   // Room in the queues, as the UI thread bounds it. The UI counts the plays

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "OfflineOutput.h"
+#include "PulseOutput.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
 
@@ -36,6 +37,8 @@ SessionCore::~SessionCore() {
 std::unique_ptr<AudioOutput> SessionCore::MakeOutput(MixOutputKind kind) {
   switch (kind) {
     case MixOutputKind::Device:
+      if (UseSoundServerOutput())
+        return std::make_unique<PulseOutput>(engine_, Rate(), Channels(), noticeFd_);
       return std::make_unique<SdlOutput>(engine_, Rate(), Channels(), noticeFd_);
     case MixOutputKind::Silent:
       return std::make_unique<SilentOutput>(engine_, Rate(), Channels());
@@ -58,7 +61,9 @@ void SessionCore::Activate(bool active) {
     output_->Stop();
     active_ = false;
     // The UI thread is the renderer now: settle what was sent meanwhile.
+    // Nothing more will be heard, so the ends rendered so far are told now.
     engine_.ApplyCommands();
+    engine_.ReleaseHeldNotices();
     Reclaim();
     return;
   }

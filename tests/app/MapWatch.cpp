@@ -11,9 +11,21 @@
 
 namespace {
 
-void Watch(xcb_connection_t* c, xcb_window_t window) {
+// Starts watching `window` and tells whether it was mapped already. A
+// client that maps its window at once may do so before this request is
+// served; with the server grabbed, no map can fall between the selection
+// and the query, so each map is seen exactly once: here or as an event.
+bool Watch(xcb_connection_t* c, xcb_window_t window) {
+  xcb_grab_server(c);
   const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  xcb_ungrab_server(c);
+  xcb_flush(c);
+  const bool mapped = attributes != nullptr && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+  std::free(attributes);
+  return mapped;
 }
 
 }  // namespace
@@ -38,9 +50,9 @@ int main() {
     switch (event->response_type & ~0x80) {
       case XCB_CREATE_NOTIFY: {
         auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
-        Watch(c, e->window);
-        xcb_flush(c);
+        const bool mapped = Watch(c, e->window);
         std::printf("create 0x%x\n", e->window);
+        if (mapped) std::printf("map 0x%x\n", e->window);
         break;
       }
       // Seen through the window's own structure mask: once per event,

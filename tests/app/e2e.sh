@@ -23,6 +23,13 @@
 #                the sound server killed under a running loop: the caption
 #                says "Jingler - no sound output"; a new server gets the
 #                loop's sound within 3 s, and the caption is "Jingler" again
+#   server-hang  the sound server stopped (SIGSTOP) under a running loop:
+#                the caption says "Jingler - no sound output" within 1 s;
+#                QUIET!, a menu and a mixer-settings change work meanwhile;
+#                after SIGCONT the loop sounds again within 3 s; SIGTERM
+#                during a hang ends the run with status 0 at once
+# With e2e_output=sdl in the environment, the cases that play run the
+# program's SDL fallback instead of its own PulseAudio output.
 # Exit code 77: the tools this case needs are missing (the test is skipped).
 set -uo pipefail
 
@@ -235,6 +242,77 @@ case "$case_name" in
     wait_until 2 caption_is Jingler || fail "caption '$(main_caption)' after the sound came back"
     choose_form_exit
     expect_clean_exit
+    ;;
+
+  server-hang)
+    need sox parec xprop
+    start_x
+    start_sound "rate=$sink_rate channels=1"
+    make_tone
+    # SDL's driver cannot tell a hang from a slow server as quickly.
+    caption_limit=1
+    [ "${e2e_output:-pulse}" = sdl ] && caption_limit=3
+    hang() {
+      kill -STOP "$pulse_pid"
+      local start=$(date +%s%N)
+      wait_until "$caption_limit" caption_is "Jingler - no sound output" ||
+        fail "caption '$(main_caption)' ${caption_limit} s into the hang ($1)"
+      echo "hang ($1): caption after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+    }
+    resume() { kill -CONT "$pulse_pid"; start_recording "$1"; sleep "$2"; stop_recording; }
+    start_looping "$work/TONE.WAV"
+    sleep 1
+    caption_is Jingler || fail "caption '$(main_caption)' while sound goes out"
+
+    hang "QUIET!"
+    focus_main
+    xdotool key ctrl
+    sleep 0.3
+    resume quiet 1.5
+    [ "$("$pcm_scan" onset "$work/quiet.raw" 1000)" -lt 0 ] || fail "the loop sounds again after QUIET! in the hang"
+
+    # A hang is seen while sound is due: the loop plays again first.
+    focus_main
+    xdotool key 1
+    sleep 0.5
+    hang "menu and mixer settings"
+    choose_mixer 1
+    # Then "Form" > "Mixer": its box opens and closes, so the window took
+    # the new session without waiting on the server.
+    xdotool mousemove "$((main_x + 18))" "$((main_y + menu_h / 2))" click 1
+    sleep 0.3
+    xdotool key Down Down Down Return
+    wait_until 3 window_named "Mixer Version" || fail "the menu does not open its box in the hang"
+    xdotool key Return
+    wait_until 3 window_gone "Mixer Version" || fail "Return did not close Mixer Version in the hang"
+    # The new session has the waves but none of the old plays; the slot
+    # still counts as looping until QUIET!.
+    focus_main
+    xdotool key ctrl
+    sleep 0.3
+    xdotool key 1
+    sleep 0.5
+    resume back 3
+    onset="$("$pcm_scan" onset "$work/back.raw" 1000)"
+    [ "$onset" -ge 0 ] || fail "no sound within 3 s of the server resuming; stderr: $(cat "$work/err.log")"
+    echo "sound $((onset * 1000 / sink_rate)) ms after the recording began on resuming"
+    wait_until 2 caption_is Jingler || fail "caption '$(main_caption)' after the sound came back"
+
+    hang "SIGTERM"
+    start=$(date +%s%N)
+    kill -TERM "$jingler_pid"
+    # Watched every 10 ms: the figure is the program's, not the poll's.
+    timeout 5 tail --pid="$jingler_pid" -s 0.01 -f /dev/null
+    exited "$jingler_pid" || fail "SIGTERM: jingler still runs in the hang"
+    elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    wait "$jingler_pid"
+    code=$?
+    echo "SIGTERM in the hang: status $code after ${elapsed_ms} ms"
+    [ "$code" -eq 0 ] || fail "SIGTERM in the hang: exit code $code; stderr: $(cat "$work/err.log")"
+    # Generous against a loaded machine; a run that waits on the server
+    # takes seconds.
+    [ "$elapsed_ms" -lt 1000 ] || fail "SIGTERM in the hang took ${elapsed_ms} ms"
+    kill -CONT "$pulse_pid"
     ;;
 
   *)

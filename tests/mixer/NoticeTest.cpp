@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "MixEngine.h"
 #include "MixerFixture.h"
 
 namespace enginetest {
@@ -146,6 +147,77 @@ TEST(Notices, NoneIsLostHoweverManyEndBeforeAPump) {
   ASSERT_EQ(after.size(), before + 2);
   EXPECT_EQ(after[after.size() - 2].window, 0x201);
   EXPECT_EQ(after.back().window, 0x203);
+}
+
+// The engine itself, as an output drives it.
+class EngineNotices : public testing::Test {
+ protected:
+  void SetUp() override {
+    mixcore::MixCommand open;
+    open.kind = mixcore::MixCommand::Kind::OpenChannels;
+    open.mask = 0xFF;
+    ASSERT_TRUE(engine_.Send(open));
+  }
+  void Play(int16_t channel, MixWindowHandle window, uint32_t frames = 1) {
+    mixcore::MixCommand play;
+    play.kind = mixcore::MixCommand::Kind::Play;
+    play.channel = channel;
+    play.play.samples = wave_.data();
+    play.play.frames = frames;
+    play.play.wave = 1;
+    play.play.notifyWindow = window;
+    ASSERT_TRUE(engine_.Send(play));
+  }
+  void Render(size_t frames) {
+    std::vector<int16_t> out(frames);
+    engine_.Render(out.data(), frames);
+  }
+  std::vector<MixWindowHandle> Take(size_t most = SIZE_MAX) {
+    std::vector<MixWindowHandle> windows;
+    mixcore::EndNotice notice;
+    while (windows.size() < most && engine_.TakeNotice(notice)) windows.push_back(notice.window);
+    return windows;
+  }
+
+  std::vector<int16_t> wave_ = std::vector<int16_t>(1000, 100);
+  mixcore::MixEngine engine_{11025, 1, -1};
+};
+
+// Ends counted past the ring's room reach the window before the ends of
+// plays that ended later, even once the window has made room in the ring.
+TEST_F(EngineNotices, CountedEndsComeBeforeLaterOnes) {
+  for (int round = 0; round < 5; ++round) {
+    for (int16_t ch = 0; ch < MixChannelCount; ++ch)
+      for (int k = 0; k < 8; ++k) Play(ch, 0x100);
+    Render(8);
+  }
+  ASSERT_EQ(Take(10).size(), 10u);  // room in the ring again; the table still counts
+  Play(0, 0x999);
+  Render(4);
+  const std::vector<MixWindowHandle> rest = Take();
+  ASSERT_EQ(rest.size(), 5u * MixChannelCount * 8 - 10 + 1);
+  EXPECT_EQ(rest.back(), 0x999);
+}
+
+// A notice waits until the play's last frame is heard: the delay the
+// output gives, in frames rendered after that frame.
+TEST_F(EngineNotices, WaitUntilTheLastFrameIsHeard) {
+  struct Case {
+    uint32_t delay;
+    size_t framesAfterEnd;  // rendered after the buffer holding the end
+    bool told;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, true}, {100, 0, false}, {100, 60, false}, {100, 100, true}}) {
+    SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", then " << c.framesAfterEnd);
+    engine_.SetHeardDelay(c.delay);
+    Play(2, 0x42, 50);
+    Render(50);  // the play ends on this buffer's last frame
+    if (c.framesAfterEnd != 0) Render(c.framesAfterEnd);
+    EXPECT_EQ(Take().size(), c.told ? 1u : 0u);
+    EXPECT_EQ(engine_.Idle(), c.told) << "an output would stop with a notice still waiting";
+    engine_.ReleaseHeldNotices();
+    Take();
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -113,6 +114,15 @@ bool SoundOutputMissingWithin(bool missing, double limit) {
   return true;
 }
 
+bool Within(double limit, const std::function<bool()>& done) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (std::chrono::duration<double>(Clock::now() - start).count() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 TEST(DeviceOutput, NoticesComeOnTimeAcrossALossAndTheDeviceComesBack) {
   TempDir dir;
   const MixSessionHandle session = StartSession(MixOutputKind::Device, 22, 1);
@@ -154,8 +164,15 @@ TEST(DeviceOutput, WithoutADeviceSessionsPlaySilentlyAndSaySoOnce) {
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL audio already started in this process";
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStderr();
+  // The device is asked for off the UI thread: the sessions run at once
+  // and are missing it once the open has failed.
   const MixSessionHandle first = StartSession(MixOutputKind::Device, 11, 1);
   const MixSessionHandle second = StartSession(MixOutputKind::Device, 44, 2);
+  EXPECT_TRUE(SoundOutputMissingWithin(true, 2.0));
+  EXPECT_TRUE(Within(2.0, [&] {
+    return MixSessionOutputKind(first) == MixOutputKind::Silent &&
+           MixSessionOutputKind(second) == MixOutputKind::Silent;
+  }));
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(MixSessionOutputKind(first), MixOutputKind::Silent);
   EXPECT_EQ(MixSessionOutputKind(second), MixOutputKind::Silent);

@@ -47,6 +47,25 @@ TEST(ChannelProgress, FollowsOncePlaysLoopsAndCuts) {
   EXPECT_EQ(ProgressOf(mixer, 3), (Seen{0, 0}));
 }
 
+// While nothing renders, the cut of a wave being freed is applied at once,
+// and shows at once: the window must not keep showing a sound that no
+// longer plays.
+TEST(ChannelProgress, ACutWhileNothingRendersClearsItAtOnce) {
+  for (const bool inactive : {false, true}) {
+    SCOPED_TRACE(inactive ? "inactive session" : "offline output");
+    OfflineMixer mixer;
+    const MixWaveHandle loop = mixer.LoadConstant(200, 300);
+    ASSERT_EQ(mixer.Play(loop, 5, 0, 0xFFFF), 0);
+    mixer.Render(100);
+    ASSERT_EQ(ProgressOf(mixer, 5), (Seen{loop, 100}));
+    if (inactive) {
+      ASSERT_EQ(MixActivate(mixer.Session(), 0), 0);
+    }
+    ASSERT_EQ(MixFreeWave(mixer.Session(), loop), 0);
+    EXPECT_EQ(ProgressOf(mixer, 5), (Seen{0, 0}));
+  }
+}
+
 TEST(ChannelProgress, QueuedPlayTakesOverWhenTheCurrentEnds) {
   OfflineMixer mixer;
   const MixWaveHandle first = mixer.LoadConstant(100, 100);

@@ -138,6 +138,7 @@ screenshot() {
 # up to 2 s, and a stream opened meanwhile waits for the block to end. It
 # can be started again after it was killed: the socket stays the same.
 # keeper_latency_msec sets the keeper's latency (default 20).
+# e2e_output=sdl makes the program use its SDL fallback (SDL_AUDIODRIVER).
 start_sound() {
   need pulseaudio pactl pacat
   sink_args="${1:-${sink_args:-}}"
@@ -153,7 +154,9 @@ start_sound() {
   wait_until 10 pactl info >/dev/null 2>&1 || { echo "skipped: no sound server"; exit $skip; }
   pactl set-default-sink jtest
   start_keeper
-  export SDL_AUDIODRIVER=pulseaudio
+  # The program's own PulseAudio output; with e2e_output=sdl, its SDL
+  # fallback on SDL's PulseAudio driver.
+  if [ "${e2e_output:-pulse}" = sdl ]; then export SDL_AUDIODRIVER=pulseaudio; else unset SDL_AUDIODRIVER; fi
 }
 
 # The sink's sample spec: sets sink_format, sink_channels and sink_rate_hz.

@@ -1,0 +1,66 @@
+// The desktop's sound server through libpulse's asynchronous API: PipeWire
+// desktops serve it through pipewire-pulse. One threaded main loop of the
+// output's own does everything: it connects, opens a playback stream when
+// something sounds, mixes each piece the server asks for just in time, and
+// closes the stream again half a second after the last sound. While there
+// is no server, or it has stopped answering, the same thread renders on a
+// silent real-time clock and connects afresh about once a second; a sound
+// that was going on fades back in once the stream plays again.
+//
+// Threads: see the glossary in AudioOutput.h. The loop thread is this
+// output's renderer and runs every state function; the UI thread only
+// starts and stops the loop and wakes it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "AudioOutput.h"
+
+namespace mixcore {
+
+class PulseOutput final : public AudioOutput {
+ public:
+  // `healthFd`: an eventfd written when the output goes missing or plays
+  // again; -1 for none.
+  PulseOutput(MixEngine& engine, uint32_t rate, uint16_t channels, int healthFd);
+  ~PulseOutput() override;
+
+  // Starts the loop thread and the first connection; never waits on the
+  // server. False only when the loop thread cannot be made.
+  bool Start(const char** error) override;
+  // Ends the loop thread without a word to the server: returns at once,
+  // hung server or not.
+  void Stop() override;
+  MixOutputKind Kind() const override;
+  // The server's buffer as the stream asks for it now, in frames.
+  uint32_t BufferFrames() const override;
+  bool HasOwnThread() const override { return true; }
+  void Wake() override;
+  bool Sleeping() const override;
+  bool MissingDevice() const override;
+
+  // Any thread. True when a server of the PulseAudio protocol takes a
+  // connection: its socket accepts one (a stopped server's too), or the
+  // server is named by an address this check cannot try. Never waits.
+  static bool ServerAnswers();
+  // Any thread. The latency the streams of this run ask for, in
+  // microseconds: 10 ms at first, grown on each underflow the server
+  // reports, never shrunk.
+  static uint32_t LatencyTargetUs();
+
+ private:
+  struct Loop;  // the libpulse objects and the loop thread's state; made by Start
+
+  MixEngine& engine_;
+  const uint32_t rate_;
+  const uint16_t channels_;
+  const int healthFd_;
+  std::unique_ptr<Loop> loop_;
+  std::atomic<bool> missing_{false};
+  std::atomic<bool> sleeping_{false};
+  std::atomic<uint32_t> bufferFrames_;
+};
+
+}  // namespace mixcore
