@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // ceiling than the program's keeps such inputs within the fuzzer's time
   // and memory limits while still passing through the same checks.
   options.limitBytes = uint64_t{1} << 20;
+  // Small stretches on two workers, so that inputs of a few kilobytes take
+  // the side-by-side path too, without each starting a thread per core.
+  options.workers = 2;
+  options.stretchFrames = 512;
   const mixcore::WaveLoader loader(rate, channels, options);
   mixcore::WaveData wave;
   std::string error;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzTarget.h"
+#include "RiffWriter.h"
 #include "mixer.h"
 
 namespace {
@@ -42,28 +43,6 @@ class Fields {
   const uint8_t* data_;
   size_t size_;
   size_t at_ = 0;
-};
-
-class Image {
- public:
-  void Tag(const char* t) { bytes_.insert(bytes_.end(), t, t + 4); }
-  void U16(uint32_t v) {
-    bytes_.push_back(static_cast<uint8_t>(v));
-    bytes_.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-  void Bytes(const std::vector<uint8_t>& b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
-  size_t Size() const { return bytes_.size(); }
-  void Poke32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
 };
 
 // KSDATAFORMAT_SUBTYPE_* GUIDs share their last 14 bytes; the first two
@@ -97,7 +76,7 @@ std::vector<uint8_t> MakeWave(Fields& in, int sessionRate) {
   const bool extensible = tag == 0xFFFE;
   const bool adpcm = tag == 2 || tag == 0x11;
 
-  Image fmt;
+  RiffWriter fmt;
   fmt.U16(tag);
   fmt.U16(channels);
   fmt.U32(rate);
@@ -142,7 +121,7 @@ std::vector<uint8_t> MakeWave(Fields& in, int sessionRate) {
   const bool junk = in.Flag();
   const std::vector<uint8_t> data = in.Rest(mostData);
 
-  Image wave;
+  RiffWriter wave;
   wave.Tag("RIFF");
   wave.U32(0);  // set below
   wave.Tag("WAVE");

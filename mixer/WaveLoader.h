@@ -1,18 +1,29 @@
 // Reads a wave file into memory in a session's format: decoded by
 // libsndfile, its channels mapped to the session's count, resampled once to
 // the session's rate by libsoxr (high quality), stored as 16-bit samples.
-// A 16-bit file already in the session's format is read straight into the
-// result.
+// A plain 16-bit file already in the session's format is read straight
+// into the result.
 //
-// Memory follows the data, never the header: no size the file declares
-// sizes a buffer, the block buffers are bounded whatever the rate ratio or
-// channel count, and a load peaks at a few MB plus twice its result.
+// The file decides the length: an encoding with frames of a fixed size is
+// read up to what the file's size can hold, and every other (FLAC, Vorbis,
+// Opus, MPEG) to the end of its data. Memory follows the data, never the
+// header: no size the file declares sizes a buffer, the block buffers are
+// bounded whatever the rate ratio or channel count, and a load peaks at a
+// few MB plus twice its result.
 //
-// A long file is cut into stretches decoded and resampled side by side on
-// worker threads. Each stretch starts on a frame where the input and output
-// sample grids meet and is resampled with enough of its neighbours around it
-// that the filter sees the same signal as in one pass, so the joins are
-// inaudible (within one least significant bit of a single pass).
+// A long file whose seeks land exactly (fixed-size frames, FLAC) is cut into
+// stretches decoded and resampled side by side on worker threads. Each
+// stretch starts on a frame where the input and output sample grids meet and
+// is resampled with enough of its neighbours around it that the filter sees
+// the same signal as in one pass, so the joins are inaudible (within one
+// least significant bit of a single pass).
+//
+// The pieces: WaveSource and FileView (the bytes, and each decoder's view of
+// them), FrameBound (the planned length, and the cut of a padded last
+// block), StretchPlan and StretchPool (the stretches and their workers),
+// StretchConverter with Resampler (one pass, and the resampler's drain),
+// SampleConvert and SampleChunks, PassBudget (the limit and the cancel), and
+// LoadWording (the reasons given to an operator).
 //
 // Threads: any one thread at a time per loader; loaders share nothing. The
 // workers live only during Load. A load may run on any thread; another

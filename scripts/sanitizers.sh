@@ -27,8 +27,10 @@ source "$root/scripts/configure.sh"
 echo "== AddressSanitizer + UBSan: the whole suite"
 configure_preset asan "$base-asan"
 cmake --build "$base-asan" -j "$jobs"
-# The sanitizers' options and the timeout are the test preset's.
-(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs")
+# The sanitizers' options and the timeout are the test preset's; the
+# end-to-end tests at most four at a time, as in test.sh.
+(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs" -LE e2e)
+(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$((jobs < 4 ? jobs : 4))" -L e2e)
 
 echo "== ThreadSanitizer: mixer, session and remote-control tests"
 tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)

@@ -16,6 +16,8 @@
 #   plays        a slot given a wave through its editor sounds on the sink
 #                when its digit key is pressed; "Exit" while it loops ends
 #                the program cleanly
+#   plays-whole  a 3 s FLAC and a 3 s Ogg Vorbis tone, each in a slot of its
+#                own, sound for their whole length on the sink
 #   signals      SIGTERM, SIGINT and SIGHUP while a slot loops, with and
 #                without the safety lock: status 0, and the sound fades out
 #                (no step on the sink steeper than the wave's own)
@@ -126,6 +128,36 @@ case "$case_name" in
     click_loop_box 0
     xdotool key 1
     sleep 0.3
+    choose_form_exit
+    expect_clean_exit
+    ;;
+
+  plays-whole)
+    # Compressed files whose length only decoding tells, at a rate and
+    # channel count the session converts.
+    need sox parec
+    start_x
+    start_sound "rate=$sink_rate channels=1"
+    sox -n -r 44100 -c 2 -b 16 "$work/TONE.FLAC" synth 3 sine 440 vol 0.5
+    sox -n -r 44100 -c 2 "$work/TONE.OGG" synth 3 sine 440 vol 0.5
+    start_jingler
+    close_about_box
+    main_window_geometry
+    load_slot 0 "$work/TONE.FLAC"
+    load_slot 1 "$work/TONE.OGG"
+    for slot in 1 2; do
+      start_recording "rec$slot" "$sink_rate"
+      sleep 0.3
+      focus_main
+      xdotool key "$slot"
+      # Room for a busy machine's output latency after the 3 s.
+      sleep 4.6
+      stop_recording
+      span="$("$pcm_scan" gaps "$work/rec$slot.raw" "$sink_rate" 1000 | awk '/^gaps/ { print $NF }')"
+      echo "slot $slot: sound on the sink for ${span:-no} s"
+      awk -v s="${span:-0}" 'BEGIN { exit !(s > 2.95 && s < 3.1) }' ||
+        fail "slot $slot sounded ${span:-no} s of 3 s; stderr: $(cat "$work/err.log")"
+    done
     choose_form_exit
     expect_clean_exit
     ;;

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <numbers>
 
+#include "RiffWriter.h"
+
 namespace enginetest {
 
 TempDir::TempDir() {
@@ -56,34 +58,10 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 std::vector<uint8_t> Pcm16Image(int rate, int channels, const std::vector<int16_t>& samples,
                                 uint32_t declaredDataBytes) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(44 + samples.size() * 2);
-  auto u16 = [&](uint32_t v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    bytes.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  };
-  auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
-  };
-  tag("RIFF");
-  u32(36 + declaredDataBytes);
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);  // PCM
-  u16(static_cast<uint32_t>(channels));
-  u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint32_t>(channels * 2));
-  u16(16);
-  tag("data");
-  u32(declaredDataBytes);
-  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
-  return bytes;
+  RiffWriter image =
+      RiffWriter::Pcm16Header(static_cast<uint32_t>(rate), static_cast<uint16_t>(channels), declaredDataBytes);
+  for (int16_t s : samples) image.Sample16(s);
+  return image.bytes();
 }
 
 std::vector<float> Tone(double hertz, double seconds, int rate, int channels, double amplitude) {

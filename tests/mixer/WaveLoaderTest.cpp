@@ -532,6 +532,8 @@ TEST_P(Control, ShowsProgressAndCancels) {
   EXPECT_EQ(error, "loading it was cancelled");
   EXPECT_EQ(wave.frames, 0u);
   EXPECT_TRUE(wave.samples.empty());
+  // The header was read before the cancel was seen; no more.
+  EXPECT_GT(stopped.bytesDone.load(), 0u);
   EXPECT_LT(stopped.bytesDone.load(), size);
 
   // Cancelled from another thread once the load is under way.
