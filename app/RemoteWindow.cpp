@@ -37,6 +37,8 @@ SlotReport RemoteWindow::Slot(int i) const {
       case SlotState::TimedLoop:
       case SlotState::TimedPause: report.State = RemoteSlotState::Timed; break;
       case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
+      // Not reached: a slot loads with no wave yet, told as missing above.
+      case SlotState::Loading: report.State = RemoteSlotState::Missing; break;
     }
   }
   return report;

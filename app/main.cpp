@@ -1,4 +1,6 @@
 // Jingler: a sound board of eight slots for live operators.
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <string>
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
 
   QuietLibraryChatter();
   CatchShutdownSignals();
+  // Waves and the loader's buffers are large, short-lived and made on many
+  // threads at once. Blocks of 1 MB and more get mappings of their own, which
+  // go back to the system when freed: a board loaded over another peaks at
+  // the new board's size. (glibc raises this threshold after the first such
+  // free, and then keeps freed waves in the load threads' arenas.)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // Without a display the platform would abort; say so in one line instead.
   std::string why;
   if (!TApplication::DisplayAvailable(&why)) {

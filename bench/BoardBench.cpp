@@ -1,11 +1,15 @@
 // A board of eight 60 s 48 kHz 24-bit stereo waves loaded into a 44.1 kHz
 // stereo session, through the board file and the same slot loads the main
-// window makes (ReadBoardFile, then OpenSlotWave of each slot), on the
-// offline output. Prints, from one run:
+// window makes (ReadBoardFile, the old waves freed, then one LoadSlots
+// request for all eight, their ends delivered as the window's message loop
+// does), on the offline output. The single loads go the same way, one slot
+// a request. Prints, from one run:
 //   - the whole board's load time against the largest wave loaded alone
 //     and against the sum of the eight loaded one by one;
 //   - the peak RSS of a second load over the loaded board against the first.
 // Run build*/bench/board_bench (taskset -c N for one core).
+#include <malloc.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include "BoardFile.h"
 #include "MixerSession.h"
 #include "ScratchPath.h"
+#include "SlotLoads.h"
 #include "SlotTable.h"
 
 namespace {
@@ -66,21 +71,45 @@ void FreeAll() {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// Loads `slots` as one request and delivers the mixer's notices, as the
+// window's loop does when the notice descriptor turns readable, until all
+// have ended. False when one failed.
+bool LoadAndWait(const std::vector<int>& slots) {
+  bool ended = false, failed = false;
+  LoadSlots(slots, [&](const SlotLoadEnd& end) {
+    if (end.Outcome != SlotLoadOutcome::Loaded) {
+      failed = true;
+      std::fprintf(stderr, "%s: %s\n", end.Failure.Path.c_str(), end.Failure.Reason.c_str());
+    }
+    ended |= end.RequestDone;
+  });
+  while (!ended) {
+    pollfd p{MixNoticeFd(), POLLIN, 0};
+    ::poll(&p, 1, 1000);
+    MixDeliverNotices();
+  }
+  return !failed;
+}
+
 // The board's load as the window makes it: read, free the old waves, load.
 double LoadBoard(const std::string& board) {
   const auto t0 = Clock::now();
   const std::optional<LoadedBoard> b = ReadBoardFile(board, nullptr);
   FreeAll();
+  std::vector<int> all;
   for (int i = 0; i < SlotCount; ++i) {
     Slots[i].WavePath = b->Setup.Slots[i].WavePath;
-    OpenSlotWave(i, nullptr);
+    all.push_back(i);
   }
+  if (!LoadAndWait(all)) std::exit(1);
   return Seconds(t0);
 }
 
 }  // namespace
 
 int main() {
+  // As the program's main sets it: freed waves go back to the system.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   MixSetOutputKind(MixOutputKind::Offline);
   BeginStartUp(0);
   ConfigureMixerSession(44, 2);
@@ -103,11 +132,7 @@ int main() {
   std::vector<double> singles;
   for (int i = 0; i < SlotCount; ++i) {
     const auto t0 = Clock::now();
-    WaveLoadFailure failure;
-    if (OpenSlotWave(i, &failure) == 0) {
-      std::fprintf(stderr, "%s: %s\n", failure.Path.c_str(), failure.Reason.c_str());
-      return 1;
-    }
+    if (!LoadAndWait({i})) return 1;
     singles.push_back(Seconds(t0));
     FreeAll();
   }

@@ -2,7 +2,7 @@
 // first sample of its sound at the sound server's sink, measured on the
 // sink's monitor.
 //
-//   key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE]
+//   key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE | --silence START_KEY]
 //   key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]
 //
 // Presses KEY (an X key name such as "1") PRESSES times, MS to MS + 150 ms
@@ -12,7 +12,10 @@
 // instead (the reference: a plain client's sound into the same sink). With
 // --pipe, starts COMMAND once with a pipe on its standard input and writes
 // one byte into it for each press: the minimal clients (minimal_pulse,
-// minimal_sdl) measured beside the program.
+// minimal_sdl) measured beside the program. With --silence, presses
+// START_KEY 0.3 s before each press of KEY, and times KEY to the first 5 ms
+// of silence at the sink instead of the first sound (KEY "Control_L" and a
+// START_KEY that starts a loop: QUIET!'s figure).
 // Records "jtest.monitor" through parec as 44.1 kHz mono, time-stamping every
 // block on arrival with the monotonic clock that also stamps the presses.
 // Around each press, the sink's sample n was rendered at base + n / rate,
@@ -20,7 +23,8 @@
 // that arrived within a second of the press: no block arrives before it was
 // rendered, and of some fifty a second some arrive at once. The base is
 // taken near each press so that samples the recorder dropped under load
-// only shift it locally. Prints one line per press, then
+// only shift it locally. Prints one line per press ("press I: MS ms at T",
+// T the press's CLOCK_MONOTONIC time in ns), then
 //   "median_ms M p90_ms P min_ms A max_ms B missed N"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -121,13 +125,16 @@ int main(int argc, char** argv) {
     argc -= 2;
   }
   const bool piped = argc >= 4 && std::string(argv[2]) == "--pipe";
-  if (!piped && argc != 3 && !(argc == 5 && std::string(argv[3]) == "--paplay")) {
-    std::fprintf(stderr, "usage: key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE]\n"
-                         "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
+  const std::string option = argc == 5 && !piped ? argv[3] : "";
+  if (!piped && argc != 3 && option != "--paplay" && option != "--silence") {
+    std::fprintf(stderr,
+                 "usage: key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE | --silence START_KEY]\n"
+                 "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
     return 2;
   }
   const int presses = std::atoi(argv[1]);
-  const char* paplayFile = argc == 5 && !piped ? argv[4] : nullptr;
+  const char* paplayFile = option == "--paplay" ? argv[4] : nullptr;
+  const char* startKey = option == "--silence" ? argv[4] : nullptr;
   int pressFd = -1;
   pid_t client = -1;
   if (piped) {
@@ -145,6 +152,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const KeyCode key = piped ? 0 : XKeysymToKeycode(display, XStringToKeysym(argv[2]));
+  const KeyCode start = startKey ? XKeysymToKeycode(display, XStringToKeysym(startKey)) : 0;
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
@@ -162,6 +170,12 @@ int main(int argc, char** argv) {
   int64_t slowestSyncNs = 0;
   for (int i = 0; i < presses; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    if (startKey != nullptr) {
+      XTestFakeKeyEvent(display, start, True, CurrentTime);
+      XTestFakeKeyEvent(display, start, False, CurrentTime);
+      XSync(display, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     const int64_t before = NowNs();
     if (piped) {
       [[maybe_unused]] ssize_t written = write(pressFd, "1", 1);
@@ -209,16 +223,30 @@ int main(int argc, char** argv) {
     const double from = static_cast<double>(pressedNs[i] - base) / 1e9 * kRate - 0.02 * kRate;
     size_t k = static_cast<size_t>(std::max(0.0, from));
     const size_t end = std::min(rec.samples.size(), k + static_cast<size_t>(0.25 * kRate));
-    while (k < end && std::abs(static_cast<int>(rec.samples[k])) <= kLevel) ++k;
+    const auto loud = [&](size_t at) { return std::abs(static_cast<int>(rec.samples[at])) > kLevel; };
+    if (startKey == nullptr) {
+      while (k < end && !loud(k)) ++k;
+    } else {
+      // The first sample of 5 ms without sound; the tone must sound at the
+      // start, or the loop was not running when the key came.
+      const size_t quiet = static_cast<size_t>(0.005 * kRate);
+      size_t run = 0;
+      bool sounded = false;
+      for (; k < end && run < quiet; ++k) {
+        run = loud(k) ? 0 : run + 1;
+        sounded |= loud(k);
+      }
+      k = (sounded && run == quiet) ? k - quiet : end;
+    }
     if (k == end) {
       ++missed;
-      std::printf("press %zu: no sound\n", i);
+      std::printf(startKey ? "press %zu: no silence after sound\n" : "press %zu: no sound\n", i);
       continue;
     }
     const double ms = (static_cast<double>(base) + 1e9 * static_cast<double>(k) / kRate -
                        static_cast<double>(pressedNs[i])) / 1e6;
     latencies.push_back(ms);
-    std::printf("press %zu: %.2f ms\n", i, ms);
+    std::printf("press %zu: %.2f ms at %lld\n", i, ms, static_cast<long long>(pressedNs[i]));
   }
   if (latencies.empty()) {
     std::printf("median_ms - p90_ms - min_ms - max_ms - missed %d\n", missed);

@@ -11,11 +11,19 @@
 //            (goal: 0, i.e. the sound starts with the next buffer). This is
 //            no latency: with no device, 0 holds by construction. Key press
 //            to sound at a real sink is measured by bench/realpath.sh.
+//   Play after a long wave's release: the UI thread's time in the first
+//            MixPlay after MixFreeWave of a 10-minute 44.1 kHz stereo wave
+//            (106 MB), on the silent output; "reference" is the same play
+//            with nothing released (goal: within a millisecond of it: the
+//            memory goes off the UI thread).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -147,6 +155,65 @@ void OfflineStartOffset(benchmark::State& state) {
   MixCloseSession(session);
 }
 BENCHMARK(OfflineStartOffset);
+
+// A 16-bit PCM wave of `frames` silent frames at 44.1 kHz stereo whose data
+// is a hole in the file: quick to write, loaded by the same-format path.
+bool WriteSparsePcm16(const std::string& path, uint32_t frames) {
+  const uint32_t data = frames * 4;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, file); };
+  const auto put16 = [&](uint16_t v) { std::fputc(v & 0xFF, file); std::fputc(v >> 8, file); };
+  std::fputs("RIFF", file);
+  put32(36 + data);
+  std::fputs("WAVEfmt ", file);
+  put32(16);
+  put16(1);
+  put16(2);
+  put32(44100);
+  put32(44100 * 4);
+  put16(4);
+  put16(16);
+  std::fputs("data", file);
+  put32(data);
+  const bool ok = std::fclose(file) == 0;
+  std::error_code ec;
+  std::filesystem::resize_file(path, 44 + uint64_t{data}, ec);
+  return ok && !ec;
+}
+
+void PlayAfterLongWaveRelease(benchmark::State& state) {
+  const bool release = state.range(0) != 0;
+  MixSetOutputKind(MixOutputKind::Silent);
+  const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, 2, 44};
+  const MixSessionHandle session = MixConfigureInit(&config);
+  MixOpenChannel(session, 7, OpenAllChannels);
+  MixActivate(session, 1);
+  const std::string longPath = ScratchPath("long-release.wav");
+  const std::string shortPath = ScratchPath("short-release.wav");
+  if (!WriteSparsePcm16(longPath, 44100 * 600) ||
+      !WriteTone(shortPath, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.05, 440)) {
+    state.SkipWithError("cannot write the test waves");
+    return;
+  }
+  const MixWaveHandle shortWave = MixOpenWave(session, shortPath.c_str(), 0, OpenFromFile);
+  PlayParams play{sizeof(PlayParams), session, 0, shortWave, 0, PlayClearQueue, 0};
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (release) {
+      const MixWaveHandle longWave = MixOpenWave(session, longPath.c_str(), 0, OpenFromFile);
+      MixFreeWave(session, longWave);
+    }
+    // The renderer lets go of the wave within a buffer or two.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    state.ResumeTiming();
+    MixPlay(&play);
+  }
+  MixCloseSession(session);
+  MixEndLoads();
+}
+BENCHMARK(PlayAfterLongWaveRelease)->ArgName("release")->Arg(0)->Arg(1)->Iterations(10)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

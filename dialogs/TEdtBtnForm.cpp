@@ -196,6 +196,12 @@ TEdtBtnForm::TEdtBtnForm() {
   DescribePath(FilePth);
 }
 
+PlayParams TEdtBtnForm::AppliedParams(const PlayParams& slotNow) const {
+  PlayParams applied = SlotParams;
+  applied.Wave = slotNow.Wave;
+  return applied;
+}
+
 void TEdtBtnForm::FormShow(TObject*) {
   PathChanged = false;
   ParamsChanged = false;

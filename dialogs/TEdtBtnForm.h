@@ -50,6 +50,11 @@ class TEdtBtnForm : public TForm {
   bool ParamsChanged = false;  // SlotParams is to be copied back into the slot
   bool PathChanged = false;    // a new path was chosen, or the path was cleared
 
+  // The record to copy back into the slot when ParamsChanged, given what the
+  // slot holds now: SlotParams, but with the slot's wave as it is now, since
+  // a load in the background may have landed while the dialog was open.
+  PlayParams AppliedParams(const PlayParams& slotNow) const;
+
   // Once per modal showing: resets both flags, remembers the caption and sets
   // the channel box and the option boxes from SlotParams.
   void FormShow(TObject* Sender);

@@ -10,7 +10,9 @@
 #include "TJingler.h"
 #include "TMixerSet.h"
 #include "TOpenDialog.h"
+#include "TProgressDialog.h"
 #include "TSaveDialog.h"
+#include "TTimer.h"
 #include "WaveLoadMessage.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +21,14 @@ namespace {
 
 constexpr const char* BoardFilter = "Jingler board|*.jingler";
 constexpr const char* BoardExt = "jingler";
+
+// A board's load shows its progress once it has taken this long; a shorter
+// one would only flash a dialog.
+constexpr uint32_t ProgressAfterMs = 500;
+// Posted to the main window when a board's waves have all ended: the box
+// about them cannot come from inside a load's end. wParam: the board.
+constexpr uint16_t BoardLoadedMessage = 0x3BF;
+constexpr const char* CancelledReason = "its loading was cancelled";
 
 bool HasBoardSuffix(const std::string& path) {
   const std::string suffix = BoardSuffix;
@@ -30,7 +40,12 @@ std::string FolderOf(const std::string& path) { return fs::path(path).parent_pat
 }  // namespace
 
 BoardKeeper::BoardKeeper(TJingler& window)
-    : window_(window), loadDialog_(new TOpenDialog(&window)), saveDialog_(new TSaveDialog(&window)) {
+    : window_(window),
+      loadDialog_(new TOpenDialog(&window)),
+      saveDialog_(new TSaveDialog(&window)),
+      progress_(std::make_unique<TProgressDialog>()),
+      progressTimer_(new TTimer(&window)),
+      progressAfterMs_(ProgressAfterMs) {
   loadDialog_->Title = "Load Board";
   loadDialog_->Filter = BoardFilter;
   loadDialog_->DefaultExt = BoardExt;
@@ -39,7 +54,13 @@ BoardKeeper::BoardKeeper(TJingler& window)
   saveDialog_->Filter = BoardFilter;
   saveDialog_->DefaultExt = BoardExt;
   saveDialog_->Options = ofPathMustExist | ofOverwritePrompt;
+  progress_->SetCaption("Loading Board");
+  progressTimer_->SetInterval(0);
+  progressTimer_->OnTimer = [this](TObject*) { ShowProgressIfLoading(); };
+  window_.SetMessageHandler(BoardLoadedMessage, [this](TMessage& message) { BoardLoaded(message); });
 }
+
+BoardKeeper::~BoardKeeper() = default;
 
 std::string BoardKeeper::Name() const {
   if (path_.empty()) return {};
@@ -48,7 +69,7 @@ std::string BoardKeeper::Name() const {
 }
 
 bool BoardKeeper::Missing(int slot) const {
-  return Touched() && !Slots[slot].WavePath.empty() && Slots[slot].Play.Wave == 0;
+  return Touched() && !Slots[slot].WavePath.empty() && Slots[slot].Play.Wave == 0 && !SlotLoading(slot);
 }
 
 Board BoardKeeper::ReadWindow() const {
@@ -117,7 +138,8 @@ void BoardKeeper::Load() {
   loadDialog_->FileName = path_;
   loadDialog_->InitialDir = path_.empty() ? std::string() : FolderOf(path_);
   if (!loadDialog_->Execute()) return;
-  LoadFile(loadDialog_->FileName);
+  // Asked already: a Discard above must not be asked again.
+  ReadAndApply(loadDialog_->FileName);
 }
 
 void BoardKeeper::OpenAtStart(const std::string& path) {
@@ -133,8 +155,9 @@ void BoardKeeper::LoadPending() {
   window_.OpenBoard(path);
 }
 
-bool BoardKeeper::LoadFile(const std::string& path) {
-  if (!AskToSaveChanges()) return false;
+bool BoardKeeper::LoadFile(const std::string& path) { return AskToSaveChanges() && ReadAndApply(path); }
+
+bool BoardKeeper::ReadAndApply(const std::string& path) {
   BoardError error;
   const std::optional<LoadedBoard> board = ReadBoardFile(path, &error);
   if (!board) {
@@ -146,18 +169,26 @@ bool BoardKeeper::LoadFile(const std::string& path) {
       std::any_of(Slots.begin(), Slots.end(), [](const SoundSlot& s) { return !s.WavePath.empty(); });
   if (anySound && ConfClear->ShowModal() != mrOk) return false;
 
-  std::vector<WaveLoadFailure> failures;
-  Apply(board->Setup, board->WaveProblems, &failures);
+  // The previous board's loads, and its box if still due, are no news now.
+  ++board_;
+  loading_ = false;
+  cancelled_ = false;
+  failures_.clear();
+  notes_ = board->Notes;
+  Apply(board->Setup, board->WaveProblems);
   Remember(path);
   window_.ShowSlotStates();
-  const std::string text = BoardLoadMessage(Name(), failures, board->Notes);
-  if (!text.empty()) Application->ShowWarning("Jingler - Board Loaded With Problems", text);
+  if (loading_) {
+    progressTimer_->SetInterval(progressAfterMs_);
+  } else {
+    ShowLoadBox();
+  }
   return true;
 }
 
-void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCount>& problems,
-                        std::vector<WaveLoadFailure>* failures) {
-  // As Clear all: silence, every old wave freed before a new one loads, the
+void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCount>& problems) {
+  // As Clear all: silence, loads under way cancelled and every old wave
+  // freed before a new one loads, so that the peak is the new board's; the
   // slots, loop boxes and timed loop as at start-up.
   window_.ClearAllSlots();
   window_.ConfigureMixer(board.Rate, board.Channels);
@@ -181,23 +212,80 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
     if (problems[i].empty()) {
       toLoad.push_back(i);
     } else {
-      failures->push_back({i, slot.WavePath, problems[i]});
+      failures_.push_back({i, slot.WavePath, problems[i]});
     }
   }
   window_.LoopChnl->SetText(board.TimedSlot >= 0 ? std::to_string(board.TimedSlot + 1) : NoTimedSlotText);
   window_.LoopChnlChange(window_.LoopChnl);
   window_.SetLoopDelayTenths(board.LoopDelayMs / 100);
 
-  for (WaveLoadFailure& failure : LoadWaves(toLoad)) failures->push_back(std::move(failure));
-  std::sort(failures->begin(), failures->end(),
-            [](const WaveLoadFailure& a, const WaveLoadFailure& b) { return a.Slot < b.Slot; });
+  LoadWaves(toLoad);
 }
 
-std::vector<WaveLoadFailure> BoardKeeper::LoadWaves(const std::vector<int>& which) {
-  std::vector<WaveLoadFailure> failures;
-  for (int i : which) {
-    WaveLoadFailure failure;
-    if (OpenSlotWave(i, &failure) == 0) failures.push_back(std::move(failure));
+void BoardKeeper::LoadWaves(const std::vector<int>& which) {
+  if (which.empty()) return;
+  loading_ = true;
+  const uint32_t board = board_;
+  // Ends may come inside this call (a load that cannot start), before
+  // request_ is set: LoadEnded then clears loading_ and the request is over.
+  const SlotLoadRequest request = LoadSlots(which, [this, board](const SlotLoadEnd& end) { LoadEnded(board, end); });
+  request_ = loading_ ? request : 0;
+  window_.LoadsBegan(which);
+}
+
+void BoardKeeper::LoadEnded(uint32_t board, const SlotLoadEnd& end) {
+  if (board != board_) return;
+  window_.ShowSlotStates();
+  if (end.Outcome == SlotLoadOutcome::Failed) failures_.push_back(end.Failure);
+  // Cancelled by the operator here: told. Cancelled because the slot was
+  // edited or cleared meanwhile: the operator knows.
+  if (end.Outcome == SlotLoadOutcome::Cancelled && cancelled_)
+    failures_.push_back({end.Slot, Slots[end.Slot].WavePath, CancelledReason});
+  if (!end.RequestDone) return;
+  loading_ = false;
+  request_ = 0;
+  progressTimer_->SetInterval(0);
+  if (progress_->Modal()) {
+    // The box follows once the dialog is gone.
+    progress_->Finish();
+  } else {
+    PostMessage(window_.Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
   }
-  return failures;
+}
+
+void BoardKeeper::ShowProgressIfLoading() {
+  progressTimer_->SetInterval(0);
+  if (!loading_ || progress_->Modal()) return;
+  const SlotLoadRequest request = request_;
+  const uint32_t board = board_;
+  const int result = progress_->Run([this, request] {
+    const SlotLoadProgress now = RequestProgress(request);
+    progress_->Text->SetCaption("Loading " + Name() + ": " + std::to_string(now.Ended) + " of " +
+                                std::to_string(now.Slots) + " slots done");
+    return now.Fraction;
+  });
+  if (board != board_) return;
+  if (result == mrOk) {
+    ShowLoadBox();
+    return;
+  }
+  // What has landed stays; the rest ends here, inside the cancel, and the
+  // box is posted with the request's last end.
+  cancelled_ = true;
+  if (loading_) CancelSlotLoads(request);
+}
+
+void BoardKeeper::BoardLoaded(TMessage& message) {
+  if (message.WParam == static_cast<uint16_t>(board_) && !loading_) ShowLoadBox();
+}
+
+void BoardKeeper::ShowLoadBox() {
+  std::vector<WaveLoadFailure> failures;
+  failures.swap(failures_);
+  std::vector<std::string> notes;
+  notes.swap(notes_);
+  std::sort(failures.begin(), failures.end(),
+            [](const WaveLoadFailure& a, const WaveLoadFailure& b) { return a.Slot < b.Slot; });
+  const std::string text = BoardLoadMessage(Name(), failures, notes);
+  if (!text.empty()) Application->ShowWarning("Jingler - Board Loaded With Problems", text);
 }

@@ -5,31 +5,45 @@
 //
 // A run that never loads or saves a board never asks about changes and
 // never shows a slot as missing: both start with the first board.
+//
+// A board's waves load in the background, side by side (LoadSlots); the
+// load returns at once. When they take more than half a second, a progress
+// dialog comes up whose Cancel keeps what has loaded so far. One box at the
+// end lists every slot that did not load, and why.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Board.h"
 #include "MixerSession.h"
+#include "SlotLoads.h"
 
 class TJingler;
 class TOpenDialog;
+class TProgressDialog;
 class TSaveDialog;
+class TTimer;
+class TMessage;
 
 class BoardKeeper {
  public:
   explicit BoardKeeper(TJingler& window);
+  ~BoardKeeper();
 
   // Config. -> Save: the save dialog, starting at the last board, then the
   // write. True when the board was saved.
   bool Save();
-  // Config. -> Load: unsaved changes, the open dialog, then LoadFile.
+  // Config. -> Load: unsaved changes, the open dialog, then the board read
+  // and applied as LoadFile does.
   void Load();
-  // Loads the board at `path` as Load does after its dialog: refused boards
-  // change nothing and are told; when a slot holds a sound the clear
-  // confirmation is asked first. True when the board was applied.
+  // Loads the board at `path` as Load does: unsaved changes first; a
+  // refused board changes nothing and is told; when a slot holds a sound
+  // the clear confirmation is asked before anything changes. True when the
+  // board was applied.
   bool LoadFile(const std::string& path);
 
   // A board named on the command line: loaded at the window's first
@@ -49,20 +63,39 @@ class BoardKeeper {
   // empty without a board.
   std::string Name() const;
   const std::string& Path() const { return path_; }
-  // A slot whose wave a board named but could not be loaded.
+  // A slot whose wave a board named but could not be loaded (one still
+  // loading is not missing).
   bool Missing(int slot) const;
+
+  // The last board's waves are still loading.
+  bool Loading() const { return loading_; }
+  // Half a second after the waves began to load (its timer's tick): while
+  // they still load, the progress dialog, until they have loaded or the
+  // operator cancels what has not loaded yet.
+  void ShowProgressIfLoading();
+  // How long the waves load before that tick (half a second); 0: no tick,
+  // for tests that call ShowProgressIfLoading themselves.
+  void SetProgressAfter(uint32_t milliseconds) { progressAfterMs_ = milliseconds; }
+  TProgressDialog* Progress() const { return progress_.get(); }
 
   // The set-up as the window and the slot table hold it now.
   Board ReadWindow() const;
 
  private:
+  // LoadFile once the unsaved changes were asked about.
+  bool ReadAndApply(const std::string& path);
   // Clears the window, applies `board`'s controls and mixer settings, and
-  // loads its waves. `problems` are slots not to load, with why.
-  void Apply(const Board& board, const std::array<std::string, SlotCount>& problems,
-             std::vector<WaveLoadFailure>* failures);
-  // Loads the named slots' paths into the session in force; the failures
-  // in slot order.
-  std::vector<WaveLoadFailure> LoadWaves(const std::vector<int>& which);
+  // starts loading its waves. `problems` are slots not to load, with why:
+  // they join the failures.
+  void Apply(const Board& board, const std::array<std::string, SlotCount>& problems);
+  // Starts loading the named slots' paths into the session in force, as
+  // one request; each end comes to LoadEnded.
+  void LoadWaves(const std::vector<int>& which);
+  void LoadEnded(uint32_t board, const SlotLoadEnd& end);
+  // The one box about the board that loaded last: its slots that did not
+  // load and what the reader changed. Nothing when all is well.
+  void ShowLoadBox();
+  void BoardLoaded(TMessage& message);
   bool WriteTo(const std::string& path);
   void Remember(const std::string& path);
 
@@ -72,4 +105,16 @@ class BoardKeeper {
   std::string pending_;         // the command line's board, until loaded
   std::string path_;            // the board last loaded or saved
   std::optional<Board> saved_;  // the set-up as it was then
+
+  // The board whose waves load now: counted up with each board applied, so
+  // that ends and messages of one replaced since are ignored.
+  uint32_t board_ = 0;
+  SlotLoadRequest request_ = 0;
+  bool loading_ = false;
+  bool cancelled_ = false;  // the operator cancelled in the progress dialog
+  std::vector<WaveLoadFailure> failures_;
+  std::vector<std::string> notes_;
+  std::unique_ptr<TProgressDialog> progress_;
+  TTimer* progressTimer_;
+  uint32_t progressAfterMs_;
 };

@@ -1,11 +1,12 @@
 #include "SlotDrop.h"
 
 #include "CaptionRule.h"
+#include "MixerSession.h"
+#include "SlotLoads.h"
 #include "SlotTable.h"
 #include "TJingler.h"
 
-std::vector<WaveLoadFailure> DropSoundFiles(TJingler& window, int first, const std::vector<std::string>& paths) {
-  std::vector<WaveLoadFailure> failures;
+void DropSoundFiles(TJingler& window, int first, const std::vector<std::string>& paths) {
   for (size_t k = 0; k < paths.size() && first + static_cast<int>(k) < SlotCount; ++k) {
     const int i = first + static_cast<int>(k);
     SoundSlot& slot = Slots[i];
@@ -16,11 +17,9 @@ std::vector<WaveLoadFailure> DropSoundFiles(TJingler& window, int first, const s
     play->SetEnabled(!caption.empty());
 
     slot.WavePath = paths[k];
+    CancelSlotLoad(i);
     MixFreeWave(MixSession, slot.Play.Wave);
     slot.Play.Wave = 0;
-    WaveLoadFailure failure;
-    if (OpenSlotWave(i, &failure) == 0) failures.push_back(std::move(failure));
+    window.LoadSlotWave(i);
   }
-  window.ShowSlotStates();
-  return failures;
 }

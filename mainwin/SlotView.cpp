@@ -24,8 +24,9 @@ constexpr StateTexts Table[] = {
      ", timed loop running"},
     {SlotState::TimedPause, "pausing", "Timed loop, next pass in %w", "pause %w", ", timed loop running"},
     {SlotState::Missing, "missing", "Missing: %p", "", ""},
+    {SlotState::Loading, "loading", "Loading\u2026", "", ""},
 };
-static_assert(std::size(Table) == static_cast<size_t>(SlotState::Missing) + 1,
+static_assert(std::size(Table) == static_cast<size_t>(SlotState::Loading) + 1,
               "one row per state");
 
 const StateTexts& TextsOf(SlotState state) {

@@ -20,6 +20,7 @@ enum class SlotState {
   TimedLoop,  // the timed loop runs (the red loop box), a pass sounding
   TimedPause, // the timed loop runs, waiting out the pause before the next pass
   Missing,    // a board named a wave for it that could not be loaded
+  Loading,    // its wave loads; a press plays nothing until it has
 };
 
 struct SlotView {

@@ -1,5 +1,6 @@
 #include "TJingler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "MixerSession.h"
@@ -49,6 +50,12 @@ constexpr uint32_t ProgressIntervalMs = 34;
 // device period or more away; the refresh goes on this many ticks (about
 // half a second) of silence before it stops, so a fresh play is not missed.
 constexpr int IdleTicksBeforeStop = 15;
+
+// A load shows its progress once it has taken this long; a shorter one
+// would only flash a bar.
+constexpr std::chrono::milliseconds LoadProgressAfter{500};
+// Posted to the main window when a failed load is to be told.
+constexpr uint16_t LoadFailedMessage = 0x3BE;
 
 // The row rule: row k's three controls stand on top 16 + 24k, 25 pixels
 // high on a 24-pixel pitch, so neighbours overlap by one pixel. Each is named
@@ -330,9 +337,53 @@ TButton* TJingler::EditButton(int i) const { return this->*RowEditButtons[i]; }
 // Session
 
 void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
-  const std::vector<WaveLoadFailure> failures = ConfigureMixerSession(rate, channels);
-  if (!failures.empty())
-    Application->ShowWarning(WaveLoadTitle(failures.size()), SessionReloadMessage(failures));
+  // A box still due for a reload before this one is no news any more.
+  reloadFailures_.clear();
+  reloadEnded_ = false;
+  const SlotLoadRequest request = ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
+    ShowSlotStates();
+    if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
+    if (end.RequestDone && !reloadFailures_.empty()) {
+      reloadEnded_ = true;
+      PostMessage(Handle(), LoadFailedMessage, 0, 0);
+    }
+  });
+  if (request == 0) return;
+  std::vector<int> slots;
+  for (int i = 0; i < SlotCount; ++i)
+    if (SlotLoading(i)) slots.push_back(i);
+  LoadsBegan(slots);
+}
+
+void TJingler::LoadSlotWave(int i) {
+  LoadSlots({i}, [this](const SlotLoadEnd& end) {
+    ShowSlotStates();
+    if (end.Outcome != SlotLoadOutcome::Failed) return;
+    editFailures_.push_back(end.Failure);
+    PostMessage(Handle(), LoadFailedMessage, 0, 0);
+  });
+  LoadsBegan({i});
+}
+
+void TJingler::LoadsBegan(const std::vector<int>& slots) {
+  const auto now = std::chrono::steady_clock::now();
+  for (const int i : slots) loadBegan_[i] = now;
+  ShowSlotStates();
+  WatchProgress();
+}
+
+void TJingler::ShowLoadFailures(TMessage&) {
+  // Taken first: a box's modal run may deliver further ends.
+  std::vector<WaveLoadFailure> edits;
+  edits.swap(editFailures_);
+  for (const WaveLoadFailure& failure : edits)
+    Application->ShowWarning(WaveLoadTitle(1), WaveLoadMessage(failure));
+  if (reloadEnded_) {
+    std::vector<WaveLoadFailure> reload;
+    reload.swap(reloadFailures_);
+    reloadEnded_ = false;
+    Application->ShowWarning(WaveLoadTitle(reload.size()), SessionReloadMessage(reload));
+  }
 }
 
 void TJingler::ShowSoundOutput() {
@@ -347,6 +398,7 @@ void TJingler::FormCreate(TObject*) {
   SetKeyPreview(true);
   BeginStartUp(Handle());
   SetMessageHandler(WaveDoneMessage, [this](TMessage& message) { WaveDone(message); });
+  SetMessageHandler(LoadFailedMessage, [this](TMessage& message) { ShowLoadFailures(message); });
   ConfigureMixer(11, 1);
   EndStartUp();
 }
@@ -452,9 +504,9 @@ bool TJingler::ShowSlotStates() {
     play->SetProgress(pausing ? 0.0 : view.Progress.Fraction());
     play->SetProgressText(view.TimeLeft());
     play->SetHint(view.PlayHint());
-    // Greyed while its file is missing; set only on a change, so a run that
-    // never loads a board keeps the button's own colour.
-    const bool grey = view.State == SlotState::Missing;
+    // Greyed while its file is missing or loads; set only on a change, so a
+    // run that never loads a board keeps the button's own colour.
+    const bool grey = view.State == SlotState::Missing || view.State == SlotState::Loading;
     if (grey != (play->Font().Color == clGrayText)) {
       TFont font = play->Font();
       font.Color = grey ? clGrayText : clBtnText;
@@ -463,6 +515,7 @@ bool TJingler::ShowSlotStates() {
     play->SetAccessibleName(view.PlayName());
     play->SetAccessibleDescription(view.PlayDescription());
     LoopBox(i)->SetAccessibleName(view.LoopName());
+    anySounding |= ShowLoading(i);
   }
   return anySounding;
 }
@@ -480,7 +533,18 @@ SlotView TJingler::ViewOf(int i, const SlotProgress& progress) const {
     view.State = SlotState::Missing;
     view.Path = Slots[i].WavePath;
   }
+  // A slot that loads again is no longer missing its file, as far as anyone
+  // knows yet.
+  if (SlotLoading(i)) view.State = SlotState::Loading;
   return view;
+}
+
+bool TJingler::ShowLoading(int i) {
+  TButton* play = PlayButton(i);
+  if (!SlotLoading(i)) return false;
+  const bool longLoad = std::chrono::steady_clock::now() - loadBegan_[i] >= LoadProgressAfter;
+  play->SetProgress(longLoad ? std::max(0.0, SlotLoadFraction(i)) : -1.0);
+  return true;
 }
 
 void TJingler::Button0Click(TObject* Sender) {
@@ -675,20 +739,26 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
 
   // The editor writes only Flags and Channel into its copy; the whole record
   // goes back, so the other fields keep the values they had.
-  if (EdtBtnForm->ParamsChanged) slot.Play = EdtBtnForm->SlotParams;
-  if (!EdtBtnForm->PathChanged) return;
+  if (EdtBtnForm->ParamsChanged) slot.Play = EdtBtnForm->AppliedParams(slot.Play);
+  if (!EdtBtnForm->PathChanged) {
+    ShowSlotStates();
+    return;
+  }
 
   slot.WavePath = EdtBtnForm->FilePth->Caption();
   WaveFileName = slot.WavePath;
+  // The previous wave goes, and with it a load of the slot still under way:
+  // nothing of the old path may land after this.
+  CancelSlotLoad(i);
   MixFreeWave(MixSession, slot.Play.Wave);
   if (slot.WavePath.empty()) {
     // A cleared slot gets back its own channel, whatever the editor showed.
     slot.Play.Wave = 0;
     slot.Play.Channel = static_cast<int16_t>(i);
+    ShowSlotStates();
     return;
   }
-  WaveLoadFailure failure;
-  if (OpenSlotWave(i, &failure) == 0) Application->ShowWarning(WaveLoadTitle(1), WaveLoadMessage(failure));
+  LoadSlotWave(i);
 }
 
 void TJingler::Clear1Click(TObject*) {
@@ -701,6 +771,7 @@ void TJingler::ClearAllSlots() {
   QuBtn->Click();
   for (int i = 0; i < SlotCount; ++i) {
     Slots[i].WavePath.clear();
+    CancelSlotLoad(i);
     MixFreeWave(MixSession, Slots[i].Play.Wave);
     ResetSlotPlay(Slots[i], i);
   }
@@ -732,10 +803,7 @@ void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Pa
     if (Application) Application->Beep();
     return;
   }
-  const std::vector<WaveLoadFailure> failures = DropSoundFiles(*this, i, Paths);
-  std::string text;
-  for (const WaveLoadFailure& failure : failures) text += (text.empty() ? "" : "\n\n") + WaveLoadMessage(failure);
-  if (!text.empty()) Application->ShowWarning(WaveLoadTitle(failures.size()), text);
+  DropSoundFiles(*this, i, Paths);
 }
 
 void TJingler::OpenBoard(const std::string& path) {

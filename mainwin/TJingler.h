@@ -7,12 +7,16 @@
 // read them back to decide what a press does.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BoardKeeper.h"
+#include "SlotLoads.h"
+#include "SlotTable.h"
 #include "SlotView.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -95,7 +99,8 @@ class TJingler : public TForm {
   TButton* EditButton(int i) const;
 
   // Replaces the mixer session (see ConfigureMixerSession) and tells the
-  // operator, once, which slots' files could not be loaded into the new one.
+  // operator, once the waves have loaded again in the background, which
+  // slots' files could not be loaded into the new one.
   void ConfigureMixer(int16_t rate, int16_t channels);
 
   // Shows the caption (see WindowCaption): whether sound goes out ("Jingler
@@ -125,6 +130,11 @@ class TJingler : public TForm {
   // A board from outside the menu (the command line, a drop): loaded as
   // Config. -> Load does, or refused with a beep under the safety lock.
   void OpenBoard(const std::string& path);
+  // Loads slot i's new path in the background; the operator hears of a
+  // failure once it has ended.
+  void LoadSlotWave(int i);
+  // Marks the start of loads, for the loading look.
+  void LoadsBegan(const std::vector<int>& slots);
   // Files dropped on the window: a board loads as OpenBoard does; sound
   // files on a play button fill that slot and the ones after it. Refused
   // with a beep under the safety lock, or anywhere else on the window.
@@ -184,7 +194,19 @@ class TJingler : public TForm {
   // Slot i as the window shows it, given what the mixer publishes of it.
   SlotView ViewOf(int i, const SlotProgress& progress) const;
 
+  // Slot i's loading look beyond its texts and grey caption (SlotView's
+  // Loading state): a progress bar once the load has taken half a second.
+  // True while it loads.
+  bool ShowLoading(int i);
+  // Shows the boxes for loads that failed, from the message loop: a load's
+  // end is told inside other calls, where no modal run may start.
+  void ShowLoadFailures(TMessage& Message);
+
   int idleTicks_ = 0;  // progress refreshes in a row that found all silent
+  std::array<std::chrono::steady_clock::time_point, SlotCount> loadBegan_{};
+  std::vector<WaveLoadFailure> editFailures_;    // one box each
+  std::vector<WaveLoadFailure> reloadFailures_;  // one box for the reload
+  bool reloadEnded_ = false;                     // the reload's box is due
 };
 
 extern TJingler* Jingler;

@@ -36,8 +36,8 @@ std::string BoardLoadMessage(const std::string& boardName, const std::vector<Wav
   if (failures.empty() && notes.empty()) return {};
   std::string text = "The board " + boardName + " is loaded.";
   if (!failures.empty()) {
-    text += failures.size() == 1 ? "\nThis slot's wave file could not be loaded:"
-                                 : "\nThese slots' wave files could not be loaded:";
+    text += failures.size() == 1 ? "\nThis slot's wave file was not loaded:"
+                                 : "\nThese slots' wave files were not loaded:";
     for (const WaveLoadFailure& failure : failures) {
       text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
               ReasonText(failure) + ")";

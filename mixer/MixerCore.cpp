@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <map>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "LoadJob.h"
 #include "SessionCore.h"
 #include "WaveLoader.h"
+#include "WaveReaper.h"
 
 namespace mixcore {
 namespace {
@@ -61,6 +65,15 @@ struct MixerCore::State {
   int noticeFd = -1;
   std::vector<EndNotice> pending;  // taken from the engines, not yet delivered
 
+  // Loads under way, by handle; loads that have ended and wait to land, in
+  // the order they were seen; cancelled loads whose threads may still run.
+  std::map<MixLoadHandle, std::unique_ptr<LoadJob>> loads;
+  std::deque<std::unique_ptr<LoadJob>> ended;
+  std::vector<std::unique_ptr<LoadJob>> cancelled;
+  MixLoadHandle lastLoad = 0;
+  MixLoadSink loadSink = nullptr;
+  void* loadSinkContext = nullptr;
+
   SessionCore* Find(MixSessionHandle handle) {
     if (handle == 0) return nullptr;
     const auto it = sessions.find(handle);
@@ -78,6 +91,8 @@ MixerCore::MixerCore() : state_(std::make_unique<State>()) {
 }
 
 MixerCore::~MixerCore() {
+  // No load thread outlives the core it would wake.
+  EndLoads();
   // Outputs still running at exit stop here, before the waves they read go.
   state_->sessions.clear();
   if (state_->noticeFd >= 0) ::close(state_->noticeFd);
@@ -129,6 +144,13 @@ uint16_t MixerCore::CloseSession(MixSessionHandle session) {
   State& s = *state_;
   const auto it = s.sessions.find(session);
   if (session == 0 || it == s.sessions.end()) return kRefused;
+  // Its loads never land; their threads wind down on their own.
+  std::vector<MixLoadHandle> loads;
+  for (const auto& [load, job] : s.loads)
+    if (job->Session() == session) loads.push_back(load);
+  for (const auto& job : s.ended)
+    if (job->Session() == session) loads.push_back(job->Handle());
+  for (const MixLoadHandle load : loads) CancelLoad(load);
   // Stop the output first so that nothing renders any more, then keep the
   // notices of plays that had ended by themselves before the close.
   it->second->Activate(false);
@@ -180,8 +202,10 @@ uint16_t MixerCore::Play(const PlayParams* params) {
     return kRefused;
   SessionCore* core = state_->Find(params->Session);
   if (core == nullptr) return kRefused;
+  // The play goes to the renderer first; what the reclaim frees may wait.
+  const bool played = core->Play(*params);
   core->Reclaim();
-  return core->Play(*params) ? kDone : kRefused;
+  return played ? kDone : kRefused;
 }
 
 uint16_t MixerCore::FlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags) {
@@ -197,7 +221,15 @@ uint16_t MixerCore::FlushChannel(MixSessionHandle session, int16_t channel, uint
 
 uint16_t MixerCore::Pump() {
   for (auto& [handle, core] : state_->sessions) core->Reclaim();
-  DeliverNotices();
+  DeliverPlayNotices();
+  // Loads land only from the host's own delivery, between its handlers;
+  // the fd must still show one that has ended.
+  bool loadEnded = !state_->ended.empty();
+  for (const auto& [load, job] : state_->loads) loadEnded |= job->Ended();
+  if (loadEnded && state_->noticeFd >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(state_->noticeFd, &one, sizeof one);
+  }
   return kDone;
 }
 
@@ -267,6 +299,11 @@ bool MixerCore::NoSoundOutput() {
 }
 
 void MixerCore::DeliverNotices() {
+  DeliverPlayNotices();
+  DeliverLoadEnds();
+}
+
+void MixerCore::DeliverPlayNotices() {
   State& s = *state_;
   // Clear the fd before taking the notices: one recorded after this point
   // makes it readable again, so none waits unseen.
@@ -275,13 +312,119 @@ void MixerCore::DeliverNotices() {
     [[maybe_unused]] ssize_t got = ::read(s.noticeFd, &count, sizeof count);
   }
   for (auto& [handle, core] : s.sessions) core->CollectNotices(s.pending);
-  if (s.pending.empty()) return;
-  // The sink may call back into the mixer (and so into this function):
-  // deliver from a batch of our own.
-  std::vector<EndNotice> batch;
-  batch.swap(s.pending);
-  if (s.sink == nullptr) return;
-  for (const EndNotice& notice : batch) s.sink(s.sinkContext, notice.window, notice.message);
+  if (!s.pending.empty()) {
+    // The sink may call back into the mixer (and so into this function):
+    // deliver from a batch of our own.
+    std::vector<EndNotice> batch;
+    batch.swap(s.pending);
+    if (s.sink != nullptr)
+      for (const EndNotice& notice : batch) s.sink(s.sinkContext, notice.window, notice.message);
+  }
+}
+
+MixLoadHandle MixerCore::BeginLoad(MixSessionHandle session, const char* path, uint32_t flags) {
+  State& s = *state_;
+  SessionCore* core = s.Find(session);
+  if (core == nullptr) {
+    lastOpenError = "there is no mixer session to load it into";
+    return 0;
+  }
+  if (path == nullptr || !(flags & OpenFromFile)) {
+    lastOpenError = "only wave files can be loaded";
+    return 0;
+  }
+  if (s.lastLoad == UINT32_MAX) {
+    lastOpenError = "too many waves were loaded in this run";
+    return 0;
+  }
+  const MixLoadHandle handle = ++s.lastLoad;
+  try {
+    s.loads[handle] =
+        std::make_unique<LoadJob>(handle, session, path, core->Rate(), core->Channels(), s.noticeFd);
+  } catch (const std::exception&) {  // no memory, or no thread to be had
+    s.loads.erase(handle);
+    lastOpenError = "the computer has no room to start loading it";
+    return 0;
+  }
+  lastOpenError.clear();
+  return handle;
+}
+
+uint16_t MixerCore::CancelLoad(MixLoadHandle load) {
+  State& s = *state_;
+  std::unique_ptr<LoadJob> job;
+  if (const auto it = s.loads.find(load); it != s.loads.end()) {
+    job = std::move(it->second);
+    s.loads.erase(it);
+  } else {
+    for (auto it = s.ended.begin(); it != s.ended.end(); ++it) {
+      if ((*it)->Handle() != load) continue;
+      job = std::move(*it);
+      s.ended.erase(it);
+      break;
+    }
+  }
+  if (!job) return kRefused;
+  job->Cancel();
+  s.cancelled.push_back(std::move(job));
+  return kDone;
+}
+
+bool MixerCore::LoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total) {
+  const auto it = state_->loads.find(load);
+  return it != state_->loads.end() && it->second->Progress(done, total);
+}
+
+void MixerCore::SetLoadSink(MixLoadSink sink, void* context) {
+  state_->loadSink = sink;
+  state_->loadSinkContext = context;
+}
+
+void MixerCore::EndLoads() {
+  State& s = *state_;
+  for (auto& [load, job] : s.loads) job->Cancel();
+  for (auto& job : s.ended) job->Cancel();
+  for (auto& job : s.cancelled) job->Cancel();
+  // Each destructor joins its thread; all were told to stop first, so they
+  // wind down side by side.
+  s.loads.clear();
+  s.ended.clear();
+  s.cancelled.clear();
+  WaveReaper::Instance().Drain();
+}
+
+void MixerCore::DeliverLoadEnds() {
+  State& s = *state_;
+  std::erase_if(s.cancelled, [](const std::unique_ptr<LoadJob>& job) { return job->Ended(); });
+  for (auto it = s.loads.begin(); it != s.loads.end();) {
+    if (it->second->Ended()) {
+      s.ended.push_back(std::move(it->second));
+      it = s.loads.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // One at a time from the shared queue: a sink may cancel a load that
+  // waits here, or deliver again from a nested message loop.
+  while (!s.ended.empty()) {
+    std::unique_ptr<LoadJob> job = std::move(s.ended.front());
+    s.ended.pop_front();
+    std::string error;
+    std::unique_ptr<WaveData> wave = job->Take(error);
+    MixLoadEnd end{job->Handle(), job->Session(), 0, nullptr};
+    SessionCore* core = s.Find(job->Session());
+    if (wave && core != nullptr && s.lastWave != UINT32_MAX) {
+      wave->handle = ++s.lastWave;
+      wave->session = job->Session();
+      end.Wave = wave->handle;
+      core->Reclaim();
+      core->AddWave(std::move(wave));
+    } else if (wave) {
+      error = core == nullptr ? "its mixer session has closed" : "too many waves were loaded in this run";
+    }
+    end.Error = error.c_str();
+    if (s.loadSink != nullptr) s.loadSink(s.loadSinkContext, &end);
+  }
 }
 
 }  // namespace mixcore

@@ -49,6 +49,12 @@ class MixerCore {
   int NoticeFd();
   void DeliverNotices();
   bool NoSoundOutput();
+  // Loading in the background, as declared in mixer.h.
+  MixLoadHandle BeginLoad(MixSessionHandle session, const char* path, uint32_t flags);
+  uint16_t CancelLoad(MixLoadHandle load);
+  bool LoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total);
+  void SetLoadSink(MixLoadSink sink, void* context);
+  void EndLoads();
 
   MixerCore(const MixerCore&) = delete;
   MixerCore& operator=(const MixerCore&) = delete;
@@ -56,6 +62,11 @@ class MixerCore {
  private:
   MixerCore();
   ~MixerCore();
+  // Clears the notice fd and hands the end-of-play notices to their sink.
+  void DeliverPlayNotices();
+  // Lands the loads that have ended, one at a time, each just before the
+  // sink hears of it; reaps cancelled loads whose threads have ended.
+  void DeliverLoadEnds();
 
   struct State;
   std::unique_ptr<State> state_;

@@ -8,6 +8,7 @@
 #include "PulseOutput.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
+#include "WaveReaper.h"
 
 namespace mixcore {
 namespace {
@@ -32,6 +33,9 @@ SessionCore::SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channe
 SessionCore::~SessionCore() {
   if (output_) output_->Stop();
   output_.reset();
+  // Nothing renders any more: the waves' memory may go, off this thread.
+  for (auto& [handle, wave] : waves_) WaveReaper::Instance().Dispose(std::move(wave));
+  for (Released& released : released_) WaveReaper::Instance().Dispose(std::move(released.wave));
 }
 
 std::unique_ptr<AudioOutput> SessionCore::MakeOutput(MixOutputKind kind) {
@@ -196,8 +200,10 @@ void SessionCore::Reclaim() {
   }
   if (!RendererRunning()) engine_.ApplyCommands();
   const uint64_t applied = engine_.AppliedCount();
-  std::erase_if(released_, [applied](const Released& released) {
-    return released.cutSentAt != 0 && released.cutSentAt <= applied;
+  std::erase_if(released_, [applied](Released& released) {
+    if (released.cutSentAt == 0 || released.cutSentAt > applied) return false;
+    WaveReaper::Instance().Dispose(std::move(released.wave));
+    return true;
   });
 }
 

@@ -32,9 +32,8 @@ MixWaveHandle OpenSlotWave(int slot, WaveLoadFailure* failure) {
   return s.Play.Wave;
 }
 
-std::vector<WaveLoadFailure> ConfigureMixerSession(int16_t rate, int16_t channels) {
-  std::vector<WaveLoadFailure> failures;
-  if (rate == CurrentRate && channels == CurrentChannels) return failures;
+SlotLoadRequest ConfigureMixerSession(int16_t rate, int16_t channels, SlotLoadDone done) {
+  if (rate == CurrentRate && channels == CurrentChannels) return 0;
 
   MixerConfig config{};
   config.Size = sizeof(MixerConfig);
@@ -51,8 +50,9 @@ std::vector<WaveLoadFailure> ConfigureMixerSession(int16_t rate, int16_t channel
     config.Flags += ConfigChannels;
   }
 
-  // The old waves go first; each slot keeps its old handle until the reload
-  // below overwrites it.
+  // No load for the old session may land; then the old waves go. Each slot
+  // keeps its old handle until the reload below overwrites it.
+  CancelAllSlotLoads();
   for (const SoundSlot& slot : Slots) {
     if (slot.Play.Wave != 0) MixFreeWave(MixSession, slot.Play.Wave);
   }
@@ -66,15 +66,13 @@ std::vector<WaveLoadFailure> ConfigureMixerSession(int16_t rate, int16_t channel
   MixOpenChannel(MixSession, 7, OpenAllChannels);
   MixActivate(MixSession, 1);
 
+  std::vector<int> reload;
   for (int i = 0; i < SlotCount; ++i) {
     SoundSlot& slot = Slots[i];
-    if (!slot.WavePath.empty()) {
-      WaveLoadFailure failure;
-      if (OpenSlotWave(i, &failure) == 0) failures.push_back(std::move(failure));
-    }
+    if (!slot.WavePath.empty()) reload.push_back(i);
     slot.Play.Session = MixSession;
   }
-  return failures;
+  return LoadSlots(reload, std::move(done));
 }
 
 void ActivateSession() { MixActivate(MixSession, 1); }
@@ -82,10 +80,12 @@ void ActivateSession() { MixActivate(MixSession, 1); }
 void DeactivateSession() { MixActivate(MixSession, 0); }
 
 void CloseSession() {
+  CancelAllSlotLoads();
   MixCloseChannel(MixSession, 7, AllChannels);
   for (const SoundSlot& slot : Slots) {
     if (slot.Play.Wave != 0) MixFreeWave(MixSession, slot.Play.Wave);
   }
   MixActivate(MixSession, 0);
   MixCloseSession(MixSession);
+  MixEndLoads();
 }

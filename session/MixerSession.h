@@ -12,15 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "SlotLoads.h"
 #include "mixer.h"
-
-// A slot whose wave file could not be loaded, and why, in the mixer
-// library's words.
-struct WaveLoadFailure {
-  int Slot = 0;
-  std::string Path;
-  std::string Reason;
-};
 
 // The first part of the main window's creation: records the window that
 // receives WaveDoneMessage, marks the start-up (no session yet to close),
@@ -32,22 +25,25 @@ void EndStartUp();
 
 // Replaces the session by one at rate code `rate` (11, 22, 44) and `channels`
 // (1, 2), and reloads every slot that has a path into it. Does nothing at all
-// when both equal the values in force. The old waves are freed first, then
-// the old session is deactivated, its channels closed and it is closed
-// (unless starting up); the new one gets all channels opened and is
-// activated before the waves are loaded. Returns the slots whose wave failed
-// to load, in slot order.
-std::vector<WaveLoadFailure> ConfigureMixerSession(int16_t rate, int16_t channels);
+// when both equal the values in force. Loads under way are cancelled and the
+// old waves freed first, then the old session is deactivated, its channels
+// closed and it is closed (unless starting up); the new one gets all
+// channels opened and is activated before the waves are loaded, in the
+// background, as one request whose ends go to `done` (see LoadSlots).
+// Returns that request, 0 when no slot has a path.
+SlotLoadRequest ConfigureMixerSession(int16_t rate, int16_t channels, SlotLoadDone done = {});
 
 // The session starts or stops playing out.
 void ActivateSession();
 void DeactivateSession();
 
-// The end of the run: all channels closed, every wave freed, the session
-// deactivated and closed.
+// The end of the run: loads under way cancelled, all channels closed, every
+// wave freed, the session deactivated and closed; returns once no load's
+// thread runs any more.
 void CloseSession();
 
-// Loads slot `slot`'s path into the session in force through WaveFileName
-// and stores the wave as returned (0 on failure). Fills `failure` when the
-// open failed. The path must not be empty.
+// Loads slot `slot`'s path into the session in force through WaveFileName,
+// on this thread, and stores the wave as returned (0 on failure). Fills
+// `failure` when the open failed. The path must not be empty. For tools and
+// tests; the program loads in the background (LoadSlots).
 MixWaveHandle OpenSlotWave(int slot, WaveLoadFailure* failure);

@@ -10,7 +10,11 @@
 //   "UI thread"   - call only from the thread that made the first Mix* call.
 //   "any thread"  - safe from any thread at any time.
 // No call ever blocks on the audio thread for longer than a few instructions,
-// and the audio thread never calls back into host code.
+// and the audio thread never calls back into host code. Nor do the load
+// threads (MixBeginLoad): they read files and touch no session, and what a
+// load yields reaches the host on the UI thread, through the load sink.
+// MixOpenWave reads the file on the calling thread and can hold it for
+// seconds; MixBeginLoad never waits for the disk.
 #pragma once
 
 #include <bit>
@@ -151,7 +155,8 @@ uint16_t MixPlay(const PlayParams* params);
 // device play out. UI thread.
 uint16_t MixFlushChannel(MixSessionHandle session, int16_t channel, uint32_t flags);
 
-// Does pending work: delivers the end-of-play notices that are waiting. UI thread.
+// Does pending work: delivers the end-of-play notices that are waiting
+// (background loads land in MixDeliverNotices alone). UI thread.
 uint16_t MixPump();
 
 // Fills the record (Size must be 20) and returns 0; non-zero otherwise.
@@ -230,7 +235,8 @@ void MixSetNoticeSink(MixNoticeSink sink, void* context);
 // valid for the whole run. Any thread.
 int MixNoticeFd();
 
-// Delivers the waiting notices to the sink (MixPump does the same). UI thread.
+// Delivers the waiting notices to the sink, as MixPump does, and lands the
+// background loads that have ended, telling the load sink. UI thread.
 void MixDeliverNotices();
 
 // True while an active session meant for the audio device has none (the
@@ -239,3 +245,58 @@ void MixDeliverNotices();
 // False as soon as sound goes out again, and for sessions that are silent or
 // offline by choice. UI thread.
 bool MixNoSoundOutput();
+
+// ---------------------------------------------------------------------------
+// Loading in the background. A load reads a wave file as MixOpenWave does,
+// but on threads of its own, so the calling thread never waits for a disk.
+// Its wave joins its session only on the UI thread, inside
+// MixDeliverNotices, just before the load sink hears of it; until then
+// nothing can play it. MixPump lands none: it runs inside the program's own
+// handlers, and a load changes what the program holds only between them.
+// A load that is cancelled, or whose session closes first (MixCloseSession
+// cancels the session's loads), never lands and is never told. The notice
+// fd becomes readable when a load ends.
+
+using MixLoadHandle = uint32_t;  // 0 = none
+
+// How a load ended, as the load sink is told. The record and its text live
+// for the call only.
+struct MixLoadEnd {
+  MixLoadHandle Load;
+  MixSessionHandle Session;
+  MixWaveHandle Wave;  // the loaded wave, now one of Session's; 0 when it failed
+  const char* Error;   // why it failed, as MixLastOpenError words it; "" after a success
+};
+
+// Starts loading the wave file at `path` (UTF-8, with OpenFromFile) for
+// `session`, in the session's format, and returns at once with the load's
+// handle (never 0 on success, never reused within a run), or 0 when no load
+// can start (MixLastOpenError tells why). Each load started ends in exactly
+// one call of the load sink, unless it is cancelled first. `flags` as for
+// MixOpenWave. UI thread.
+MixLoadHandle MixBeginLoad(MixSessionHandle session, const char* path, uint32_t flags);
+
+// Cancels a load that has not been told yet: its wave never lands, and the
+// sink never hears of it, even when its work has already ended. Returns at
+// once; the load's threads stop within one block of the loader's (a few
+// milliseconds) and are reaped later (MixEndLoads waits for them). Refused
+// for a load that is unknown, told already or cancelled. UI thread.
+uint16_t MixCancelLoad(MixLoadHandle load);
+
+// How far a load has got: `done` of `total` bytes of its file read. False,
+// leaving both alone, before the file's size is known, and for a load that
+// has been told, cancelled or is unknown. UI thread.
+bool MixLoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total);
+
+// Receives the ends of loads, on the UI thread, one call per load. `context`
+// is passed back. The sink may begin and cancel loads and make any other
+// call; a load that ended while none was set still lands, untold. UI thread.
+using MixLoadSink = void (*)(void* context, const MixLoadEnd* end);
+void MixSetLoadSink(MixLoadSink sink, void* context);
+
+// Cancels every load and returns once no thread of any load runs, nor of
+// the library's freeing of released waves' memory (which runs off the
+// calling thread: giving back a large wave takes tens of milliseconds): for
+// the end of the run. It waits as long as the loader takes to see a cancel,
+// a few milliseconds, and as the memory takes to go. UI thread.
+void MixEndLoads();

@@ -6,9 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "BoardFile.h"
 #include "MainWindowFixture.h"
+#include "MixerNotices.h"
+#include "SlotLoads.h"
+#include "TApplication.h"
+#include "TProgressDialog.h"
 #include "TUserInput.h"
 #include "TestWaves.h"
 
@@ -70,8 +75,12 @@ class BoardFlow : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     CatchQuestions(1);
+    // However long a load takes here, its progress dialog comes only when
+    // a test asks for it.
+    W().Boards->SetProgressAfter(0);
   }
   void TearDown() override {
+    HoldMixerNotices(false);
     TUserInput::AnswerQuestions(nullptr);
     MainWindowTest::TearDown();
   }
@@ -109,6 +118,7 @@ class BoardFlow : public MainWindowTest {
     AnswerFile(path.string());
     if (AnySound()) AnswerClear(confirm);
     W().LoadCfg->Click();
+    WaitForLoads();
   }
   static bool AnySound() {
     for (const SoundSlot& s : Slots)
@@ -131,6 +141,48 @@ class BoardFlow : public MainWindowTest {
       W().PlayButton(i)->SetCaption("Take " + std::to_string(i + 1));
       W().PlayButton(i)->SetEnabled(true);
     }
+  }
+
+  // Starts loading the board at `path` (the clear confirmation, if asked,
+  // answered OK) with the mixer's notices held: no wave lands until the
+  // test delivers them.
+  void BeginHeldLoad(const fs::path& path) {
+    HoldMixerNotices(true);
+    AnswerFile(path.string());
+    if (AnySound()) AnswerClear(true);
+    W().LoadCfg->Click();
+  }
+  // A board in `dir`: slots 1-4 short waves, slot 5 a wave that is gone,
+  // slots 6-8 long ones (they are still loading when the short ones have
+  // landed, as far as a test can tell).
+  fs::path ShortAndLongBoard(const fs::path& dir) {
+    for (int i = 0; i < SlotCount; ++i) {
+      TestWave wave;
+      wave.Rate = i < 5 ? SessionRate() : 44100;
+      wave.Channels = i < 5 ? 1 : 2;
+      wave.Frames = i < 5 ? 1102 : 44100 * 30;
+      const fs::path path = dir / "waves" / ("w" + std::to_string(i + 1) + ".wav");
+      fs::rename(WriteTestWave("tmp.wav", wave), path);
+      Slots[i].WavePath = path.string();
+      W().PlayButton(i)->SetCaption("Take " + std::to_string(i + 1));
+    }
+    Save(dir / "show.jingler");
+    fs::remove(dir / "waves" / "w5.wav");
+    return dir / "show.jingler";
+  }
+  // Delivers the mixer's notices until slots 1-4 and 5 have ended.
+  static void DeliverUntilShortOnesEnded() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto shortOnesEnded = [] {
+      for (int i = 0; i < 5; ++i)
+        if (SlotLoading(i)) return false;
+      return true;
+    };
+    while (!shortOnesEnded() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      MixDeliverNotices();
+    }
+    ASSERT_TRUE(shortOnesEnded());
   }
 
   std::vector<std::string> dialogTitles, messages, questions;
@@ -303,8 +355,14 @@ TEST_F(BoardFlow, UnsavedChanges) {
     CatchQuestions(2);  // Cancel
     EXPECT_FALSE(closes());
     EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
+    // Saved, the change is the board's: no question.
+    Save(dir / "show.jingler");
+    questions.clear();
+    EXPECT_TRUE(closes());
+    EXPECT_EQ(questions, std::vector<std::string>{});
   }
   // Save writes the board and lets the window close; Discard only closes.
+  W().PlayButton(2)->SetCaption("Newer");
   const Board changed = W().Boards->ReadWindow();
   CatchQuestions(0);
   EXPECT_TRUE(closes());
@@ -321,6 +379,13 @@ TEST_F(BoardFlow, UnsavedChanges) {
   W().LoadCfg->Click();
   EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(dialogTitles, std::vector<std::string>{});
+  // Discard there goes on to the dialog and the load, asked once.
+  CatchQuestions(1);
+  questions.clear();
+  Load(dir / "show.jingler");
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(dialogTitles, std::vector<std::string>{"Load Board"});
+  EXPECT_EQ(W().PlayButton(2)->Caption(), "Newer");
 }
 
 // A failed save tells what failed and leaves the old file whole.
@@ -345,6 +410,10 @@ TEST_F(BoardFlow, CaptionNamesTheBoard) {
   EXPECT_EQ(W().Caption(), "Jingler");
   Save(dir / "Friday show.jingler");
   EXPECT_EQ(W().Caption(), "Jingler - Friday show");
+  W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler - Friday show - locked");
+  W().Safety1->Click();
+  EXPECT_EQ(W().Caption(), "Jingler - Friday show");
 }
 
 // Sound files dropped on slot 3's play button fill slots 3, 4, ... as the
@@ -362,6 +431,7 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
   Slots[3].Play.Channel = 6;
   Slots[3].Play.Flags = PlayLruChannel;
   TUserInput::DropFiles(W().PlayButton(2), paths);
+  WaitForLoads();
   EXPECT_EQ(W().PlayButton(2)->Caption(), "Fanfare");
   EXPECT_EQ(W().PlayButton(3)->Caption(), "a-very-long-");
   EXPECT_EQ(W().PlayButton(4)->Caption(), "Kept");  // ".hidden" gives none
@@ -370,13 +440,23 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
     EXPECT_NE(MixWaveHandle{Slots[i].Play.Wave}, 0u);
     EXPECT_TRUE(W().PlayButton(i)->Enabled());
   }
-  EXPECT_EQ(Slots[3].Play.Channel, 6);
+  EXPECT_EQ(int16_t{Slots[3].Play.Channel}, 6);
   EXPECT_EQ(uint32_t{Slots[3].Play.Flags}, PlayLruChannel);
   EXPECT_EQ(Slots[5].WavePath, "");
 
   // From slot 8 only one fits.
   TUserInput::DropFiles(W().PlayButton(7), paths);
   EXPECT_EQ(Slots[7].WavePath, paths[0]);
+
+  // A file that is no sound keeps its slot's path and is told once loaded.
+  CatchMessages();
+  const std::string notAWave = WriteNotAWave("notes.wav");
+  TUserInput::DropFiles(W().PlayButton(0), {notAWave});
+  WaitForLoads();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Slot 1: the wave file\n" + notAWave), std::string::npos) << messages[0];
+  EXPECT_EQ(Slots[0].WavePath, notAWave);
+  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, 0u);
 }
 
 // Under the safety lock a drop, a board from outside and the menu are all
@@ -384,6 +464,9 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
 TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   const fs::path dir = Folder("lock");
   Save(dir / "show.jingler");
+  // The window now differs from the board, so a load that got through
+  // would show.
+  W().PlayButton(1)->SetCaption("Changed");
   TestWave wave;
   wave.Rate = SessionRate();
   const std::string sound = WriteTestWave("locked.wav", wave);
@@ -397,6 +480,7 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   EXPECT_EQ(TUserInput::Beeps(), beeps + 3);
   EXPECT_TRUE(Read(W()) == before);
   EXPECT_EQ(clearAsked, 0);
+  EXPECT_EQ(questions, std::vector<std::string>{});
 
   // Unlocked, the board dropped anywhere on the window loads.
   W().Safety1->Click();
@@ -404,9 +488,158 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   EXPECT_EQ(Slots[0].WavePath, sound);
   AnswerClear(true);
   TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
+  EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
   EXPECT_EQ(clearAsked, 1);
   EXPECT_EQ(Slots[0].WavePath, "");
   // A sound file dropped beside the slots is refused.
   TUserInput::DropFiles(W().QuBtn, {sound});
   EXPECT_EQ(TUserInput::Beeps(), beeps + 4);
+}
+
+// Load frees every old wave before the first new one begins, then starts
+// all eight at once and returns: while they load, no slot plays, none looks
+// missing, each says it is loading.
+TEST_F(BoardFlow, OldWavesGoFirstThenTheBoardLoadsAllAtOnce) {
+  const fs::path dir = Folder("order");
+  FillAll(dir);
+  Save(dir / "show.jingler");
+  ClearRecordedMixCalls();
+  BeginHeldLoad(dir / "show.jingler");
+
+  int freed = 0, begun = 0;
+  size_t lastFree = 0, firstBegin = SIZE_MAX;
+  for (size_t k = 0; k < RecordedMixCalls().size(); ++k) {
+    const MixCall& call = RecordedMixCalls()[k];
+    if (call.Name == "MixFreeWave" && call.Wave != 0) {
+      ++freed;
+      lastFree = k;
+    }
+    if (call.Name == "MixBeginLoad") {
+      ++begun;
+      firstBegin = std::min(firstBegin, k);
+    }
+  }
+  EXPECT_EQ(freed, SlotCount);
+  EXPECT_EQ(begun, SlotCount);
+  EXPECT_LT(lastFree, firstBegin);
+  for (int i = 0; i < SlotCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(SlotLoading(i));
+    EXPECT_EQ(MixWaveHandle{Slots[i].Play.Wave}, 0u);
+    EXPECT_FALSE(W().Boards->Missing(i));
+    EXPECT_EQ(W().PlayButton(i)->Hint(), "Play slot " + std::to_string(i + 1) + " (key " + std::to_string(i + 1) + ")\nLoading\u2026");
+  }
+  HoldMixerNotices(false);
+  WaitForLoads();
+  for (int i = 0; i < SlotCount; ++i) EXPECT_NE(MixWaveHandle{Slots[i].Play.Wave}, 0u) << i;
+}
+
+// The progress dialog: only when the waves still load at its half-second
+// tick; it goes by itself when they have loaded; Cancel keeps the waves that
+// landed and stops the rest. Either way one box comes at the end, after the
+// dialog, naming every slot that did not load.
+TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
+  enum class Then { LoadsEndFirst, LoadsEndInTheDialog, CancelInTheDialog };
+  struct Row {
+    const char* name;
+    Then then;
+    bool dialog;
+  } rows[] = {
+      {"the waves loaded within half a second", Then::LoadsEndFirst, false},
+      {"the waves load while the dialog shows", Then::LoadsEndInTheDialog, true},
+      {"Cancel while the long waves load", Then::CancelInTheDialog, true},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearAll();
+    const fs::path board = ShortAndLongBoard(Folder("progress" + std::to_string(n++)));
+    ClearAll();
+    TProgressDialog* progress = W().Boards->Progress();
+    int shown = 0;
+    bool boxDuringDialog = false;
+    std::array<bool, SlotCount> landed{};
+    progress->OnShow = [&](TObject*) {
+      ++shown;
+      // A dialog where none belongs would wait for a person: it goes at once.
+      if (!row.dialog) progress->SetModalResult(mrCancel);
+    };
+    messages.clear();
+    TUserInput::AnswerMessages([&](const std::string& text) {
+      messages.push_back(text);
+      boxDuringDialog |= progress->Modal();
+    });
+    BeginHeldLoad(board);
+    EXPECT_TRUE(W().Boards->Loading());
+
+    if (row.then == Then::LoadsEndFirst) {
+      HoldMixerNotices(false);
+      WaitForLoads();
+    } else if (row.then == Then::LoadsEndInTheDialog) {
+      TUserInput::WhenModal([&](TForm& form) {
+        EXPECT_EQ(&form, progress);
+        EXPECT_EQ(progress->Caption(), "Loading Board");
+        EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
+        HoldMixerNotices(false);  // the dialog's own loop delivers them now
+      });
+    } else {
+      TUserInput::WhenModal([&](TForm&) {
+        DeliverUntilShortOnesEnded();
+        for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
+        TUserInput::Click(progress->CancelBtn);
+      });
+    }
+    W().Boards->ShowProgressIfLoading();
+    // Else the action meant for the dialog would wait for the next modal run.
+    ASSERT_EQ(shown, row.dialog ? 1 : 0);
+    WaitForLoads();
+    HoldMixerNotices(false);
+    Application->ProcessMessages();
+
+    EXPECT_FALSE(progress->Modal());
+    EXPECT_FALSE(W().Boards->Loading());
+    EXPECT_FALSE(boxDuringDialog);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& box = messages[0];
+    EXPECT_NE(box.find("Slot 5: "), std::string::npos) << box;
+    for (int i = 0; i < SlotCount; ++i) {
+      SCOPED_TRACE(i);
+      if (i == 4) continue;
+      const bool kept = row.then != Then::CancelInTheDialog || landed[i];
+      EXPECT_EQ(Slots[i].Play.Wave != 0, kept);
+      EXPECT_EQ(box.find("Slot " + std::to_string(i + 1) + ": ") == std::string::npos, kept) << box;
+      if (!kept) {
+        const std::string told = "Slot " + std::to_string(i + 1) + ": " + Slots[i].WavePath + " (its loading was cancelled)";
+        EXPECT_NE(box.find(told), std::string::npos) << box;
+      }
+      EXPECT_EQ(W().PlayButton(i)->Caption(), "Take " + std::to_string(i + 1));
+    }
+    if (row.then == Then::CancelInTheDialog) {
+      EXPECT_TRUE(landed[0] && landed[3]) << "the short waves landed before Cancel";
+    }
+    progress->OnShow = nullptr;
+    TUserInput::AnswerMessages(nullptr);
+  }
+}
+
+// A board loaded while the last one's waves still load: the old loads stop
+// and are never told; the one box is the new board's.
+TEST_F(BoardFlow, ABoardLoadedOverOneStillLoading) {
+  const fs::path first = ShortAndLongBoard(Folder("first"));
+  const fs::path dir = Folder("second");
+  ClearAll();
+  GiveSlotSound(1, "second", 1102);
+  fs::rename(Slots[1].WavePath, dir / "waves" / "second.wav");
+  Slots[1].WavePath = (dir / "waves" / "second.wav").string();
+  Save(dir / "second.jingler");
+  ClearAll();
+  CatchMessages();
+  BeginHeldLoad(first);
+  BeginHeldLoad(dir / "second.jingler");
+  HoldMixerNotices(false);
+  WaitForLoads();
+  Application->ProcessMessages();
+  EXPECT_EQ(messages, std::vector<std::string>{});
+  EXPECT_EQ(W().Caption(), "Jingler - second");
+  for (int i = 0; i < SlotCount; ++i) EXPECT_EQ(Slots[i].Play.Wave != 0, i == 1) << i;
 }

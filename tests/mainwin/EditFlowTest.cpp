@@ -90,6 +90,7 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
   ClearRecordedMixCalls();
 
   Edit(i, [&](TEdtBtnForm& e) { row.operate(e, newFile); }, row.ok);
+  WaitForLoads();
 
   const SoundSlot& slot = Slots[i];
   EXPECT_EQ(W().PlayButton(i)->Caption(), row.caption);
@@ -105,14 +106,15 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
     case WaveAfter::New:
       EXPECT_NE(MixWaveHandle{slot.Play.Wave}, 0u);
       EXPECT_NE(MixWaveHandle{slot.Play.Wave}, MixWaveHandle{before.Wave});
-      opens = {"MixOpenWave(" + SessionText() + ", \"" + newFile + "\", 0, 1)"};
+      opens = {"MixBeginLoad(" + SessionText() + ", \"" + newFile + "\", 1)"};
       break;
     case WaveAfter::Zero: EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, 0u); break;
   }
   if (row.path != PathAfter::Unchanged) {
     frees = {"MixFreeWave(" + SessionText() + ", " + std::to_string(before.Wave) + ")"};
   }
-  EXPECT_EQ(RecordedMixCallsNamed("MixOpenWave"), opens) << "loaded once, or not at all";
+  EXPECT_EQ(RecordedMixCallsNamed("MixBeginLoad"), opens) << "loaded once, or not at all";
+  EXPECT_EQ(RecordedMixCallsNamed("MixOpenWave"), Calls{}) << "never on the UI thread";
   EXPECT_EQ(RecordedMixCallsNamed("MixFreeWave"), frees);
   EXPECT_EQ(RecordedMixCallsNamed("MixPlay"), Calls{}) << "an edit plays nothing";
   EXPECT_EQ(slot.Play.Channel, row.channel);
@@ -191,12 +193,16 @@ TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
     EXPECT_EQ(W().PlayButton(4)->Caption(), "list");
   });
   Edit(4, [&](TEdtBtnForm& e) { ChooseFile(e, bad); }, true);
+  EXPECT_EQ(messages.size(), 0u) << "told once the load has ended, not before";
+  WaitForLoads();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(bad), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find("could not be loaded"), std::string::npos) << messages[0];
+  // The reason is the one loading the file on the spot gives.
+  EXPECT_EQ(MixOpenWave(MixSession, bad.c_str(), 0, OpenFromFile), 0u);
   EXPECT_NE(messages[0].find(MixLastOpenError()), std::string::npos) << messages[0];
   EXPECT_TRUE(W().PlayButton(4)->Enabled()) << "the slot keeps its caption and button";
-  EXPECT_EQ(RecordedMixCallsNamed("MixOpenWave").size(), 1u);
+  EXPECT_EQ(RecordedMixCallsNamed("MixBeginLoad").size(), 1u);
 }
 
 TEST_F(Editing, AGoodFileRaisesNoMessage) {
@@ -206,6 +212,7 @@ TEST_F(Editing, AGoodFileRaisesNoMessage) {
   int messages = 0;
   TUserInput::AnswerMessages([&](const std::string&) { ++messages; });
   Edit(4, [&](TEdtBtnForm& e) { ChooseFile(e, good); }, true);
+  WaitForLoads();
   EXPECT_EQ(messages, 0);
   EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u);
 }
@@ -215,10 +222,12 @@ TEST_F(Editing, ALongPathReachesTheMixerWhole) {
   wave.Rate = SessionRate();
   const std::string path = WriteTestWave(std::string(140, 'L') + ".wav", wave);
   Edit(2, [&](TEdtBtnForm& e) { ChooseFile(e, path); }, true);
+  WaitForLoads();
   EXPECT_EQ(Slots[2].WavePath, path);
   EXPECT_EQ(WaveFileName, path);
-  EXPECT_EQ(RecordedMixCalls().empty() ? "" : RecordedMixCallsNamed("MixOpenWave").back(),
-            "MixOpenWave(" + SessionText() + ", \"" + path + "\", 0, 1)");
+  ASSERT_FALSE(RecordedMixCallsNamed("MixBeginLoad").empty());
+  EXPECT_EQ(RecordedMixCallsNamed("MixBeginLoad").back(),
+            "MixBeginLoad(" + SessionText() + ", \"" + path + "\", 1)");
   EXPECT_NE(MixWaveHandle{Slots[2].Play.Wave}, 0u);
 }
 

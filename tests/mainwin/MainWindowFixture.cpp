@@ -2,6 +2,8 @@
 
 #include "MixerNotices.h"
 #include "MixerSession.h"
+#include "SlotLoadWait.h"
+#include "TApplication.h"
 #include "TUserInput.h"
 #include "TestWaves.h"
 
@@ -28,6 +30,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  HoldMixerNotices(false);
   TUserInput::AnswerFileDialogs(nullptr);
   TUserInput::AnswerMessages(nullptr);
   if (Jingler != nullptr) {
@@ -61,6 +64,10 @@ std::string MainWindowTest::GiveSlotSound(int i, const std::string& name, uint32
 void MainWindowTest::ChooseTimed(const std::string& text) {
   W().LoopChnl->SetText(text);
   W().LoopChnlChange(W().LoopChnl);
+}
+
+void MainWindowTest::WaitForLoads() {
+  EXPECT_TRUE(WaitForSlotLoads([] { Application->ProcessMessages(); })) << "a load never ended";
 }
 
 size_t MainWindowTest::BufferFrames() { return MixSessionBufferFrames(MixSession); }

@@ -55,6 +55,10 @@ class MainWindowTest : public ::testing::Test {
   // Chooses the timed slot as typing `text` into the timed-loop box would.
   void ChooseTimed(const std::string& text);
 
+  // Runs the message loop until no slot's wave loads any more; a load that
+  // failed has been told by then.
+  void WaitForLoads();
+
   // The frames a device buffer holds, for rendering in step with it.
   static size_t BufferFrames();
   static uint32_t SessionRate();

@@ -107,6 +107,7 @@ TEST_F(SessionReplaced, LoopBoxesAndTheTimedLoopStayAndTheCountdownReplaysInTheN
   ASSERT_TRUE(W().LoopTimer->Running());
 
   ShowSettings([](TMixerSet& d) { Rate(d, 1); }, Close::Ok);
+  WaitForLoads();
 
   EXPECT_TRUE(W().LoopBox(0)->Checked());
   EXPECT_EQ(W().LoopBox(0)->Color(), clGreen);
@@ -139,6 +140,7 @@ TEST_F(SessionReplaced, FilesThatAreGoneAreToldOnceWithTheNewSessionInForce) {
     EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u) << "all reloads done before the message";
   });
   ShowSettings([](TMixerSet& d) { d.StereoOn->SetChecked(true); }, Close::Ok);
+  WaitForLoads();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(a), std::string::npos) << messages[0];
   EXPECT_NE(messages[0].find(c), std::string::npos) << messages[0];

@@ -70,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Slot 3 play: Applause", "key 3 presses it", "Slot 3 loop, timed loop running"},
         TextsCase{"Missing", {4, "Jingle", SlotState::Missing, {}, "/show/jingle.wav", 0}, "missing",
                   "Play slot 5 (key 5)\nMissing: /show/jingle.wav", "", "Slot 5 play: Jingle",
-                  "key 5 presses it", "Slot 5 loop"}),
+                  "key 5 presses it", "Slot 5 loop"},
+        TextsCase{"Loading", {6, "Long", SlotState::Loading, {}, "/show/long.wav", 0}, "loading",
+                  "Play slot 7 (key 7)\nLoading\u2026", "", "Slot 7 play: Long", "key 7 presses it",
+                  "Slot 7 loop"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SlotStateOf, TheLoopBoxDecidesBeforeTheSound) {

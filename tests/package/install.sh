@@ -149,8 +149,11 @@ CASES
     cp "$usr/share/mime/packages/$id.xml" "$work/data/mime/packages/"
     cp "$usr/share/applications/$id.desktop" "$work/data/applications/"
     update-mime-database "$work/data/mime" >"$work/mime.log" 2>&1 || fail "update-mime-database: $(cat "$work/mime.log")"
-    printf '{\n  "jingler_board": 1,\n  "slots": []\n}\n' >"$work/show.jingler"
-    cp "$work/show.jingler" "$work/show-without-suffix"
+    # By name: a board written by hand, its version last, where the content
+    # rule does not look; by content: the program's own order.
+    printf '{\n  "mixer": {"rate_khz": 11, "stereo": false},\n  "timed_loop": {"slot": null},\n  "slots": [],\n  "jingler_board": 1\n}\n' \
+      >"$work/show.jingler"
+    printf '{\n  "jingler_board": 1,\n  "slots": []\n}\n' >"$work/show-without-suffix"
     export XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data" XDG_CONFIG_HOME="$work/config"
     for file in show.jingler show-without-suffix; do
       got="$(xdg-mime query filetype "$work/$file")"

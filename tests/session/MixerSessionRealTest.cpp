@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MixerSession.h"
+#include "SlotLoadWait.h"
 #include "SlotTable.h"
 #include "TestWaves.h"
 
@@ -39,7 +40,12 @@ TEST(MixerSessionReal, ReplacedSessionRunsTheNewFormatWithTheWaveReloaded) {
   const uint32_t framesBefore = MixWaveFrames(MixSession, Slots[3].Play.Wave);
   const MixSessionHandle oldSession = MixSession;
 
-  EXPECT_TRUE(ConfigureMixerSession(22, 2).empty());
+  bool loaded = false;
+  ConfigureMixerSession(22, 2, [&](const SlotLoadEnd& end) {
+    loaded = end.Slot == 3 && end.Outcome == SlotLoadOutcome::Loaded;
+  });
+  ASSERT_TRUE(WaitForSlotLoads());
+  EXPECT_TRUE(loaded);
   ASSERT_NE(MixSession, 0);
   EXPECT_NE(MixSession, oldSession);
   uint32_t newRate = 0;

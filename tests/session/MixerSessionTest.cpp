@@ -7,6 +7,7 @@
 
 #include "MixerSession.h"
 #include "RecordingMixer.h"
+#include "SlotLoadWait.h"
 #include "SlotTable.h"
 #include "TestWaves.h"
 
@@ -72,7 +73,16 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   const MixWaveHandle oldWave = Slots[1].Play.Wave;
   ClearRecordedMixCalls();
 
-  const std::vector<WaveLoadFailure> failures = ConfigureMixerSession(c.rate, c.channels);
+  std::vector<SlotLoadEnd> ends;
+  const SlotLoadRequest request =
+      ConfigureMixerSession(c.rate, c.channels, [&](const SlotLoadEnd& end) { ends.push_back(end); });
+  EXPECT_NE(request, 0u);
+  // The reload runs in the background: until it has ended no slot holds a
+  // wave, least of all one of the old session.
+  EXPECT_EQ(MixWaveHandle{Slots[1].Play.Wave}, 0u);
+  EXPECT_TRUE(SlotLoading(1));
+  EXPECT_TRUE(SlotLoading(5));
+  ASSERT_TRUE(WaitForSlotLoads());
 
   const std::string s1 = S(oldSession);
   const std::string s2 = S(MixSession);
@@ -84,8 +94,8 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
                                         ConfigText(c.record),
                                         "MixOpenChannel(" + s2 + ", 7, 1)",
                                         "MixActivate(" + s2 + ", 1)",
-                                        "MixOpenWave(" + s2 + ", \"" + good + "\", 0, 1)",
-                                        "MixOpenWave(" + s2 + ", \"" + gone + "\", 0, 1)",
+                                        "MixBeginLoad(" + s2 + ", \"" + good + "\", 1)",
+                                        "MixBeginLoad(" + s2 + ", \"" + gone + "\", 1)",
                                     }));
   EXPECT_NE(MixSession, oldSession);
   EXPECT_EQ(CurrentRate, c.rate);
@@ -95,15 +105,25 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   EXPECT_EQ(MixWaveHandle{Slots[5].Play.Wave}, 0u) << "a file that failed keeps its path with no wave";
   EXPECT_EQ(Slots[5].WavePath, gone);
   EXPECT_EQ(WaveFileName, gone);
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(failures[0].Slot, 5);
-  EXPECT_EQ(failures[0].Path, gone);
-  EXPECT_NE(failures[0].Reason, "");
+  EXPECT_GT(MixWaveFrames(MixSession, Slots[1].Play.Wave), 0u) << "the reloaded wave is the new session's";
+  ASSERT_EQ(ends.size(), 2u);
+  int failed = 0;
+  for (const SlotLoadEnd& end : ends) {
+    if (end.Outcome != SlotLoadOutcome::Failed) continue;
+    ++failed;
+    EXPECT_EQ(end.Slot, 5);
+    EXPECT_EQ(end.Failure.Slot, 5);
+    EXPECT_EQ(end.Failure.Path, gone);
+    EXPECT_NE(end.Failure.Reason, "");
+  }
+  EXPECT_EQ(failed, 1);
+  EXPECT_FALSE(ends[0].RequestDone);
+  EXPECT_TRUE(ends[1].RequestDone);
 
   // Asking again for the settings in force does nothing at all.
   ClearRecordedMixCalls();
   const MixSessionHandle newSession = MixSession;
-  EXPECT_TRUE(ConfigureMixerSession(c.rate, c.channels).empty());
+  EXPECT_EQ(ConfigureMixerSession(c.rate, c.channels), 0u);
   EXPECT_EQ(RecordedMixCallTexts(), Calls{});
   EXPECT_EQ(MixSession, newSession);
 }
@@ -125,7 +145,7 @@ TEST_F(MixerSessionTest, SameValuesChangeNothing) {
   const MixWaveHandle wave = Slots[2].Play.Wave;
   ClearRecordedMixCalls();
 
-  EXPECT_TRUE(ConfigureMixerSession(11, 1).empty());
+  EXPECT_EQ(ConfigureMixerSession(11, 1), 0u);
   EXPECT_EQ(RecordedMixCallTexts(), Calls{});
   EXPECT_EQ(MixSession, session);
   EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, wave);

@@ -53,6 +53,8 @@ std::string MixCall::Text() const {
     return Name + "(" + s + ", " + std::to_string(Channel) + ", " + N(Flags) + ")";
   }
   if (Name == "MixCloseSession") return Name + "(" + s + ")";
+  if (Name == "MixBeginLoad") return Name + "(" + s + ", \"" + Path + "\", " + N(Flags) + ")";
+  if (Name == "MixCancelLoad") return Name + "(" + N(Load) + ")";
   if (Name == "MixOpenWave") return Name + "(" + s + ", \"" + Path + "\", 0, " + N(Flags) + ")";
   if (Name == "MixFreeWave") return Name + "(" + s + ", " + N(Wave) + ")";
   if (Name == "MixPlay") return PlayText(Play);
@@ -143,4 +145,17 @@ uint16_t MixPump() {
 
 uint16_t MixGetInfo(MixerInfo* info) {
   return Logged(Call("MixGetInfo"), [&] { return Core().GetInfo(info); });
+}
+
+MixLoadHandle MixBeginLoad(MixSessionHandle session, const char* path, uint32_t flags) {
+  MixCall call = Call("MixBeginLoad", session);
+  call.Path = path != nullptr ? path : "";
+  call.Flags = flags;
+  return Logged(call, [&] { return Core().BeginLoad(session, path, flags); });
+}
+
+uint16_t MixCancelLoad(MixLoadHandle load) {
+  MixCall call = Call("MixCancelLoad");
+  call.Load = load;
+  return Logged(call, [&] { return Core().CancelLoad(load); });
 }

@@ -1,5 +1,5 @@
 // A stand-in for the `mixer` target in tests: it defines the eleven Mix*
-// calls, records each call with its arguments (records copied at the call)
+// calls and the two that start and cancel background loads, records each call with its arguments (records copied at the call)
 // and its result, and forwards to the real mixer core, so a test sees the
 // exact call sequence and still hears real samples through the offline
 // output. Link `recording_mixer` instead of `mixer`. UI thread, as the calls.
@@ -18,13 +18,15 @@ struct MixCall {
   uint32_t Flags = 0;
   uint16_t Active = 0;
   MixWaveHandle Wave = 0;
+  MixLoadHandle Load = 0;
   std::string Path;
   PlayParams Play{};
   MixerConfig Config{};
   uint32_t Result = 0;
 
   // The call as one line, e.g. "MixFreeWave(1, 3)" or
-  // "MixConfigureInit(Size=10 Flags=3 Channels=1 SamplingRate=11)".
+  // "MixConfigureInit(Size=10 Flags=3 Channels=1 SamplingRate=11)";
+  // "MixBeginLoad(1, \"/a.wav\", 1)", "MixCancelLoad(2)".
   std::string Text() const;
 };
 
