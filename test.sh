@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the quick suite at
+# full parallelism, then the end-to-end and install tests at most four at a
+# time (each starts its own X server, sound server and program, and more at
+# once than that on a loaded machine makes their timing, not the program,
+# decide them).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 cd "$JINGLER_BUILD"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" --timeout 300
+jobs="$(nproc 2>/dev/null || echo 2)"
+ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
+ctest --output-on-failure -j "$((jobs < 4 ? jobs : 4))" --timeout 300 -L 'e2e|package'
 # Then the same suite under the sanitizers; the plain tests above run first
 # so that a failure shows fast.
 "$JINGLER_ROOT/scripts/sanitizers.sh"

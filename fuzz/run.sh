@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes one target with libFuzzer: builds the mixer library and the target
-# with clang, AddressSanitizer and UBSan into build-fuzz/ (installing clang
-# and its fuzzing runtime when missing), then runs it over a scratch copy of
-# the corpus. New inputs found are left in the scratch folder; merge the
+# with clang, AddressSanitizer and UBSan into build-fuzz/ (the preset fuzz;
+# installing clang and its fuzzing runtime when missing), then runs it over
+# a scratch copy of the corpus. New inputs found are left in the scratch folder; merge the
 # useful ones with -merge=1 into corpus/<target>, and copy every crash,
 # timeout or out-of-memory input into regressions/<target>. LeakSanitizer
 # reads scripts/lsan.supp, which names the system libraries' own leaks.
@@ -22,7 +22,8 @@ source "$root/tests/support/harness.sh"
 install_missing "${need[@]}"
 
 build="${JINGLER_FUZZ_BUILD:-$root/build-fuzz}"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DJINGLER_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source "$root/scripts/configure.sh"
+configure_preset fuzz "$build"
 cmake --build "$build" -j 4 --target "fuzz_$target"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/jingler-fuzz-$target-XXXXXX")"

@@ -130,6 +130,26 @@ bool WaylandReachable(std::string* why) {
   return true;
 }
 
+// The platform tried first when QT_QPA_PLATFORM is unset; the one place
+// that states the choice. X, unless XDG_SESSION_TYPE is "wayland" and
+// neither XDG_CURRENT_DESKTOP nor XDG_SESSION_DESKTOP names GNOME. This is
+// the program's own preference, not Qt's: Qt 6.4 (Debian 12's 6.4.2, which
+// the program builds on), left to itself, tries "wayland;xcb" whenever
+// WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland", GNOME or not,
+// and "xcb" otherwise (QT_LOGGING_RULES=qt.qpa.plugin=true shows it). Qt's
+// order never applies here, since TApplication hands Qt the platform the
+// probe reached. Look at this again whenever the Qt the program builds on
+// moves past 6.4.
+#if QT_VERSION_MAJOR != 6 || QT_VERSION_MINOR != 4
+#warning "the platform choice was checked against Qt 6.4: check PreferredPlatform against this Qt"
+#endif
+std::string PreferredPlatform() {
+  const bool waylandSession = Env("XDG_SESSION_TYPE") == "wayland" &&
+                              Lower(Env("XDG_CURRENT_DESKTOP")).find("gnome") == std::string::npos &&
+                              Lower(Env("XDG_SESSION_DESKTOP")).find("gnome") == std::string::npos;
+  return waylandSession ? "wayland" : "xcb";
+}
+
 }  // namespace
 
 std::vector<std::string> CandidatePlatforms() {
@@ -147,14 +167,13 @@ std::vector<std::string> CandidatePlatforms() {
     }
     return names;
   }
-  // Qt takes X unless the session is Wayland, except on GNOME.
-  const bool waylandSession = Env("XDG_SESSION_TYPE") == "wayland" &&
-                              Lower(Env("XDG_CURRENT_DESKTOP")).find("gnome") == std::string::npos &&
-                              Lower(Env("XDG_SESSION_DESKTOP")).find("gnome") == std::string::npos;
-  const bool waylandNamed = waylandSession || !Env("WAYLAND_DISPLAY").empty();
-  if (waylandSession) names.push_back("wayland");
-  names.push_back("xcb");
-  if (waylandNamed && !waylandSession) names.push_back("wayland");
+  // The preferred platform first, then the other one: Wayland after X
+  // only where WAYLAND_DISPLAY names it.
+  names.push_back(PreferredPlatform());
+  if (names.front() == "wayland")
+    names.push_back("xcb");
+  else if (!Env("WAYLAND_DISPLAY").empty())
+    names.push_back("wayland");
   return names;
 }
 

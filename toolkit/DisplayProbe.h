@@ -9,9 +9,10 @@
 namespace tk {
 
 // The platforms to try, in order, each name without its ":options":
-// QT_QPA_PLATFORM's list when it is set; else Qt's own choice for the
-// session (Wayland in a Wayland session, X otherwise) followed by the other
-// one, Wayland only where WAYLAND_DISPLAY or the session names it.
+// QT_QPA_PLATFORM's list when it is set; else the preferred platform
+// (PreferredPlatform in DisplayProbe.cpp states the choice, and how it
+// stands to Qt's own) followed by the other one, Wayland after X only where
+// WAYLAND_DISPLAY names it.
 std::vector<std::string> CandidatePlatforms();
 
 // Whether `platform` can open its display now. "xcb" connects to the X

@@ -182,8 +182,7 @@ case "$case_name" in
     main_window_geometry
     click_main 220 28
     expect_title "Edit Button Settings"
-    editor="$(xdotool search --onlyvisible --name '^Edit Button Settings$' | head -n1)"
-    eval "$(xdotool getwindowgeometry --shell "$editor")"
+    window_geometry "$(window_id "Edit Button Settings")"
     xdotool mousemove "$((X + 160))" "$((Y + 84))" click 1
     expect_title CONFIRM
     xdotool key Escape

@@ -114,6 +114,9 @@ case "$case_name" in
 -v|0|^Jingler 1.0$|
 --help|0|^Usage: jingler \[options\]|
 --help|0|--version|
+--help|0|^  -h, --help            Show this help and exit\.$|
+--help|0|^  --osc-port <PORT>     Take OSC commands over UDP on PORT (on 127\.0\.0\.1 unless$|
+--help|0|^                        --osc-address)\.$|
 --frobnicate|2||^Usage: jingler
 --frobnicate|2||Unknown option 'frobnicate'
 -platform|2||^Usage: jingler

@@ -88,14 +88,25 @@ start_x() {
 }
 
 # Starts window manager $1 (openbox, fluxbox, xfwm4...) with any arguments
-# given, its settings in $work, and waits until it has taken the screen.
+# given, its settings in $work, and waits until it has taken the screen. An
+# X server resetting after its last client left refuses a manager that
+# connects meanwhile, which then exits at once: it is started again, up to
+# three times. (`start_x -noreset` avoids the reset altogether.)
 start_wm() {
   local wm="$1"; shift
   need "$wm" xprop
-  HOME="$work" XDG_CONFIG_HOME="$work/config" "$wm" "$@" >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  pids+=("$wm_pid")
-  wait_until 10 wm_running || fail "$wm did not take the screen: $(tail -3 "$work/wm.log")"
+  local try tries
+  for try in 1 2 3; do
+    HOME="$work" XDG_CONFIG_HOME="$work/config" "$wm" "$@" >>"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    pids+=("$wm_pid")
+    for ((tries = 100; tries > 0; tries--)); do
+      wm_running && return 0
+      exited "$wm_pid" && break
+      sleep 0.1
+    done
+  done
+  fail "$wm did not take the screen: $(tail -3 "$work/wm.log")"
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 

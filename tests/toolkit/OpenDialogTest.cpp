@@ -197,47 +197,31 @@ TEST(OpenDialogReal, StartsOnTheFirstFilterAndEachFilterListsItsKind) {
   EXPECT_EQ(all, (QStringList{"bell.aif", "notes.txt", "take1.wav", "TAKE2.WAV"}));
 }
 
-TEST(OpenDialogReal, CancelLeavesTheFileNameAsItWas) {
-  WaveFolder folder;
-  TOpenDialog dialog(nullptr);
-  ConfigureForWaves(dialog);
-  dialog.FileName = folder.dir.filePath("TAKE2.WAV").toStdString();
-  QString shownDir;
-  Later([&] {
-    QFileDialog* qt = RunningDialog();
-    if (!qt) return;
-    // Without an initial folder, the seed's folder is shown.
-    shownDir = qt->directory().absolutePath();
-    qt->reject();
-  });
-  EXPECT_FALSE(dialog.Execute());
-  EXPECT_EQ(shownDir, QDir(folder.dir.path()).absolutePath());
-  EXPECT_EQ(dialog.FileName, folder.dir.filePath("TAKE2.WAV").toStdString());
-}
-
-}  // namespace
-
-namespace {
-
 // A slot that already has a file opens the dialog in that file's folder,
-// whatever folder was chosen last; a bare name keeps to the last folder.
-TEST(OpenDialogReal, ASeedWithAFolderOpensThereOverTheInitialFolder) {
+// whatever folder was chosen last; a bare name keeps to the last folder;
+// without a last folder, the seed's folder is shown. Cancel leaves the
+// file name as it was.
+TEST(OpenDialogReal, OpensInTheSeedsFolderElseTheInitialOneAndCancelKeepsTheName) {
   WaveFolder seedFolder, lastFolder;
   struct Case {
     const char* name;
     std::string seed;
+    std::string initialDir;
     QString expectedDir;
   };
   const Case cases[] = {
       {"full path", seedFolder.dir.filePath("TAKE2.WAV").toStdString(),
+       lastFolder.dir.path().toStdString(), QDir(seedFolder.dir.path()).absolutePath()},
+      {"bare name", "TAKE2.WAV", lastFolder.dir.path().toStdString(),
+       QDir(lastFolder.dir.path()).absolutePath()},
+      {"full path, no initial folder", seedFolder.dir.filePath("TAKE2.WAV").toStdString(), "",
        QDir(seedFolder.dir.path()).absolutePath()},
-      {"bare name", "TAKE2.WAV", QDir(lastFolder.dir.path()).absolutePath()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TOpenDialog dialog(nullptr);
     ConfigureForWaves(dialog);
-    dialog.InitialDir = lastFolder.dir.path().toStdString();
+    dialog.InitialDir = c.initialDir;
     dialog.FileName = c.seed;
     QString shownDir;
     Later([&] {
@@ -248,6 +232,7 @@ TEST(OpenDialogReal, ASeedWithAFolderOpensThereOverTheInitialFolder) {
     });
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(shownDir, c.expectedDir);
+    EXPECT_EQ(dialog.FileName, c.seed);
   }
 }
 
