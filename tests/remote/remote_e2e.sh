@@ -130,8 +130,11 @@ case "$case_name" in
     peak="$(peak_between locked 0.4 0.8)"
     loud "$peak" || fail "/jingler/play under the lock did not sound (peak $peak)"
     # Had the loop box been checked, the play would loop: it must have ended.
-    "$ask" "$port" 1 /jingler/state | grep -qx "/jingler/slot 1 'BELL' 'idle' 0" ||
-      fail "slot 1 is not idle after its play under the lock"
+    # Into a file first: grep -q leaving the pipe early would break the
+    # asker's writes, and pipefail would fail a line that matched.
+    "$ask" "$port" 1 /jingler/state >"$work/after-lock.txt"
+    grep -qx "/jingler/slot 1 'BELL' 'idle' 0" "$work/after-lock.txt" ||
+      fail "slot 1 is not idle after its play under the lock: $(cat "$work/after-lock.txt")"
     echo "under the lock: play sounds (peak $peak), the loop box was refused"
 
     # Bad packets: ignored, one summary line.
