@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the quick suite at
-# full parallelism, then the end-to-end and install tests at most four at a
-# time (each starts its own X server, sound server and program, and more at
-# once than that on a loaded machine makes their timing, not the program,
-# decide them).
+# full parallelism, then the end-to-end and install tests four at a time,
+# whatever the cores: each starts its own X server, sound server and program
+# and mostly waits on them, so four at once keep even two cores busy, while
+# more than that on a loaded machine lets their timing, not the program,
+# decide them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 cd "$JINGLER_BUILD"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
-ctest --output-on-failure -j "$((jobs < 4 ? jobs : 4))" --timeout 300 -L 'e2e|package'
+ctest --output-on-failure -j 4 --timeout 300 -L 'e2e|package'
 # Then the same suite under the sanitizers; the plain tests above run first
 # so that a failure shows fast.
 "$JINGLER_ROOT/scripts/sanitizers.sh"

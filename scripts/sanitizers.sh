@@ -30,7 +30,7 @@ cmake --build "$base-asan" -j "$jobs"
 # The sanitizers' options and the timeout are the test preset's; the
 # end-to-end tests at most four at a time, as in test.sh.
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs" -LE e2e)
-(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$((jobs < 4 ? jobs : 4))" -L e2e)
+(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j 4 -L e2e)
 
 echo "== ThreadSanitizer: mixer, session and remote-control tests"
 tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)

@@ -154,7 +154,11 @@ TEST_P(Outputs, FadeInOnlyWhatSoundsAcrossTheReturn) {
   Quiet();
   ASSERT_TRUE(Within(2, [&] { return output_->Sleeping(); }));
   GetParam().lose(true);
-  Play(0.05);  // missing: it plays out on the silent clock
+  // Long enough to be due past the open's deadline however late a loaded
+  // machine runs the output's timers: a sound that ended first would let the
+  // output go idle instead of telling the loss. It plays out on the silent
+  // clock.
+  Play(0.8);
   ASSERT_TRUE(Within(2, [&] { return output_->MissingDevice(); }));
   ASSERT_TRUE(Heard(2));
   GetParam().lose(false);
