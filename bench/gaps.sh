@@ -16,10 +16,8 @@
 # pulseaudio, pactl, parec, sox.
 set -uo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${JINGLER_BUILD:-$root/build}"
-jingler="$build/app/jingler"
-pcm_scan="$build/tests/support/pcm_scan"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+use_build
 seconds=600
 cores=13,14
 realtime=yes
@@ -34,7 +32,6 @@ done
 for tool in "$jingler" "$pcm_scan" "$build/bench/minimal_pulse" "$build/bench/minimal_sdl"; do
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
-source "$root/tests/support/harness.sh"
 session_begin gaps
 need sox parec pulseaudio pactl taskset
 load_pids=()

@@ -30,10 +30,8 @@
 # which is removed at the end.
 set -uo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${JINGLER_BUILD:-$root/build}"
-jingler="$build/app/jingler"
-pcm_scan="$build/tests/support/pcm_scan"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+use_build
 key_to_sink="$build/bench/key_to_sink"
 presses=20
 terms=5
@@ -52,7 +50,6 @@ for tool in "$jingler" "$pcm_scan" "$key_to_sink"; do
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
 
-source "$root/tests/support/harness.sh"
 session_begin loadpath
 need sox parec xdotool python3
 

@@ -38,10 +38,8 @@
 # the gap run. Needs Xvfb, xdotool, pulseaudio, pactl, parec, paplay, sox.
 set -uo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${JINGLER_BUILD:-$root/build}"
-jingler="$build/app/jingler"
-pcm_scan="$build/tests/support/pcm_scan"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+use_build
 key_to_sink="$build/bench/key_to_sink"
 minimal_pulse="$build/bench/minimal_pulse"
 minimal_sdl="$build/bench/minimal_sdl"
@@ -63,7 +61,6 @@ for tool in "$jingler" "$pcm_scan" "$key_to_sink" "$minimal_pulse" "$minimal_sdl
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
 
-source "$root/tests/support/harness.sh"
 session_begin realpath
 need sox parec paplay xprop
 load_pids=()

@@ -15,10 +15,8 @@
 # minute.
 set -uo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${JINGLER_BUILD:-$root/build}"
-jingler="$build/app/jingler"
-pcm_scan="$build/tests/support/pcm_scan"
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+use_build
 remote_to_sink="$build/bench/remote_to_sink"
 trials=60
 flood=10000
@@ -32,7 +30,6 @@ done
 for tool in "$jingler" "$pcm_scan" "$remote_to_sink"; do
   [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 1; }
 done
-source "$root/tests/support/harness.sh"
 session_begin bench-remote
 need sox parec python3
 

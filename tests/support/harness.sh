@@ -12,12 +12,23 @@
 # pixels per design pixel, default 1); x_screen (Xvfb's screen, default
 # 800x600x24); sink_args (the null sink's module arguments).
 # Variables set: work, pids, xvfb_pid, wm_pid, pulse_pid, keeper_pid,
-# rec_pid, jingler_pid, main_id, main_x, main_y, menu_h.
+# rec_pid, jingler_pid, main_id, main_x, main_y, menu_h; root, build,
+# jingler and pcm_scan from `use_build`.
 
 skip=77
 pids=()
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# For the scripts run by hand from a checkout (the benchmarks): sets root
+# (the checkout this harness is in), build ($JINGLER_BUILD, else build/ in
+# it), and the program and the PCM scanner in that build.
+use_build() {
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+  build="${JINGLER_BUILD:-$root/build}"
+  jingler="$build/app/jingler"
+  pcm_scan="$build/tests/support/pcm_scan"
+}
 need() {
   local t
   for t in "$@"; do command -v "$t" >/dev/null || { echo "skipped: no $t"; exit $skip; }; done
