@@ -10,7 +10,6 @@ void RemoteHub::HandlePending(RemoteTarget& target, Clock::time_point now) {
   CommandEnvelope batch[CommandsPerWake];
   const size_t n = pipe_.Take(batch, CommandsPerWake);
   for (size_t i = 0; i < n; ++i) Handle(batch[i], target, now);
-  if (n > 0) NotifySubscribers(target, now);
 }
 
 void RemoteHub::Handle(const CommandEnvelope& envelope, RemoteTarget& target, Clock::time_point now) {

@@ -27,8 +27,8 @@ class RemoteHub {
   RemoteHub(CommandPipe& pipe, OscSender send);
 
   // Carries out at most CommandsPerWake of the waiting commands (the pipe
-  // stays readable while more wait), then sends the subscribers what
-  // changed.
+  // stays readable while more wait). The subscribers hear of what changed
+  // from the caller's NotifySubscribers, which follows every wake-up.
   void HandlePending(RemoteTarget& target, Clock::time_point now);
 
   // Sends the subscribers the state when it is due and ends the leases that

@@ -1,5 +1,6 @@
 #include "TButton.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPushButton>
@@ -100,7 +101,8 @@ void ProgressButton::paintEvent(QPaintEvent* event) {
   int textWidth = 0;
   if (!progressText.isEmpty()) {
     QFont small = font();
-    small.setPixelSize(std::max(1, font().pixelSize() * 4 / 5));
+    // The size as drawn: a font given in points has no pixel size of its own.
+    small.setPixelSize(std::max(1, QFontInfo(font()).pixelSize() * 4 / 5));
     painter.setFont(small);
     textWidth = QFontMetrics(small).horizontalAdvance(progressText) + pad;
     painter.drawText(inner.adjusted(0, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter, progressText);

@@ -1,29 +1,25 @@
 #include "TUserInput.h"
 
-#include <QDragEnterEvent>
-
-#include <QDropEvent>
-
-#include <QUrl>
-
-#include <QMimeData>
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include "KeyMap.h"
 #include "QtControlImpl.h"
