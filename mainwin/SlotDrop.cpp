@@ -10,11 +10,9 @@ void DropSoundFiles(TJingler& window, int first, const std::vector<std::string>&
   for (size_t k = 0; k < paths.size() && first + static_cast<int>(k) < SlotCount; ++k) {
     const int i = first + static_cast<int>(k);
     SoundSlot& slot = Slots[i];
-    TButton* play = window.PlayButton(i);
     std::string caption = FirstCaptionChars(CaptionFromFileName(paths[k]), MaxCaptionChars);
-    if (caption.empty()) caption = play->Caption();
-    play->SetCaption(caption);
-    play->SetEnabled(!caption.empty());
+    if (caption.empty()) caption = window.PlayButton(i)->Caption();
+    window.SetPlayCaption(i, caption);
 
     slot.WavePath = paths[k];
     CancelSlotLoad(i);

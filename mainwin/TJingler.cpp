@@ -730,9 +730,7 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
 
   // Caption and enabled state first, then the pending messages: a timer tick
   // or wave-done notice waiting now still finds the slot unchanged.
-  const std::string caption = EdtBtnForm->BtnCapt->Text();
-  play->SetCaption(caption);
-  play->SetEnabled(!caption.empty());
+  SetPlayCaption(i, EdtBtnForm->BtnCapt->Text());
   ShowSlotStates();
   MixPump();
   Application->ProcessMessages();
@@ -759,6 +757,12 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
     return;
   }
   LoadSlotWave(i);
+}
+
+void TJingler::SetPlayCaption(int i, const std::string& caption) {
+  TButton* play = PlayButton(i);
+  play->SetCaption(caption);
+  play->SetEnabled(!caption.empty());
 }
 
 void TJingler::Clear1Click(TObject*) {

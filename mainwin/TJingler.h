@@ -97,6 +97,8 @@ class TJingler : public TForm {
   TButton* PlayButton(int i) const;
   TCheckBox* LoopBox(int i) const;
   TButton* EditButton(int i) const;
+  // Row i's play button shows `caption` and is enabled exactly when it has one.
+  void SetPlayCaption(int i, const std::string& caption);
 
   // Replaces the mixer session (see ConfigureMixerSession) and tells the
   // operator, once the waves have loaded again in the background, which
