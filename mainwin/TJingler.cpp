@@ -743,20 +743,24 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
     return;
   }
 
-  slot.WavePath = EdtBtnForm->FilePth->Caption();
-  WaveFileName = slot.WavePath;
+  ReplaceSlotWave(i, EdtBtnForm->FilePth->Caption());
+  if (slot.WavePath.empty()) {
+    // A cleared slot gets back its own channel, whatever the editor showed.
+    slot.Play.Channel = static_cast<int16_t>(i);
+    ShowSlotStates();
+  }
+}
+
+void TJingler::ReplaceSlotWave(int i, const std::string& path) {
+  SoundSlot& slot = Slots[i];
+  slot.WavePath = path;
+  WaveFileName = path;
   // The previous wave goes, and with it a load of the slot still under way:
   // nothing of the old path may land after this.
   CancelSlotLoad(i);
   MixFreeWave(MixSession, slot.Play.Wave);
-  if (slot.WavePath.empty()) {
-    // A cleared slot gets back its own channel, whatever the editor showed.
-    slot.Play.Wave = 0;
-    slot.Play.Channel = static_cast<int16_t>(i);
-    ShowSlotStates();
-    return;
-  }
-  LoadSlotWave(i);
+  slot.Play.Wave = 0;
+  if (!path.empty()) LoadSlotWave(i);
 }
 
 void TJingler::SetPlayCaption(int i, const std::string& caption) {

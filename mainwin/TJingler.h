@@ -135,6 +135,9 @@ class TJingler : public TForm {
   // Loads slot i's new path in the background; the operator hears of a
   // failure once it has ended.
   void LoadSlotWave(int i);
+  // Slot i takes `path` (empty: no wave): a load of the slot under way is
+  // cancelled and the previous wave freed before the new one loads.
+  void ReplaceSlotWave(int i, const std::string& path);
   // Marks the start of loads, for the loading look.
   void LoadsBegan(const std::vector<int>& slots);
   // Files dropped on the window: a board loads as OpenBoard does; sound
