@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "BoardFile.h"
 #include "MixerSession.h"
 #include "SlotDrop.h"
 #include "SlotProgress.h"
@@ -800,8 +802,9 @@ void TJingler::ClearAllSlots() {
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
 
 void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Paths) {
-  const bool board = Paths.size() == 1 && Paths[0].size() > 8 &&
-                     Paths[0].compare(Paths[0].size() - 8, 8, ".jingler") == 0;
+  const std::string_view suffix = BoardSuffix;
+  const bool board = Paths.size() == 1 && Paths[0].size() > suffix.size() &&
+                     std::string_view(Paths[0]).ends_with(suffix);
   if (board && !Safety1->Checked()) {
     Boards->LoadFile(Paths[0]);
     return;
