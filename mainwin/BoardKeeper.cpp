@@ -203,9 +203,7 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
     slot.WavePath = from.WavePath;
     slot.Play.Channel = from.Channel;
     slot.Play.Flags = from.Flags & BoardOptionFlags;
-    TButton* play = window_.PlayButton(i);
-    play->SetCaption(from.Caption);
-    play->SetEnabled(!from.Caption.empty());
+    window_.SetPlayCaption(i, from.Caption);
     // Checking runs the loop box's handler, as a click would.
     if (from.Loop) window_.LoopBox(i)->SetChecked(true);
     if (slot.WavePath.empty()) continue;

@@ -1,25 +1,15 @@
 #include "SlotDrop.h"
 
 #include "CaptionRule.h"
-#include "MixerSession.h"
-#include "SlotLoads.h"
 #include "SlotTable.h"
 #include "TJingler.h"
 
 void DropSoundFiles(TJingler& window, int first, const std::vector<std::string>& paths) {
   for (size_t k = 0; k < paths.size() && first + static_cast<int>(k) < SlotCount; ++k) {
     const int i = first + static_cast<int>(k);
-    SoundSlot& slot = Slots[i];
-    TButton* play = window.PlayButton(i);
     std::string caption = FirstCaptionChars(CaptionFromFileName(paths[k]), MaxCaptionChars);
-    if (caption.empty()) caption = play->Caption();
-    play->SetCaption(caption);
-    play->SetEnabled(!caption.empty());
-
-    slot.WavePath = paths[k];
-    CancelSlotLoad(i);
-    MixFreeWave(MixSession, slot.Play.Wave);
-    slot.Play.Wave = 0;
-    window.LoadSlotWave(i);
+    if (caption.empty()) caption = window.PlayButton(i)->Caption();
+    window.SetPlayCaption(i, caption);
+    window.ReplaceSlotWave(i, paths[k]);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "BoardFile.h"
 #include "MixerSession.h"
 #include "SlotDrop.h"
 #include "SlotProgress.h"
@@ -730,9 +732,7 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
 
   // Caption and enabled state first, then the pending messages: a timer tick
   // or wave-done notice waiting now still finds the slot unchanged.
-  const std::string caption = EdtBtnForm->BtnCapt->Text();
-  play->SetCaption(caption);
-  play->SetEnabled(!caption.empty());
+  SetPlayCaption(i, EdtBtnForm->BtnCapt->Text());
   ShowSlotStates();
   MixPump();
   Application->ProcessMessages();
@@ -745,20 +745,30 @@ void TJingler::EdtBtn0Click(TObject* Sender) {
     return;
   }
 
-  slot.WavePath = EdtBtnForm->FilePth->Caption();
-  WaveFileName = slot.WavePath;
+  ReplaceSlotWave(i, EdtBtnForm->FilePth->Caption());
+  if (slot.WavePath.empty()) {
+    // A cleared slot gets back its own channel, whatever the editor showed.
+    slot.Play.Channel = static_cast<int16_t>(i);
+    ShowSlotStates();
+  }
+}
+
+void TJingler::ReplaceSlotWave(int i, const std::string& path) {
+  SoundSlot& slot = Slots[i];
+  slot.WavePath = path;
+  WaveFileName = path;
   // The previous wave goes, and with it a load of the slot still under way:
   // nothing of the old path may land after this.
   CancelSlotLoad(i);
   MixFreeWave(MixSession, slot.Play.Wave);
-  if (slot.WavePath.empty()) {
-    // A cleared slot gets back its own channel, whatever the editor showed.
-    slot.Play.Wave = 0;
-    slot.Play.Channel = static_cast<int16_t>(i);
-    ShowSlotStates();
-    return;
-  }
-  LoadSlotWave(i);
+  slot.Play.Wave = 0;
+  if (!path.empty()) LoadSlotWave(i);
+}
+
+void TJingler::SetPlayCaption(int i, const std::string& caption) {
+  TButton* play = PlayButton(i);
+  play->SetCaption(caption);
+  play->SetEnabled(!caption.empty());
 }
 
 void TJingler::Clear1Click(TObject*) {
@@ -792,8 +802,9 @@ void TJingler::ClearAllSlots() {
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
 
 void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Paths) {
-  const bool board = Paths.size() == 1 && Paths[0].size() > 8 &&
-                     Paths[0].compare(Paths[0].size() - 8, 8, ".jingler") == 0;
+  const std::string_view suffix = BoardSuffix;
+  const bool board = Paths.size() == 1 && Paths[0].size() > suffix.size() &&
+                     std::string_view(Paths[0]).ends_with(suffix);
   if (board && !Safety1->Checked()) {
     Boards->LoadFile(Paths[0]);
     return;

@@ -97,6 +97,8 @@ class TJingler : public TForm {
   TButton* PlayButton(int i) const;
   TCheckBox* LoopBox(int i) const;
   TButton* EditButton(int i) const;
+  // Row i's play button shows `caption` and is enabled exactly when it has one.
+  void SetPlayCaption(int i, const std::string& caption);
 
   // Replaces the mixer session (see ConfigureMixerSession) and tells the
   // operator, once the waves have loaded again in the background, which
@@ -133,6 +135,9 @@ class TJingler : public TForm {
   // Loads slot i's new path in the background; the operator hears of a
   // failure once it has ended.
   void LoadSlotWave(int i);
+  // Slot i takes `path` (empty: no wave): a load of the slot under way is
+  // cancelled and the previous wave freed before the new one loads.
+  void ReplaceSlotWave(int i, const std::string& path);
   // Marks the start of loads, for the loading look.
   void LoadsBegan(const std::vector<int>& slots);
   // Files dropped on the window: a board loads as OpenBoard does; sound
