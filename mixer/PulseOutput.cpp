@@ -121,6 +121,10 @@ struct PulseOutput::Loop {
   void RunPlaying();
   void RunMissing();
   void RunSilentClock();
+  // The server has until the deadline after the state was entered to answer;
+  // past it the output goes missing for `reason`. Until then the clock keeps
+  // the engine paced if the output was already missing.
+  void WaitForAnswer(const char* reason);
   // Marks the output asleep unless a command came meanwhile; true when it
   // sleeps.
   bool SleepIfIdle();
@@ -312,13 +316,7 @@ void PulseOutput::Loop::RunConnecting() {
     default:
       break;
   }
-  if (Clock::now() >= enteredAt + kAnswerDeadline) {
-    lastReason = "the sound server does not answer";
-    Enter(State::Missing);
-    return;
-  }
-  WakeAt(enteredAt + kAnswerDeadline);
-  if (missing.load(std::memory_order_relaxed)) RunSilentClock();
+  WaitForAnswer("the sound server does not answer");
 }
 
 void PulseOutput::Loop::RunIdle() {
@@ -344,8 +342,12 @@ void PulseOutput::Loop::RunOpening() {
     Enter(State::Missing);
     return;
   }
+  WaitForAnswer("the sound server does not open a stream");
+}
+
+void PulseOutput::Loop::WaitForAnswer(const char* reason) {
   if (Clock::now() >= enteredAt + kAnswerDeadline) {
-    lastReason = "the sound server does not open a stream";
+    lastReason = reason;
     Enter(State::Missing);
     return;
   }
