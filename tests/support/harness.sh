@@ -324,14 +324,21 @@ load_slot() {
   window_geometry "$editor"
   click_at "$X $Y" 160 24 --repeat 2 --delay 80
   wait_until 5 window_named "Load Wave File" || fail "no file dialog"
-  sleep 0.6
-  xdotool type --delay 5 "$2"
-  xdotool key Return
-  wait_until 5 window_gone "Load Wave File" || fail "the file dialog did not close"
+  # Under a sanitizer or a loaded machine the dialog's name box may not take
+  # keys yet when it shows: a name that did not close it is typed once more
+  # over whatever arrived.
+  local try
+  for try in 1 2; do
+    sleep 0.6
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$2"
+    xdotool key Return
+    wait_until 5 window_gone "Load Wave File" && break
+    [ "$try" -eq 2 ] && fail "the file dialog did not close"
+  done
   # Under a sanitizer or a loaded machine the editor may take a while to
   # take input again once the file dialog has gone: a click that found it
   # not yet ready is given once more.
-  local try
   for try in 1 2; do
     sleep 0.5
     click_at "$X $Y" 56 116
