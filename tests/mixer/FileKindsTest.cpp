@@ -17,7 +17,7 @@ namespace {
 std::string WriteShortFile(const TempDir& dir, int major, const std::string& name) {
   static const int encodings[] = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8,
                                   SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_DWVW_16,
-                                  SF_FORMAT_FLOAT};
+                                  SF_FORMAT_FLOAT, SF_FORMAT_ALAW, SF_FORMAT_DPCM_16};
   for (int encoding : encodings) {
     SF_INFO info{};
     info.samplerate = 11025;
