@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BufferClock.h"
@@ -65,6 +66,17 @@ constexpr uint32_t kStartLatencyUs = 10000;
 constexpr uint32_t kLatencyStepUs = 5000;
 constexpr uint32_t kMaxLatencyUs = 40000;
 std::atomic<uint32_t> latencyTargetUs{kStartLatencyUs};
+
+// Only starvation in steady playback grows the target. A stream that has
+// just started runs dry once as the sink, rewinding to take it at once,
+// asks for more than the first buffer holds; a server that stopped (hung,
+// or its sink suspended) drains any buffer however deep. So an underflow
+// counts only once the stream has played for kSettle since it started or
+// since the server last went quiet, where quiet is no request for
+// kQuietGap: longer than the deepest buffer the target may reach.
+constexpr milliseconds kSettle{100};
+constexpr milliseconds kQuietGap{kMaxLatencyUs / 1000 + 10};
+std::atomic<uint32_t> stallForTestMs{0};
 
 enum class State : uint8_t { Connecting, Idle, Opening, Playing, Missing, Stopped };
 
@@ -138,11 +150,15 @@ struct PulseOutput::Loop {
   void Notify();
   void OnWrite(size_t bytes);
   void OnUnderflow();
+  void Unsettle() { settledAt = Clock::now() + kSettle; }
 
   static void ContextChanged(pa_context*, void* self) { static_cast<Loop*>(self)->Step(); }
   static void StreamChanged(pa_stream*, void* self) { static_cast<Loop*>(self)->Step(); }
   static void Writable(pa_stream*, size_t bytes, void* self) { static_cast<Loop*>(self)->OnWrite(bytes); }
   static void Underflowed(pa_stream*, void* self) { static_cast<Loop*>(self)->OnUnderflow(); }
+  // Playback began (the first buffer is full), or the sink was suspended or
+  // resumed: the underflows of the next kSettle are not starvation.
+  static void Unsettled(pa_stream*, void* self) { static_cast<Loop*>(self)->Unsettle(); }
   static void FdReady(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t got = ::read(fd, &count, sizeof count);
@@ -173,6 +189,7 @@ struct PulseOutput::Loop {
   Clock::time_point enteredAt{};
   Clock::time_point wakeAt = Clock::time_point::max();
   Clock::time_point lastRequest{};  // the server last asked for a piece
+  Clock::time_point settledAt{};  // from then on an underflow is starvation
   BufferClock clock;
   bool clockRunning = false;
   bool closeWanted = false;  // the idle grace is over: close the stream
@@ -285,6 +302,8 @@ void PulseOutput::Loop::Enter(State next) {
     if (missing.load(std::memory_order_relaxed) && !engine.Idle()) engine.FadeIn();
     SetMissing(false, nullptr);
     lastRequest = Clock::now();
+    // Until the server says playback began; should it never say, from here.
+    Unsettle();
     idleFrames = 0;
     closeWanted = false;
   }
@@ -457,6 +476,8 @@ bool PulseOutput::Loop::NewStream() {
   pa_stream_set_state_callback(stream, StreamChanged, this);
   pa_stream_set_write_callback(stream, Writable, this);
   pa_stream_set_underflow_callback(stream, Underflowed, this);
+  pa_stream_set_started_callback(stream, Unsettled, this);
+  pa_stream_set_suspended_callback(stream, Unsettled, this);
   streamLatencyUs = latencyTargetUs.load(std::memory_order_relaxed);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
@@ -483,6 +504,8 @@ void PulseOutput::Loop::DropStream() {
   pa_stream_set_state_callback(stream, nullptr, nullptr);
   pa_stream_set_write_callback(stream, nullptr, nullptr);
   pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+  pa_stream_set_started_callback(stream, nullptr, nullptr);
+  pa_stream_set_suspended_callback(stream, nullptr, nullptr);
   if (pa_stream_get_state(stream) == PA_STREAM_READY || pa_stream_get_state(stream) == PA_STREAM_CREATING)
     pa_stream_disconnect(stream);
   pa_stream_unref(stream);
@@ -522,7 +545,10 @@ void PulseOutput::Loop::OnWrite(size_t bytes) {
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
     raised = true;
   }
-  lastRequest = Clock::now();
+  const auto now = Clock::now();
+  if (now - lastRequest > kQuietGap) Unsettle();
+  lastRequest = now;
+  if (const uint32_t stall = stallForTestMs.exchange(0)) std::this_thread::sleep_for(milliseconds(stall));
   const size_t frameBytes = sizeof(int16_t) * channels;
   if (pieceBytes == 0) {
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
@@ -564,6 +590,8 @@ void PulseOutput::Loop::OnWrite(size_t bytes) {
 
 void PulseOutput::Loop::OnUnderflow() {
   if (state != State::Playing) return;
+  const auto now = Clock::now();
+  if (now < settledAt || now - lastRequest > kQuietGap) return;
   uint32_t target = latencyTargetUs.load(std::memory_order_relaxed);
   if (target >= kMaxLatencyUs) return;
   target = std::min(kMaxLatencyUs, std::max(target, streamLatencyUs) + kLatencyStepUs);
@@ -630,6 +658,10 @@ bool PulseOutput::Sleeping() const { return sleeping_.load(std::memory_order_acq
 bool PulseOutput::MissingDevice() const { return missing_.load(std::memory_order_acquire); }
 
 uint32_t PulseOutput::LatencyTargetUs() { return latencyTargetUs.load(std::memory_order_relaxed); }
+
+void PulseOutput::ResetLatencyForTest() { latencyTargetUs.store(kStartLatencyUs); }
+
+void PulseOutput::StallForTest(uint32_t ms) { stallForTestMs.store(ms); }
 
 bool PulseOutput::ServerAnswers() {
   const char* server = std::getenv("PULSE_SERVER");

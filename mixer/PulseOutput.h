@@ -47,8 +47,13 @@ class PulseOutput final : public AudioOutput {
   static bool ServerAnswers();
   // Any thread. The latency the streams of this run ask for, in
   // microseconds: 10 ms at first, grown on each underflow the server
-  // reports, never shrunk.
+  // reports during steady playback, never shrunk.
   static uint32_t LatencyTargetUs();
+  // Tests only: the target goes back to where a run starts.
+  static void ResetLatencyForTest();
+  // Tests only: the loop thread sleeps `ms` before it answers the server's
+  // next request, as a starved client would.
+  static void StallForTest(uint32_t ms);
 
  private:
   struct Loop;  // the libpulse objects and the loop thread's state; made by Start

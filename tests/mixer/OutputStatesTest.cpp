@@ -252,31 +252,5 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
   output.Stop();
 }
 
-// An underflow grows the latency the streams ask for, for the rest of the
-// run: a later stream starts there too.
-TEST_F(PulseServer, AnUnderflowGrowsTheLatencyForGood) {
-  const uint32_t before = PulseOutput::LatencyTargetUs();
-  {
-    // The wave outlives the output that renders it.
-    const std::vector<int16_t> wave(kRate, 1000);
-    MixEngine engine(kRate, 1, -1);
-    PulseOutput output(engine, kRate, 1, -1);
-    ASSERT_TRUE(SendLoop(engine, wave));
-    ASSERT_TRUE(output.Start(nullptr));
-    ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
-    std::this_thread::sleep_for(milliseconds(300));
-    // Less than the hang limit: the stream stays, and runs dry once.
-    ::kill(ServerPid(), SIGSTOP);
-    std::this_thread::sleep_for(milliseconds(150));
-    ::kill(ServerPid(), SIGCONT);
-    ASSERT_TRUE(Within(2, [&] { return PulseOutput::LatencyTargetUs() > before; }));
-    EXPECT_FALSE(output.MissingDevice());
-  }
-  const uint32_t grown = PulseOutput::LatencyTargetUs();
-  MixEngine engine(kRate, 1, -1);
-  PulseOutput later(engine, kRate, 1, -1);
-  EXPECT_EQ(later.BufferFrames(), static_cast<uint32_t>(static_cast<uint64_t>(grown) * kRate / 1000000));
-}
-
 }  // namespace
 }  // namespace mixcore

@@ -1,0 +1,165 @@
+// What grows the latency the PulseAudio output's streams ask for: only a
+// client that could not keep up during steady playback. A stream's own
+// start, a server that stopped and went on, and a sink suspended and
+// resumed leave it where it was. Beside the private server that
+// with_pulse.sh starts; elsewhere skipped.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MixEngine.h"
+#include "PulseOutput.h"
+
+namespace mixcore {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+// As the sink runs, so that nothing converts the stream.
+constexpr uint32_t kRate = 44100;
+constexpr uint16_t kChannels = 2;
+
+pid_t ServerPid() {
+  const char* pid = std::getenv("JINGLER_TEST_PULSE_PID");
+  return pid ? static_cast<pid_t>(std::atoi(pid)) : 0;
+}
+
+bool Within(double seconds, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return true;
+}
+
+void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+
+// A session's output with channel 0 open, and a steady level to play there.
+struct Rig {
+  Rig() {
+    MixCommand open;
+    open.kind = MixCommand::Kind::OpenChannels;
+    open.mask = 1;
+    engine.Send(open);
+  }
+  bool Play(double seconds, bool loop) {
+    wave.assign(static_cast<size_t>(seconds * kRate) * kChannels, 3000);
+    MixCommand play;
+    play.kind = MixCommand::Kind::Play;
+    play.play.samples = wave.data();
+    play.play.frames = static_cast<uint32_t>(wave.size() / kChannels);
+    play.play.wave = 1;
+    play.play.loopsLeft = loop ? kLoopForever : 0;
+    play.flags = PlayClearQueue;
+    if (!engine.Send(play)) return false;
+    output.Wake();
+    return true;
+  }
+  std::vector<int16_t> wave;  // outlives the output that renders it
+  MixEngine engine{kRate, kChannels, -1};
+  PulseOutput output{engine, kRate, kChannels, -1};
+};
+
+struct Case {
+  const char* name;
+  // Runs on a rig whose output has started and sleeps; plays what it needs.
+  std::function<void(Rig&)> act;
+  bool grows;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+void LoopFor(Rig& rig, int ms) {
+  ASSERT_TRUE(rig.Play(1, true));
+  ASSERT_TRUE(Within(3, [&] { return !rig.output.Sleeping(); }));
+  Sleep(ms);
+}
+
+const Case kCases[] = {
+    {"StreamsStarting",
+     [](Rig& rig) {
+       // A press into an idle output, ten times: each opens a stream that
+       // closes again half a second after its sound.
+       for (int press = 0; press < 10; ++press) {
+         ASSERT_TRUE(rig.Play(0.03, false));
+         ASSERT_TRUE(Within(3, [&] { return !rig.output.Sleeping(); }));
+         ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping(); })) << "press " << press;
+       }
+     },
+     false},
+    {"ServerStoppedAndWentOn",
+     [](Rig& rig) {
+       LoopFor(rig, 300);
+       // Less than the hang limit: the stream stays, and runs dry.
+       ::kill(ServerPid(), SIGSTOP);
+       Sleep(150);
+       ::kill(ServerPid(), SIGCONT);
+       Sleep(500);
+       EXPECT_FALSE(rig.output.MissingDevice());
+     },
+     false},
+    {"SinkSuspendedAndResumed",
+     [](Rig& rig) {
+       LoopFor(rig, 300);
+       ASSERT_EQ(std::system("pactl suspend-sink jtest 1"), 0);
+       Sleep(200);
+       ASSERT_EQ(std::system("pactl suspend-sink jtest 0"), 0);
+       Sleep(500);
+     },
+     false},
+    {"ClientStarvedInSteadyPlayback",
+     [](Rig& rig) {
+       LoopFor(rig, 300);
+       // Three times the buffer, well short of a quiet server.
+       PulseOutput::StallForTest(30);
+       ASSERT_TRUE(Within(2, [] { return PulseOutput::LatencyTargetUs() > 10000; }));
+     },
+     true},
+};
+
+class PulseGrowth : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    if (ServerPid() == 0) GTEST_SKIP() << "no private sound server";
+    PulseOutput::ResetLatencyForTest();
+  }
+  void TearDown() override {
+    ::kill(ServerPid(), SIGCONT);
+    PulseOutput::ResetLatencyForTest();
+  }
+};
+
+TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
+  const uint32_t before = PulseOutput::LatencyTargetUs();
+  {
+    Rig rig;
+    ASSERT_TRUE(rig.output.Start(nullptr));
+    ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping() && !rig.output.MissingDevice(); }));
+    GetParam().act(rig);
+    if (HasFatalFailure()) return;
+    rig.output.Stop();
+  }
+  const uint32_t after = PulseOutput::LatencyTargetUs();
+  if (!GetParam().grows) {
+    EXPECT_EQ(after, before);
+    return;
+  }
+  EXPECT_GT(after, before);
+  // For good: a later stream asks for it too.
+  MixEngine engine(kRate, kChannels, -1);
+  PulseOutput later(engine, kRate, kChannels, -1);
+  EXPECT_EQ(later.BufferFrames(), static_cast<uint32_t>(static_cast<uint64_t>(after) * kRate / 1000000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mixcore
