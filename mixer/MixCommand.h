@@ -19,6 +19,7 @@ struct PlayEntry {
   MixWaveHandle wave = 0;
   MixWindowHandle notifyWindow = 0;
   uint16_t loopsLeft = 0;  // repeats still to come; kLoopForever = until cut
+  uint16_t loopsQueued = 0;  // loopsLeft as it was queued: what a rewind restores
   bool heard = false;      // some of it has been mixed: a cut must fade it
 };
 

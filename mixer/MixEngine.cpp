@@ -93,6 +93,9 @@ void MixEngine::ApplyCommands() {
   }
   if (applied != before) {
     applied_.store(applied, std::memory_order_release);
+    // The marks before this point would replay a past without these.
+    commandsAt_ = rendered_;
+    markCount_ = 0;
     // A stopped or offline output applies commands without rendering; what
     // they cut must show at once.
     PublishProgress();
@@ -186,6 +189,7 @@ void MixEngine::ApplyPlay(const MixCommand& command) {
   entry = command.play;
   entry.position = 0;
   entry.heard = false;
+  entry.loopsQueued = entry.loopsLeft;
   if (channel.count++ == 0) channel.startedAt = clock_;
 }
 
@@ -291,10 +295,12 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
       const EndNotice notice{play.notifyWindow, WaveDoneMessage};
       // The table holds every end a buffer can have; should it ever be
       // full, the notice leaves early rather than being lost.
-      if (bufferNoticeCount_ < bufferNotices_.size())
+      if (bufferNoticeCount_ < bufferNotices_.size()) {
         bufferNotices_[bufferNoticeCount_++] = {start + done, notice};
-      else
+      } else {
         Emit(notice);
+        releasedEnd_ = rendered_;
+      }
     }
     // The next queued play starts on the very next frame.
     PopCurrent(channel, start + done);
@@ -303,7 +309,13 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
 
 void MixEngine::Render(int16_t* out, size_t frames) {
   ApplyCommands();
+  if (keepMarks_) TakeMark();
+  MixFrames(out, frames);
+}
+
+void MixEngine::MixFrames(int16_t* out, size_t frames) {
   const size_t ch = channels_;
+  rendered_ += frames;
   if (gate_ == Gate::Closed) {
     std::fill(out, out + frames * ch, int16_t{0});
     // The output is about to stop: what ended before the fade is heard by
@@ -338,6 +350,7 @@ void MixEngine::ReleaseHeldNotices() { ReleaseHeard(true); }
 void MixEngine::ReleaseHeard(bool all) {
   size_t left = 0;
   while (heldCount_ != 0 && (all || heldNotices_[heldHead_].frame <= clock_)) {
+    releasedEnd_ = std::max(releasedEnd_, heldNotices_[heldHead_].end + 1);
     Emit(heldNotices_[heldHead_].notice);
     heldHead_ = (heldHead_ + 1) % heldNotices_.size();
     --heldCount_;
@@ -433,13 +446,24 @@ void MixEngine::PostNotices() {
   // be handed over: each notice waits until that frame is heard. Should the
   // wait fill up, the oldest leaves early rather than being lost.
   for (size_t i = 0; i < bufferNoticeCount_; ++i) {
+    // Rendered again after a rewind, and already gone to the UI thread.
+    if (skipHeld_ != 0) {
+      --skipHeld_;
+      ++heldAppended_;
+      continue;
+    }
     if (heldCount_ == heldNotices_.size()) {
+      releasedEnd_ = std::max(releasedEnd_, heldNotices_[heldHead_].end + 1);
       Emit(heldNotices_[heldHead_].notice);
       heldHead_ = (heldHead_ + 1) % heldNotices_.size();
       --heldCount_;
     }
     TimedNotice item = bufferNotices_[i];
+    // The buffer is complete: Rendered() and the clock stand as far apart
+    // as they did at each of its frames.
+    item.end = item.frame + (rendered_ - clock_);
     item.frame += heardDelay_;
+    ++heldAppended_;
     heldNotices_[(heldHead_ + heldCount_) % heldNotices_.size()] = item;
     ++heldCount_;
   }

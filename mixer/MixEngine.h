@@ -118,6 +118,34 @@ class MixEngine {
   // pass. The pair is read as one, never torn.
   void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
 
+  // ---- Going back into what was rendered (MixEngineRewind.cpp) ----
+  // An output that keeps what it wrote ahead of the listener can have a
+  // command heard before that stretch plays out: it takes the engine back to
+  // a frame inside it and renders from there again, the command applied.
+  // The engine keeps a mark of its mixing state at the start of every Render
+  // while marks are kept; a mark is a few hundred bytes copied, no sample.
+  // Commands change what the marks before them would replay, so applying any
+  // command drops the older marks.
+  static constexpr size_t kMarkCapacity = 128;
+  // Renderer. Frames handed out by Render since the engine was made (Clock
+  // stands still while the output gate is closed; this does not).
+  uint64_t Rendered() const { return rendered_; }
+  // Renderer. Starts (true) or ends keeping marks; ending drops them.
+  void KeepMarks(bool keep);
+  // Renderer. True when commands wait that the next Render would apply.
+  bool CommandsWaiting() const { return !commands_.Empty(); }
+  // Renderer. The earliest Rendered() frame Rewind can go back to: none
+  // before the last commands applied, the oldest mark kept, or the last
+  // frame of a play whose end notice has already left.
+  uint64_t RewindFloor() const;
+  // Renderer. Takes the engine back to Rendered() frame `frame`, between
+  // RewindFloor() and Rendered(), as if it had not rendered past it: plays,
+  // fades, the gate, the held notices and the counts the UI thread reads are
+  // as they were there, and the next Render applies the waiting commands at
+  // that frame. Renders up to one block again to get there, into a buffer
+  // of its own. False, changing nothing, for a frame out of range.
+  bool Rewind(uint64_t frame);
+
  private:
   struct Channel {
     bool open = false;
@@ -161,6 +189,9 @@ class MixEngine {
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
   void PublishProgress();
+  // Render without applying commands or taking a mark.
+  void MixFrames(int16_t* out, size_t frames);
+  void TakeMark();
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -178,6 +209,7 @@ class MixEngine {
   struct TimedNotice {
     uint64_t frame;
     EndNotice notice;
+    uint64_t end = 0;  // Rendered() at the play's last frame
   };
   std::array<TimedNotice, kBufferNoticeCapacity> bufferNotices_{};
   size_t bufferNoticeCount_ = 0;
@@ -220,6 +252,40 @@ class MixEngine {
 
   // Per channel: wave handle in the high half, position in the low half.
   std::array<std::atomic<uint64_t>, MixChannelCount> progress_{};
+
+  // What Render changes between commands; the rest only commands change.
+  struct ChannelMark {
+    size_t head = 0;
+    size_t count = 0;
+    uint64_t startedAt = 0;
+    uint64_t idleSince = 0;
+    uint64_t left = 0;  // playsLeft_
+    uint32_t tailPos = 0;
+    uint32_t tailLen = 0;
+    uint32_t position = 0;  // of the current play
+    uint16_t loopsLeft = 0;
+    bool heard = false;
+  };
+  struct Mark {
+    uint64_t rendered = 0;
+    uint64_t clock = 0;
+    uint64_t heldFrames = 0;
+    uint64_t heldAppended = 0;
+    uint32_t heardDelay = 0;
+    uint32_t gatePos = 0;
+    Gate gate = Gate::Open;
+    std::array<ChannelMark, MixChannelCount> channels{};
+  };
+  uint64_t rendered_ = 0;
+  bool keepMarks_ = false;
+  std::array<Mark, kMarkCapacity> marks_{};  // a ring, oldest at markHead_
+  size_t markHead_ = 0;
+  size_t markCount_ = 0;
+  uint64_t commandsAt_ = 0;      // Rendered() when commands were last applied
+  uint64_t heldAppended_ = 0;    // notices ever put in heldNotices_
+  uint64_t skipHeld_ = 0;        // notices a re-render makes again that already left
+  uint64_t releasedEnd_ = 0;     // past the last frame of the plays whose notices left
+  std::array<int16_t, kChunkFrames * 2> replay_{};  // what Rewind renders again
   static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 

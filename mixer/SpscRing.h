@@ -35,6 +35,11 @@ class SpscRing {
     return true;
   }
 
+  // Consumer side. True when Pop would find nothing.
+  bool Empty() const {
+    return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
+  }
+
  private:
   std::array<T, Capacity> slots_{};
   alignas(64) std::atomic<size_t> head_{0};

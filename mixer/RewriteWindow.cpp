@@ -1,0 +1,49 @@
+#include "RewriteWindow.h"
+
+#include <algorithm>
+
+#include "MixEngine.h"
+
+namespace mixcore {
+
+RewriteWindow::RewriteWindow(MixEngine& engine, uint32_t marginFrames)
+    : engine_(engine), margin_(marginFrames) {}
+
+void RewriteWindow::Open() {
+  open_ = true;
+  base_ = engine_.Rendered();
+  written_ = 0;
+  engine_.KeepMarks(true);
+}
+
+void RewriteWindow::Close() {
+  if (!open_) return;
+  open_ = false;
+  engine_.KeepMarks(false);
+}
+
+uint64_t RewriteWindow::Rewrite(uint64_t playing, Sink& sink, bool always) {
+  if (!open_ || (!always && !engine_.CommandsWaiting())) return written_;
+  // The engine and the stream count the same frames since Open.
+  if (engine_.Rendered() != base_ + written_) return written_;
+  const uint64_t floor = engine_.RewindFloor();
+  uint64_t start = always ? 0 : playing + margin_;
+  if (floor > base_) start = std::max(start, floor - base_);
+  if (start >= written_ || !engine_.Rewind(base_ + start)) return written_;
+  for (uint64_t at = start; at < written_;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(written_ - at, kPieceFrames));
+    engine_.Render(piece_.data(), count);
+    // A refused piece leaves the old frames there; the engine goes on all
+    // the same, so that it stays at the write index.
+    sink.Put(piece_.data(), count, at);
+    at += count;
+  }
+  return start;
+}
+
+bool RewriteWindow::Confirm(uint64_t serverWritten) {
+  if (serverWritten != written_) Close();
+  return open_;
+}
+
+}  // namespace mixcore

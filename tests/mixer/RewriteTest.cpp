@@ -1,0 +1,254 @@
+// A command heard inside the stretch an output wrote ahead: the engine goes
+// back to a frame in it and renders from there again. A test server keeps
+// every frame written and takes writes over old frames as PulseAudio does;
+// what it holds after a command is compared with a plain render that met
+// the command at the frame where the rewrite began, sample for sample, and
+// so are the end notices and when they leave.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MixEngine.h"
+#include "RewriteWindow.h"
+
+namespace mixcore {
+namespace {
+
+constexpr uint32_t kRate = 8000;
+constexpr uint16_t kChannels = 2;
+constexpr size_t kBlock = 64;        // frames per write, as the server asks
+constexpr uint64_t kBuffered = 300;  // frames written ahead of the one played
+constexpr uint64_t kFirstBuffer = 384;  // written before playing begins
+constexpr uint32_t kMargin = 10;
+constexpr uint64_t kTotal = 1600;
+
+// Waves of distinct ramps, so that a frame out of place shows.
+std::vector<int16_t> Ramp(size_t frames, int16_t from, int16_t step) {
+  std::vector<int16_t> wave(frames * kChannels);
+  for (size_t f = 0; f < frames; ++f)
+    for (size_t c = 0; c < kChannels; ++c)
+      wave[f * kChannels + c] = static_cast<int16_t>(from + step * static_cast<int>(f) + 7 * static_cast<int>(c));
+  return wave;
+}
+const std::vector<int16_t> kLoop = Ramp(97, -3000, 61);   // repeats at odd places
+const std::vector<int16_t> kShort = Ramp(250, 1000, 9);   // ends inside the stretch
+const std::vector<int16_t> kNext = Ramp(60, -200, -13);   // queued behind it
+const std::vector<int16_t> kPress = Ramp(180, 4000, -17); // the press
+
+MixCommand Play(int channel, const std::vector<int16_t>& wave, MixWaveHandle handle, MixWindowHandle notify,
+                uint16_t loops = 0, uint32_t flags = 0) {
+  MixCommand play;
+  play.kind = MixCommand::Kind::Play;
+  play.channel = static_cast<int16_t>(channel);
+  play.flags = flags;
+  play.play.samples = wave.data();
+  play.play.frames = static_cast<uint32_t>(wave.size() / kChannels);
+  play.play.wave = handle;
+  play.play.notifyWindow = notify;
+  play.play.loopsLeft = loops;
+  return play;
+}
+
+MixCommand Simple(MixCommand::Kind kind, uint8_t mask = 0, MixWaveHandle wave = 0) {
+  MixCommand command;
+  command.kind = kind;
+  command.mask = mask;
+  command.wave = wave;
+  return command;
+}
+
+// Channel 0 loops, channel 1 plays a short wave and then another, each
+// ending with a notice.
+void Start(MixEngine& engine) {
+  ASSERT_TRUE(engine.Send(Simple(MixCommand::Kind::OpenChannels, 0xFF)));
+  ASSERT_TRUE(engine.Send(Play(0, kLoop, 1, 0, kLoopForever)));
+  ASSERT_TRUE(engine.Send(Play(1, kShort, 2, 7)));
+  ASSERT_TRUE(engine.Send(Play(1, kNext, 3, 8)));
+}
+
+// What a sound server keeps of a stream. `honoursSeeks` false: a server
+// that appends whatever it is given, as one that ignores the seek would.
+class TestServer : public RewriteWindow::Sink {
+ public:
+  explicit TestServer(bool honoursSeeks) : honoursSeeks_(honoursSeeks) {}
+  bool Put(const int16_t* frames, size_t count, uint64_t at) override {
+    if (!honoursSeeks_) at = writeIndex_;
+    if (stream_.size() < (at + count) * kChannels) stream_.resize((at + count) * kChannels);
+    std::copy(frames, frames + count * kChannels, stream_.begin() + static_cast<ptrdiff_t>(at * kChannels));
+    writeIndex_ = at + count;
+    return true;
+  }
+  uint64_t WriteIndex() const { return writeIndex_; }
+  const std::vector<int16_t>& Stream() const { return stream_; }
+
+ private:
+  const bool honoursSeeks_;
+  std::vector<int16_t> stream_;
+  uint64_t writeIndex_ = 0;
+};
+
+// The notices taken, with the frame written by then (a block's end).
+using Notices = std::vector<std::pair<MixWindowHandle, uint64_t>>;
+
+void Take(MixEngine& engine, uint64_t at, Notices& notices) {
+  EndNotice notice;
+  while (engine.TakeNotice(notice)) notices.emplace_back(notice.window, (at + kBlock - 1) / kBlock * kBlock);
+}
+
+// One command, sent when the stream holds `sentAt` frames written.
+struct Step {
+  uint64_t sentAt;
+  std::function<void(MixEngine&)> send;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Step> steps;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+void Send(MixEngine& engine, const MixCommand& command) { ASSERT_TRUE(engine.Send(command)); }
+
+const Case kCases[] = {
+    {"APlay", {{640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
+    {"QuietCutsEverything", {{640, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0xFF)); }}}},
+    // The short wave and the one queued behind it ended inside the stretch:
+    // their notices, rendered already, are taken back.
+    {"AFlushBeforeEndsWritten", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0x02)); }}}},
+    {"AFreedWave", {{704, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::CutWave, 0, 1)); }}}},
+    // The plays stop inside the stretch: the ends rendered there never come.
+    {"AHold", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Hold)); }}}},
+    {"AClearingPlay", {{384, [](MixEngine& e) { Send(e, Play(1, kPress, 4, 9, 0, PlayClearQueue)); }}}},
+    {"TwoInARow",
+     {{640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }},
+      {704, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0x04)); }}}},
+};
+
+struct Outcome {
+  std::vector<int16_t> frames;
+  Notices notices;
+  std::vector<uint64_t> appliedAt;  // stream frame each step took effect at
+};
+
+// Writes the stream block by block as the server asks, the server playing a
+// block for each block written, and rewrites at each command.
+Outcome WithWindow(const Case& c, TestServer& server) {
+  Outcome out;
+  MixEngine engine(kRate, kChannels, -1);
+  Start(engine);
+  engine.SetHeardDelay(static_cast<uint32_t>(kBuffered));
+  RewriteWindow window(engine, kMargin);
+  window.Open();
+  std::vector<int16_t> block(kBlock * kChannels);
+  size_t next = 0;
+  while (window.Written() < kTotal) {
+    if (window.Written() == kFirstBuffer) {
+      // The test write at the stream's start, once its first buffer is in.
+      window.Rewrite(0, server, true);
+      window.Confirm(server.WriteIndex());
+    }
+    if (next < c.steps.size() && window.Written() == c.steps[next].sentAt) {
+      c.steps[next++].send(engine);
+      out.appliedAt.push_back(window.Rewrite(window.Written() - kBuffered, server));
+      Take(engine, window.Written(), out.notices);
+    }
+    engine.Render(block.data(), kBlock);
+    server.Put(block.data(), kBlock, window.Written());
+    window.Appended(kBlock);
+    Take(engine, window.Written(), out.notices);
+  }
+  out.frames = server.Stream();
+  out.frames.resize(kTotal * kChannels);
+  return out;
+}
+
+// A plain render that meets each command at `appliedAt`, in the same
+// blocks but for the splits there.
+Outcome Plain(const Case& c, const std::vector<uint64_t>& appliedAt) {
+  Outcome out;
+  MixEngine engine(kRate, kChannels, -1);
+  Start(engine);
+  engine.SetHeardDelay(static_cast<uint32_t>(kBuffered));
+  out.frames.resize(kTotal * kChannels);
+  uint64_t done = 0;
+  size_t next = 0;
+  while (done < kTotal) {
+    if (next < appliedAt.size() && done == appliedAt[next]) c.steps[next++].send(engine);
+    uint64_t end = std::min<uint64_t>((done / kBlock + 1) * kBlock, kTotal);
+    if (next < appliedAt.size()) end = std::min(end, appliedAt[next]);
+    engine.Render(out.frames.data() + done * kChannels, end - done);
+    done = end;
+    Take(engine, done, out.notices);
+  }
+  return out;
+}
+
+class Rewrites : public testing::TestWithParam<Case> {};
+
+TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
+  TestServer server(true);
+  const Outcome rewritten = WithWindow(GetParam(), server);
+  ASSERT_EQ(rewritten.appliedAt.size(), GetParam().steps.size());
+  for (size_t i = 0; i < GetParam().steps.size(); ++i) {
+    const uint64_t sent = GetParam().steps[i].sentAt;
+    // Heard a margin after the frame playing, not after the whole buffer.
+    EXPECT_EQ(rewritten.appliedAt[i], sent - kBuffered + kMargin) << "step " << i;
+  }
+  const Outcome plain = Plain(GetParam(), rewritten.appliedAt);
+  ASSERT_EQ(rewritten.frames.size(), plain.frames.size());
+  for (size_t i = 0; i < plain.frames.size(); ++i)
+    ASSERT_EQ(rewritten.frames[i], plain.frames[i]) << "frame " << i / kChannels << " channel " << i % kChannels;
+  EXPECT_EQ(rewritten.notices, plain.notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Rewrites, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A server that ignores the seek: the test write shows it, the window
+// closes, and each command applies at the write index as without one.
+TEST(RewriteFallback, AServerIgnoringSeeksGetsTheCommandsAtTheWriteIndex) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestServer server(false);
+    Outcome appended = WithWindow(c, server);
+    std::vector<uint64_t> atWrite;
+    for (const Step& step : c.steps) atWrite.push_back(step.sentAt);
+    EXPECT_EQ(appended.appliedAt, atWrite);
+    // What the server holds past the test write's copy is the plain stream.
+    const Outcome plain = Plain(c, atWrite);
+    std::vector<int16_t> held = server.Stream();
+    const size_t copy = kFirstBuffer * kChannels;
+    held.erase(held.begin() + static_cast<ptrdiff_t>(copy), held.begin() + static_cast<ptrdiff_t>(2 * copy));
+    held.resize(kTotal * kChannels);
+    EXPECT_EQ(held, plain.frames);
+    EXPECT_EQ(appended.notices, plain.notices);
+  }
+}
+
+// Nothing waits: nothing is rewritten, and the engine goes on as before.
+TEST(RewriteWindowIdle, NoCommandNoRewrite) {
+  MixEngine engine(kRate, kChannels, -1);
+  Start(engine);
+  RewriteWindow window(engine, kMargin);
+  window.Open();
+  std::vector<int16_t> block(kBlock * kChannels);
+  TestServer server(true);
+  for (int i = 0; i < 8; ++i) {
+    engine.Render(block.data(), kBlock);
+    server.Put(block.data(), kBlock, window.Written());
+    window.Appended(kBlock);
+  }
+  EXPECT_EQ(window.Rewrite(100, server), window.Written());
+  EXPECT_EQ(server.WriteIndex(), window.Written());
+  // Closed, a waiting command stays for the next render.
+  window.Close();
+  ASSERT_TRUE(engine.Send(Simple(MixCommand::Kind::Flush, 0xFF)));
+  EXPECT_EQ(window.Rewrite(100, server), window.Written());
+  EXPECT_TRUE(engine.CommandsWaiting());
+}
+
+}  // namespace
+}  // namespace mixcore
