@@ -13,6 +13,7 @@ void RewriteWindow::Open() {
   open_ = true;
   base_ = engine_.Rendered();
   written_ = 0;
+  endCount_ = 0;
   engine_.KeepMarks(true);
 }
 
@@ -20,6 +21,11 @@ void RewriteWindow::Close() {
   if (!open_) return;
   open_ = false;
   engine_.KeepMarks(false);
+}
+
+void RewriteWindow::Appended(size_t count) {
+  written_ += count;
+  ends_[endCount_++ % kEndCapacity] = written_;
 }
 
 uint64_t RewriteWindow::Rewrite(uint64_t playing, Sink& sink, bool always) {
@@ -30,13 +36,19 @@ uint64_t RewriteWindow::Rewrite(uint64_t playing, Sink& sink, bool always) {
   uint64_t start = always ? 0 : playing + margin_;
   if (floor > base_) start = std::max(start, floor - base_);
   if (start >= written_ || !engine_.Rewind(base_ + start)) return written_;
-  for (uint64_t at = start; at < written_;) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(written_ - at, kPieceFrames));
+  // The oldest end kept past the start.
+  size_t next = endCount_ - std::min(endCount_, kEndCapacity);
+  while (next < endCount_ && ends_[next % kEndCapacity] <= start) ++next;
+  const uint64_t end = written_;
+  for (uint64_t at = start; at < end;) {
+    const uint64_t pieceEnd = next < endCount_ ? ends_[next++ % kEndCapacity] : end;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(pieceEnd - at, kPieceFrames));
     engine_.Render(piece_.data(), count);
     // A refused piece leaves the old frames there; the engine goes on all
     // the same, so that it stays at the write index.
     sink.Put(piece_.data(), count, at);
     at += count;
+    if (at < pieceEnd) --next;
   }
   return start;
 }

@@ -48,8 +48,9 @@ class RewriteWindow {
   // The stream ends, or takes no rewrites: the engine keeps no marks.
   void Close();
   bool IsOpen() const { return open_; }
-  // `count` frames the engine rendered were written at the stream's end.
-  void Appended(size_t count) { written_ += count; }
+  // `count` frames the engine rendered in one Render were written at the
+  // stream's end.
+  void Appended(size_t count);
   // Frames written to the stream so far: the stream's write index.
   uint64_t Written() const { return written_; }
 
@@ -71,6 +72,7 @@ class RewriteWindow {
 
  private:
   static constexpr size_t kPieceFrames = 512;
+  static constexpr size_t kEndCapacity = 128;
 
   MixEngine& engine_;
   const uint32_t margin_;
@@ -78,6 +80,11 @@ class RewriteWindow {
   uint64_t base_ = 0;     // the engine's Rendered() at the stream's frame 0
   uint64_t written_ = 0;
   std::array<int16_t, kPieceFrames * 2> piece_{};
+  // Where the latest writes ended: a rewrite renders again in the same
+  // pieces, so that what depends on where a buffer ends (the plays a
+  // closing gate lets run on silently to its end) comes out the same.
+  std::array<uint64_t, kEndCapacity> ends_{};
+  size_t endCount_ = 0;  // ends_ is a ring; the newest at endCount_ - 1
 };
 
 }  // namespace mixcore

@@ -107,6 +107,9 @@ struct Step {
 struct Case {
   const char* name;
   std::vector<Step> steps;
+  // The command lets out notices of plays that ended before it was sent:
+  // with the window they leave at that moment, not before.
+  bool bringsNoticesForward = false;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -120,7 +123,7 @@ const Case kCases[] = {
     {"AFlushBeforeEndsWritten", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0x02)); }}}},
     {"AFreedWave", {{704, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::CutWave, 0, 1)); }}}},
     // The plays stop inside the stretch: the ends rendered there never come.
-    {"AHold", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Hold)); }}}},
+    {"AHold", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Hold)); }}}, true},
     {"AClearingPlay", {{384, [](MixEngine& e) { Send(e, Play(1, kPress, 4, 9, 0, PlayClearQueue)); }}}},
     {"TwoInARow",
      {{640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }},
@@ -197,10 +200,13 @@ TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
     // Heard a margin after the frame playing, not after the whole buffer.
     EXPECT_EQ(rewritten.appliedAt[i], sent - kBuffered + kMargin) << "step " << i;
   }
-  const Outcome plain = Plain(GetParam(), rewritten.appliedAt);
+  Outcome plain = Plain(GetParam(), rewritten.appliedAt);
   ASSERT_EQ(rewritten.frames.size(), plain.frames.size());
   for (size_t i = 0; i < plain.frames.size(); ++i)
     ASSERT_EQ(rewritten.frames[i], plain.frames[i]) << "frame " << i / kChannels << " channel " << i % kChannels;
+  for (size_t i = 0; GetParam().bringsNoticesForward && i < GetParam().steps.size(); ++i)
+    for (auto& [window, at] : plain.notices)
+      if (at > rewritten.appliedAt[i] && at < GetParam().steps[i].sentAt) at = GetParam().steps[i].sentAt;
   EXPECT_EQ(rewritten.notices, plain.notices);
 }
 
