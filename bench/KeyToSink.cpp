@@ -15,7 +15,9 @@
 // minimal_sdl) measured beside the program. With --silence, presses
 // START_KEY 0.3 s before each press of KEY, and times KEY to the first 5 ms
 // of silence at the sink instead of the first sound (KEY "Control_L" and a
-// START_KEY that starts a loop: QUIET!'s figure).
+// START_KEY that starts a loop: QUIET!'s figure); START_KEY may name several
+// keys, comma-separated, pressed one after another (loops on several
+// slots).
 // Records "jtest.monitor" through parec as 44.1 kHz mono, time-stamping every
 // block on arrival with the monotonic clock that also stamps the presses.
 // Around each press, the sink's sample n was rendered at base + n / rate,
@@ -152,7 +154,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const KeyCode key = piped ? 0 : XKeysymToKeycode(display, XStringToKeysym(argv[2]));
-  const KeyCode start = startKey ? XKeysymToKeycode(display, XStringToKeysym(startKey)) : 0;
+  std::vector<KeyCode> starts;
+  for (std::string keys = startKey ? startKey : ""; !keys.empty();) {
+    const size_t comma = keys.find(',');
+    starts.push_back(XKeysymToKeycode(display, XStringToKeysym(keys.substr(0, comma).c_str())));
+    keys = comma == std::string::npos ? "" : keys.substr(comma + 1);
+  }
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
@@ -171,9 +178,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < presses; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     if (startKey != nullptr) {
-      XTestFakeKeyEvent(display, start, True, CurrentTime);
-      XTestFakeKeyEvent(display, start, False, CurrentTime);
-      XSync(display, False);
+      for (const KeyCode start : starts) {
+        XTestFakeKeyEvent(display, start, True, CurrentTime);
+        XTestFakeKeyEvent(display, start, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     const int64_t before = NowNs();

@@ -19,6 +19,10 @@
 #            SDL2 client, each running (a sound going on) and opening per
 #            press (idle); and `paplay` of the same sound, process start
 #            included
+#   growth   the PulseAudio output's latency target over N presses into
+#            an idle output and N while a slot sounds: how often it grew
+#            (it should only for starvation in steady playback)
+#   quiet    QUIET! (Ctrl) to silence at the sink while three slots loop
 #   idle     with eight slots loaded and nothing sounding: CPU % and
 #            wake-ups per second (voluntary context switches of all threads,
 #            from /proc) of the program and of the sound server, over S seconds
@@ -52,8 +56,8 @@ while [ $# -gt 0 ]; do
     --presses) presses="$2"; shift 2 ;;
     --idle-seconds) idle_seconds="$2"; shift 2 ;;
     --gap-seconds) gap_seconds="$2"; shift 2 ;;
-    latency|idle|pause|gaps) what+=("$1"); shift ;;
-    *) echo "usage: $0 [--presses N] [--idle-seconds S] [--gap-seconds S] [latency|idle|pause|gaps]..." >&2; exit 2 ;;
+    latency|growth|quiet|idle|pause|gaps) what+=("$1"); shift ;;
+    *) echo "usage: $0 [--presses N] [--idle-seconds S] [--gap-seconds S] [latency|growth|quiet|idle|pause|gaps]..." >&2; exit 2 ;;
   esac
 done
 [ "${#what[@]}" -gt 0 ] || what=(latency idle pause gaps)
@@ -170,6 +174,7 @@ for step in "${what[@]}"; do
       stop_program
       start_program pulse
       burst_raw="$work/burst.raw"
+      measure_latency "minimal_pulse 5 ms, running" --pipe "$minimal_pulse" --latency-ms 5 "$burst_raw"
       measure_latency "minimal_pulse 10 ms, running" --pipe "$minimal_pulse" --latency-ms 10 "$burst_raw"
       [ "$settled" = 10 ] ||
         measure_latency "minimal_pulse $settled ms, running" --pipe "$minimal_pulse" --latency-ms "$settled" "$burst_raw"
@@ -179,6 +184,45 @@ for step in "${what[@]}"; do
       measure_latency "minimal_sdl 30 ms, open per press" --pipe env SDL_AUDIODRIVER=pulseaudio "$minimal_sdl" --open-per-press "$burst_raw"
       unset PULSE_LATENCY_MSEC
       measure_latency "paplay into the same sink" 1 --paplay "$work/burst.WAV"
+      focus_main
+      ;;
+
+    growth)
+      # The program's latency target grows only for starvation in steady
+      # playback: a press into an idle output opens a stream each time.
+      quiet 2
+      echo "## the PulseAudio output's latency target over $presses presses each"
+      dry() { grep -c 'ran dry' "$work/err.log"; }
+      before="$(dry)"
+      measure_latency "jingler pulse, into idle" --apart-ms 900 1
+      echo "into idle: the target grew $(( $(dry) - before )) times"
+      click_loop_box 1
+      focus_main
+      xdotool key 2
+      sleep 0.5
+      before="$(dry)"
+      measure_latency "jingler pulse, while a slot sounds" 1
+      echo "while a slot sounds: the target grew $(( $(dry) - before )) times"
+      quiet
+      click_loop_box 1
+      focus_main
+      grep "ran dry" "$work/err.log" | tail -n 3
+      ;;
+
+    quiet)
+      # QUIET! (Ctrl) to the first 5 ms of silence at the sink while three
+      # slots loop the tone: 3, and 4 and 5 given the tone for this.
+      quiet 1
+      load_slot 3 "$work/tone.WAV"
+      load_slot 4 "$work/tone.WAV"
+      focus_main
+      for slot in 2 3 4; do click_loop_box "$slot"; done
+      focus_main
+      echo "## QUIET! to silence at the sink, three slots sounding, $presses presses (ms)"
+      measure_latency "jingler pulse, QUIET! with three" Control_L --silence 3,4,5
+      for slot in 2 3 4; do click_loop_box "$slot"; done
+      load_slot 3 "$work/burst.WAV"
+      load_slot 4 "$work/burst.WAV"
       focus_main
       ;;
 

@@ -13,10 +13,38 @@
 //               (else holds the plays)   Missing           stream or context failed, or 0.5 s
 //                                                          without ready
 //   Playing     each piece the server    Idle              0.5 s of silence rendered: stream closed
-//               asks for, just in time   Missing           stream or context failed, or no
-//                                                          request for 0.5 s (a hung server)
+//               asks for, just in time;  Missing           stream or context failed, or no
+//               on a command, the rest                     request for 0.5 s (a hung server)
+//               of the buffer again
 //   Missing     silent clock             Connecting        a second after it began: a new context
 //   Stopped     nothing                  -                 (Stop; the loop thread ends)
+//
+// Playing, the stream's buffer is written over on each command. The server
+// plays the stream some milliseconds after it was written; a command that
+// only took effect at the next piece would wait behind all of that. So each
+// command wakes the loop, which asks where the server is playing (the
+// interpolated timing), takes the engine back to a margin past it and renders
+// the rest of the buffer again with the command applied, writing it over the
+// old frames by absolute position; the server rewinds its sink to take them.
+// The engine goes back by marks of its small mixing state that it keeps at
+// the start of every piece while the stream plays (MixEngine::Rewind): no
+// copy of the written frames, no allocation, no lock, and the frames come
+// out exactly as a render that met the command there would give them, end
+// notices included, which leave when their last frame is heard as before.
+// The stream's first piece is followed by a test write (its last frame
+// again); the server's write index, asked for after it, shows whether the
+// server honours the seek. One that does not (or a stream whose timing is
+// not known yet) gets today's behaviour: commands apply at the next piece.
+//
+//   rewrites   the stream                      next        when
+//   ---------  ------------------------------  ----------  -------------------------------
+//   Untried    the first piece not written     Ask         the first piece and the test write
+//   Ask        timing not asked for yet        Asked       the request went out
+//   Asked      awaiting the timing             Taken       the server's write index is ours
+//                                              Refused     it is not (told once on stderr)
+//                                              Ask         no answer, or a corrupt index
+//   Taken      commands rewrite the buffer     -
+//   Refused    commands wait for the next piece -
 //
 // "Missing" is what the window shows as "no sound output"; it is set on
 // entering Missing and cleared when a stream plays again or a connection
@@ -44,6 +72,7 @@
 
 #include "BufferClock.h"
 #include "MixEngine.h"
+#include "RewriteWindow.h"
 
 namespace mixcore {
 namespace {
@@ -78,7 +107,32 @@ constexpr milliseconds kSettle{100};
 constexpr milliseconds kQuietGap{kMaxLatencyUs / 1000 + 10};
 std::atomic<uint32_t> stallForTestMs{0};
 
+// A rewrite begins this far past the frame the server plays next: the
+// play position is interpolated between the server's timing reports, and
+// the frames must reach the server before its sink takes them.
+constexpr uint32_t kRewriteMarginUs = 3000;
+// Said once a run: a server that does not take rewrites.
+std::atomic<bool> refusalTold{false};
+
+// Writes a rewrite's frames over the stream's own, by absolute position.
+class StreamSink final : public RewriteWindow::Sink {
+ public:
+  StreamSink(pa_stream* stream, size_t frameBytes) : stream_(stream), frameBytes_(frameBytes) {}
+  bool Put(const int16_t* frames, size_t count, uint64_t at) override {
+    return pa_stream_write(stream_, frames, count * frameBytes_, nullptr, static_cast<int64_t>(at * frameBytes_),
+                           PA_SEEK_ABSOLUTE) == 0;
+  }
+
+ private:
+  pa_stream* stream_;
+  size_t frameBytes_;
+};
+
 enum class State : uint8_t { Connecting, Idle, Opening, Playing, Missing, Stopped };
+
+// Whether the playing stream's server takes rewrites: the test write goes
+// out with the first piece; the timing asked for after it tells.
+enum class Rewrites : uint8_t { Untried, Asked, Ask, Taken, Refused };
 
 pa_proplist* Describe() {
   pa_proplist* props = pa_proplist_new();
@@ -115,9 +169,11 @@ struct PulseOutput::Loop {
         missing(output.missing_),
         sleeping(output.sleeping_),
         bufferFrames(output.bufferFrames_),
+        rewriting(output.rewriting_),
         silentFrames(PreferredBufferFrames(rate)),
         silent(static_cast<size_t>(silentFrames) * channels),
-        clock(silentFrames, rate) {}
+        clock(silentFrames, rate),
+        window(engine, static_cast<uint32_t>(static_cast<uint64_t>(kRewriteMarginUs) * rate / 1000000)) {}
 
   // ---- set up and torn down by the UI thread ----
   bool Begin(std::string& error);
@@ -150,6 +206,13 @@ struct PulseOutput::Loop {
   void Notify();
   void OnWrite(size_t bytes);
   void OnUnderflow();
+  // The frames rendered now are heard this many frames later: the server's
+  // own timing, or the latency asked for until the first report comes.
+  uint32_t HeardDelay();
+  // Commands wait while the stream plays: renders the unplayed part of the
+  // stream again with them applied, where the server takes rewrites.
+  void RewriteBuffered();
+  void OnTiming(int success);
   void Unsettle() { settledAt = Clock::now() + kSettle; }
 
   static void ContextChanged(pa_context*, void* self) { static_cast<Loop*>(self)->Step(); }
@@ -159,6 +222,7 @@ struct PulseOutput::Loop {
   // Playback began (the first buffer is full), or the sink was suspended or
   // resumed: the underflows of the next kSettle are not starvation.
   static void Unsettled(pa_stream*, void* self) { static_cast<Loop*>(self)->Unsettle(); }
+  static void Timed(pa_stream*, int success, void* self) { static_cast<Loop*>(self)->OnTiming(success); }
   static void FdReady(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t got = ::read(fd, &count, sizeof count);
@@ -173,6 +237,7 @@ struct PulseOutput::Loop {
   std::atomic<bool>& missing;
   std::atomic<bool>& sleeping;
   std::atomic<uint32_t>& bufferFrames;
+  std::atomic<bool>& rewriting;  // the UI thread wakes the loop for each command
   const uint32_t silentFrames;
   std::vector<int16_t> silent;  // the silent clock's buffer
 
@@ -200,6 +265,8 @@ struct PulseOutput::Loop {
   size_t pieceBytes = 0;     // the stream's minreq: the size of each write
   uint32_t streamLatencyUs = 0;
   std::string lastReason;
+  RewriteWindow window;  // open while the stream plays and takes rewrites
+  Rewrites rewrites = Rewrites::Untried;
 };
 
 // ---------------------------------------------------------------------------
@@ -297,6 +364,10 @@ void PulseOutput::Loop::Enter(State next) {
   }
   if (next != State::Connecting && next != State::Opening && next != State::Missing)
     clockRunning = false;
+  if (next != State::Playing) {
+    rewriting.store(false, std::memory_order_relaxed);
+    window.Close();
+  }
   if (next == State::Playing) {
     // The plays went on silently meanwhile: their sound starts mid-wave.
     if (missing.load(std::memory_order_relaxed) && !engine.Idle()) engine.FadeIn();
@@ -304,6 +375,8 @@ void PulseOutput::Loop::Enter(State next) {
     lastRequest = Clock::now();
     // Until the server says playback began; should it never say, from here.
     Unsettle();
+    window.Open();
+    rewrites = Rewrites::Untried;
     idleFrames = 0;
     closeWanted = false;
   }
@@ -394,6 +467,7 @@ void PulseOutput::Loop::RunPlaying() {
     return;
   }
   WakeAt(lastRequest + kAnswerDeadline + milliseconds(1));
+  if (rewrites == Rewrites::Taken && engine.CommandsWaiting()) RewriteBuffered();
 }
 
 void PulseOutput::Loop::RunMissing() {
@@ -554,12 +628,7 @@ void PulseOutput::Loop::OnWrite(size_t bytes) {
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
     pieceBytes = attr && attr->minreq >= frameBytes ? attr->minreq / frameBytes * frameBytes : 256 * frameBytes;
   }
-  // When the frames written now will be heard: the server's own timing,
-  // or the latency asked for until the first report comes.
-  pa_usec_t latency = 0;
-  int negative = 0;
-  if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative) latency = streamLatencyUs;
-  engine.SetHeardDelay(static_cast<uint32_t>(std::min<pa_usec_t>(latency, 1000000) * rate / 1000000));
+  engine.SetHeardDelay(HeardDelay());
   while (bytes >= frameBytes) {
     size_t size = std::min(bytes, pieceBytes) / frameBytes * frameBytes;
     void* data = nullptr;
@@ -572,11 +641,23 @@ void PulseOutput::Loop::OnWrite(size_t bytes) {
     const size_t frames = size / frameBytes;
     engine.Render(static_cast<int16_t*>(data), frames);
     pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE);
+    window.Appended(frames);
     bytes -= size;
     if (engine.Idle()) {
       idleFrames += frames;
     } else {
       idleFrames = 0;
+    }
+  }
+  if (rewrites == Rewrites::Untried && window.Written() != 0) {
+    // The test write; the server's write index, asked for after it, tells.
+    StreamSink sink(stream, frameBytes);
+    if (window.Rewrite(0, sink, true) != window.Written()) rewrites = Rewrites::Ask;
+  }
+  if (rewrites == Rewrites::Ask) {
+    if (pa_operation* op = pa_stream_update_timing_info(stream, Timed, this)) {
+      pa_operation_unref(op);
+      rewrites = Rewrites::Asked;
     }
   }
   // Half a second of silence, so that the server has played everything
@@ -586,6 +667,44 @@ void PulseOutput::Loop::OnWrite(size_t bytes) {
     const uint64_t one = 1;
     [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
   }
+}
+
+uint32_t PulseOutput::Loop::HeardDelay() {
+  pa_usec_t latency = 0;
+  int negative = 0;
+  if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative) latency = streamLatencyUs;
+  return static_cast<uint32_t>(std::min<pa_usec_t>(latency, 1000000) * rate / 1000000);
+}
+
+void PulseOutput::Loop::OnTiming(int success) {
+  if (state != State::Playing || rewrites != Rewrites::Asked) return;
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+  if (!success || timing == nullptr || timing->write_index_corrupt) {
+    rewrites = Rewrites::Ask;  // asked again after the next piece
+    return;
+  }
+  const size_t frameBytes = sizeof(int16_t) * channels;
+  if (timing->write_index >= 0 && window.Confirm(static_cast<uint64_t>(timing->write_index) / frameBytes)) {
+    rewrites = Rewrites::Taken;
+    rewriting.store(true, std::memory_order_relaxed);
+    return;
+  }
+  rewrites = Rewrites::Refused;
+  window.Close();
+  if (!refusalTold.exchange(true))
+    std::fprintf(stderr,
+                 "jingler: the sound server does not take rewrites of its buffer; "
+                 "a press waits behind what is buffered\n");
+}
+
+void PulseOutput::Loop::RewriteBuffered() {
+  // The frame heard now, interpolated from the server's last report.
+  pa_usec_t playedUs = 0;
+  if (pa_stream_get_time(stream, &playedUs) < 0) return;
+  const uint64_t playing = playedUs * rate / 1000000;
+  engine.SetHeardDelay(HeardDelay());
+  StreamSink sink(stream, sizeof(int16_t) * channels);
+  if (window.Rewrite(playing, sink) != window.Written() && !engine.Idle()) idleFrames = 0;
 }
 
 void PulseOutput::Loop::OnUnderflow() {
@@ -648,7 +767,9 @@ uint32_t PulseOutput::BufferFrames() const { return bufferFrames_.load(std::memo
 
 void PulseOutput::Wake() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (!loop_ || !sleeping_.load(std::memory_order_seq_cst)) return;
+  // A stream that takes rewrites has the command heard inside its buffer.
+  if (!loop_ || !(sleeping_.load(std::memory_order_seq_cst) || rewriting_.load(std::memory_order_relaxed)))
+    return;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t written = ::write(loop_->wakeFd, &one, sizeof one);
 }

@@ -2,7 +2,10 @@
 // desktops serve it through pipewire-pulse. One threaded main loop of the
 // output's own does everything: it connects, opens a playback stream when
 // something sounds, mixes each piece the server asks for just in time, and
-// closes the stream again half a second after the last sound. While there
+// closes the stream again half a second after the last sound. A command
+// while the stream plays is heard a few milliseconds after it comes, not
+// behind the buffer: the part of the buffer not yet played is rendered again
+// with it and written over the old (where the server takes rewrites). While there
 // is no server, or it has stopped answering, the same thread renders on a
 // silent real-time clock and connects afresh about once a second; a sound
 // that was going on fades back in once the stream plays again.
@@ -65,6 +68,7 @@ class PulseOutput final : public AudioOutput {
   std::unique_ptr<Loop> loop_;
   std::atomic<bool> missing_{false};
   std::atomic<bool> sleeping_{false};
+  std::atomic<bool> rewriting_{false};  // the stream takes rewrites: wake for each command
   std::atomic<uint32_t> bufferFrames_;
 };
 

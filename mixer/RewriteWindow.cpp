@@ -33,7 +33,8 @@ uint64_t RewriteWindow::Rewrite(uint64_t playing, Sink& sink, bool always) {
   // The engine and the stream count the same frames since Open.
   if (engine_.Rendered() != base_ + written_) return written_;
   const uint64_t floor = engine_.RewindFloor();
-  uint64_t start = always ? 0 : playing + margin_;
+  if (written_ == 0) return written_;
+  uint64_t start = always ? written_ - 1 : playing + margin_;
   if (floor > base_) start = std::max(start, floor - base_);
   if (start >= written_ || !engine_.Rewind(base_ + start)) return written_;
   // The oldest end kept past the start.

@@ -54,11 +54,12 @@ class RewriteWindow {
   // Frames written to the stream so far: the stream's write index.
   uint64_t Written() const { return written_; }
 
-  // When commands wait (or with `always`, even when none does: the test
-  // write that shows whether the server takes rewrites), and the server
-  // plays stream frame `playing` next: renders the stream from a margin past
-  // it (or the earliest frame the engine can go back to) up to the write
-  // index again, the commands applied there, and hands it to `sink`.
+  // When commands wait and the server plays stream frame `playing` next:
+  // renders the stream from a margin past it (or the earliest frame the
+  // engine can go back to) up to the write index again, the commands applied
+  // there, and hands it to `sink`. With `always`, the test write that shows
+  // whether the server takes rewrites: the last frame written, again (a
+  // server that appends it instead plays one frame twice).
   // Returns the stream frame the rewrite began at; Written() when nothing
   // was rewritten (the commands then apply at the next frame written, as
   // without a window).

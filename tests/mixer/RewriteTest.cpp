@@ -223,11 +223,12 @@ TEST(RewriteFallback, AServerIgnoringSeeksGetsTheCommandsAtTheWriteIndex) {
     std::vector<uint64_t> atWrite;
     for (const Step& step : c.steps) atWrite.push_back(step.sentAt);
     EXPECT_EQ(appended.appliedAt, atWrite);
-    // What the server holds past the test write's copy is the plain stream.
+    // The server holds the plain stream, and the test write's frame twice.
     const Outcome plain = Plain(c, atWrite);
     std::vector<int16_t> held = server.Stream();
-    const size_t copy = kFirstBuffer * kChannels;
-    held.erase(held.begin() + static_cast<ptrdiff_t>(copy), held.begin() + static_cast<ptrdiff_t>(2 * copy));
+    const auto copy = held.begin() + static_cast<ptrdiff_t>(kFirstBuffer * kChannels);
+    EXPECT_TRUE(std::equal(copy - kChannels, copy, copy));
+    held.erase(copy, copy + kChannels);
     held.resize(kTotal * kChannels);
     EXPECT_EQ(held, plain.frames);
     EXPECT_EQ(appended.notices, plain.notices);
