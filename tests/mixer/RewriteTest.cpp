@@ -117,6 +117,9 @@ void Send(MixEngine& engine, const MixCommand& command) { ASSERT_TRUE(engine.Sen
 
 const Case kCases[] = {
     {"APlay", {{640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
+    // Channel 1 moved on to its queued play inside the stretch: rendered
+    // again, that play starts from its first frame again.
+    {"APlayWhileAQueueMovesOn", {{448, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
     {"QuietCutsEverything", {{640, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0xFF)); }}}},
     // The short wave and the one queued behind it ended inside the stretch:
     // their notices, rendered already, are taken back.
