@@ -184,6 +184,15 @@ for step in "${what[@]}"; do
       measure_latency "minimal_sdl 30 ms, open per press" --pipe env SDL_AUDIODRIVER=pulseaudio "$minimal_sdl" --open-per-press "$burst_raw"
       unset PULSE_LATENCY_MSEC
       measure_latency "paplay into the same sink" 1 --paplay "$work/burst.WAV"
+      # The peer cue player, only where Debian's package is installed and
+      # never in CI: a machine without it is not measured against it.
+      if [ "${CI:-}" = true ]; then
+        echo "peer cue player: not measured in CI"
+      elif ! command -v linux-show-player >/dev/null 2>&1; then
+        echo "peer cue player: linux-show-player is not installed; not measured"
+      else
+        echo "peer cue player: linux-show-player is installed, but no Cart Layout session is written for it yet; not measured"
+      fi
       focus_main
       ;;
 

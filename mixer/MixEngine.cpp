@@ -391,6 +391,9 @@ bool MixEngine::Idle() {
 void MixEngine::FadeIn() {
   fadeIns_.fetch_add(1, std::memory_order_relaxed);
   if (gate_ != Gate::Open) return;
+  // Like a command, this changes what the marks before it would replay.
+  commandsAt_ = rendered_;
+  markCount_ = 0;
   gate_ = Gate::Opening;
   gatePos_ = 0;
 }

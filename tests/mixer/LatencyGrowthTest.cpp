@@ -117,9 +117,10 @@ const Case kCases[] = {
     {"ClientStarvedInSteadyPlayback",
      [](Rig& rig) {
        LoopFor(rig, 300);
-       // Three times the buffer, well short of a quiet server.
-       PulseOutput::StallForTest(30);
-       ASSERT_TRUE(Within(2, [] { return PulseOutput::LatencyTargetUs() > 10000; }));
+       const uint32_t before = PulseOutput::LatencyTargetUs();
+       // Longer than the buffer, well short of a quiet server.
+       PulseOutput::StallForTest(before / 1000 + 20);
+       ASSERT_TRUE(Within(2, [&] { return PulseOutput::LatencyTargetUs() > before; }));
      },
      true},
 };
