@@ -14,30 +14,16 @@
 #include <vector>
 
 #include "MixEngine.h"
+#include "OutputWaits.h"
 #include "PulseOutput.h"
 
 namespace mixcore {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 // As the sink runs, so that nothing converts the stream.
 constexpr uint32_t kRate = 44100;
 constexpr uint16_t kChannels = 2;
-
-pid_t ServerPid() {
-  const char* pid = std::getenv("JINGLER_TEST_PULSE_PID");
-  return pid ? static_cast<pid_t>(std::atoi(pid)) : 0;
-}
-
-bool Within(double seconds, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return true;
-}
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MixEngine.h"
+#include "OutputWaits.h"
 #include "PulseOutput.h"
 #include "SdlOutput.h"
 
@@ -26,20 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr uint32_t kRate = 22050;
-
-pid_t ServerPid() {
-  const char* pid = std::getenv("JINGLER_TEST_PULSE_PID");
-  return pid ? static_cast<pid_t>(std::atoi(pid)) : 0;
-}
-
-bool Within(double seconds, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return true;
-}
 
 // Opens channel 0 and loops `wave` there.
 bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
