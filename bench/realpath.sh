@@ -340,6 +340,7 @@ for step in "${what[@]}"; do
       awk '$1 == "gap" { n[$3 < 5 ? "<5" : $3 < 20 ? "5-20" : $3 < 100 ? "20-100" : ">=100"]++ }
            END { printf "by length (ms):"; for (k in n) printf " %s: %d", k, n[k]; print "" }' "$work/gaps.txt"
       echo "longest (at s, ms): $(awk '$1 == "gap"' "$work/gaps.txt" | sort -k3 -rn | head -n 5 | awk '{printf "%s %s; ", $2, $3}')"
+      echo "the program's latency target: $(grep -o 'keeps [0-9]* ms' "$work/err.log" | tail -n1 | tr -dc 0-9) ms (blank: as it started)"
       click_loop_box 2
       ;;
   esac
