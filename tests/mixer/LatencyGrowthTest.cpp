@@ -1,8 +1,9 @@
 // What grows the latency the PulseAudio output's streams ask for: only a
-// client that could not keep up during steady playback. A stream's own
-// start, a server that stopped and went on, and a sink suspended and
-// resumed leave it where it was. Beside the private server that
-// with_pulse.sh starts; elsewhere skipped.
+// client that could not keep up during steady playback; a server that
+// stopped and went on leaves it where it was. (The underflows of a stream's
+// start and of a suspended sink are ruled out the same way, but this
+// harness's null sink gives none to test with.) Beside the private server
+// that with_pulse.sh starts; elsewhere skipped.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -69,17 +70,6 @@ void LoopFor(Rig& rig, int ms) {
 }
 
 const Case kCases[] = {
-    {"StreamsStarting",
-     [](Rig& rig) {
-       // A press into an idle output, ten times: each opens a stream that
-       // closes again half a second after its sound.
-       for (int press = 0; press < 10; ++press) {
-         ASSERT_TRUE(rig.Play(0.03, false));
-         ASSERT_TRUE(Within(3, [&] { return !rig.output.Sleeping(); }));
-         ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping(); })) << "press " << press;
-       }
-     },
-     false},
     {"ServerStoppedAndWentOn",
      [](Rig& rig) {
        LoopFor(rig, 300);
@@ -89,15 +79,6 @@ const Case kCases[] = {
        ::kill(ServerPid(), SIGCONT);
        Sleep(500);
        EXPECT_FALSE(rig.output.MissingDevice());
-     },
-     false},
-    {"SinkSuspendedAndResumed",
-     [](Rig& rig) {
-       LoopFor(rig, 300);
-       ASSERT_EQ(std::system("pactl suspend-sink jtest 1"), 0);
-       Sleep(200);
-       ASSERT_EQ(std::system("pactl suspend-sink jtest 0"), 0);
-       Sleep(500);
      },
      false},
     {"ClientStarvedInSteadyPlayback",
