@@ -132,7 +132,7 @@ enum class State : uint8_t { Connecting, Idle, Opening, Playing, Missing, Stoppe
 
 // Whether the playing stream's server takes rewrites: the test write goes
 // out with the first piece; the timing asked for after it tells.
-enum class Rewrites : uint8_t { Untried, Asked, Ask, Taken, Refused };
+enum class Rewrites : uint8_t { Untried, Ask, Asked, Taken, Refused };
 
 pa_proplist* Describe() {
   pa_proplist* props = pa_proplist_new();
@@ -690,7 +690,6 @@ void PulseOutput::Loop::OnTiming(int success) {
     return;
   }
   rewrites = Rewrites::Refused;
-  window.Close();
   if (!refusalTold.exchange(true))
     std::fprintf(stderr,
                  "jingler: the sound server does not take rewrites of its buffer; "
