@@ -167,7 +167,8 @@ for step in "${what[@]}"; do
         focus_main
         if [ "$output" = pulse ]; then
           settled="$(grep -o 'keeps [0-9]* ms' "$work/err.log" | tail -n1 | tr -dc 0-9)"
-          settled="${settled:-10}"
+          # Not grown: 20 ms, where the server takes rewrites.
+          settled="${settled:-20}"
           echo "jingler pulse latency target: $settled ms"
         fi
       done

@@ -94,6 +94,11 @@ constexpr milliseconds kRetryAfter{1000};
 constexpr uint32_t kStartLatencyUs = 10000;
 constexpr uint32_t kLatencyStepUs = 5000;
 constexpr uint32_t kMaxLatencyUs = 40000;
+// Where the server takes rewrites, a press costs no time whatever the depth,
+// and the streams keep at least this much: on a machine whose every core
+// was busy, streams starting at 10 ms gapped twice in their first ten
+// seconds and grew to 20 ms, after which they did not gap.
+constexpr uint32_t kRewritingLatencyUs = 20000;
 std::atomic<uint32_t> latencyTargetUs{kStartLatencyUs};
 
 // Only starvation in steady playback grows the target. A stream that has
@@ -213,6 +218,8 @@ struct PulseOutput::Loop {
   // stream again with them applied, where the server takes rewrites.
   void RewriteBuffered();
   void OnTiming(int success);
+  // This stream and the later ones ask for `target` microseconds.
+  void Deepen(uint32_t target);
   void Unsettle() { settledAt = Clock::now() + kSettle; }
 
   static void ContextChanged(pa_context*, void* self) { static_cast<Loop*>(self)->Step(); }
@@ -687,6 +694,8 @@ void PulseOutput::Loop::OnTiming(int success) {
   if (timing->write_index >= 0 && window.Confirm(static_cast<uint64_t>(timing->write_index) / frameBytes)) {
     rewrites = Rewrites::Taken;
     rewriting.store(true, std::memory_order_relaxed);
+    // A press no longer waits behind the buffer: it may be deeper.
+    if (latencyTargetUs.load(std::memory_order_relaxed) < kRewritingLatencyUs) Deepen(kRewritingLatencyUs);
     return;
   }
   rewrites = Rewrites::Refused;
@@ -713,6 +722,12 @@ void PulseOutput::Loop::OnUnderflow() {
   uint32_t target = latencyTargetUs.load(std::memory_order_relaxed);
   if (target >= kMaxLatencyUs) return;
   target = std::min(kMaxLatencyUs, std::max(target, streamLatencyUs) + kLatencyStepUs);
+  Deepen(target);
+  std::fprintf(stderr, "jingler: the sound server ran dry; the output now keeps %u ms buffered\n",
+               target / 1000);
+}
+
+void PulseOutput::Loop::Deepen(uint32_t target) {
   latencyTargetUs.store(target, std::memory_order_relaxed);
   streamLatencyUs = target;
   const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
@@ -724,8 +739,6 @@ void PulseOutput::Loop::OnUnderflow() {
   pieceBytes = 0;
   bufferFrames.store(static_cast<uint32_t>(static_cast<uint64_t>(target) * rate / 1000000),
                      std::memory_order_relaxed);
-  std::fprintf(stderr, "jingler: the sound server ran dry; the output now keeps %u ms buffered\n",
-               target / 1000);
 }
 
 // ---------------------------------------------------------------------------

@@ -56,23 +56,25 @@ struct Rig {
 
 struct Case {
   const char* name;
-  // Runs on a rig whose output has started and sleeps; plays what it needs.
-  std::function<void(Rig&)> act;
+  // Runs on a rig whose output has started and sleeps; plays what it needs,
+  // and notes the target once its stream plays.
+  std::function<void(Rig&, uint32_t& before)> act;
   bool grows;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-void LoopFor(Rig& rig, int ms) {
+void LoopFor(Rig& rig, int ms, uint32_t& before) {
   ASSERT_TRUE(rig.Play(1, true));
   ASSERT_TRUE(Within(3, [&] { return !rig.output.Sleeping(); }));
   Sleep(ms);
+  before = PulseOutput::LatencyTargetUs();
 }
 
 const Case kCases[] = {
     {"ServerStoppedAndWentOn",
-     [](Rig& rig) {
-       LoopFor(rig, 300);
+     [](Rig& rig, uint32_t& before) {
+       LoopFor(rig, 300, before);
        // Less than the hang limit: the stream stays, and runs dry.
        ::kill(ServerPid(), SIGSTOP);
        Sleep(150);
@@ -82,9 +84,8 @@ const Case kCases[] = {
      },
      false},
     {"ClientStarvedInSteadyPlayback",
-     [](Rig& rig) {
-       LoopFor(rig, 300);
-       const uint32_t before = PulseOutput::LatencyTargetUs();
+     [](Rig& rig, uint32_t& before) {
+       LoopFor(rig, 300, before);
        // Longer than the buffer, well short of a quiet server.
        PulseOutput::StallForTest(before / 1000 + 20);
        ASSERT_TRUE(Within(2, [&] { return PulseOutput::LatencyTargetUs() > before; }));
@@ -105,12 +106,12 @@ class PulseGrowth : public testing::TestWithParam<Case> {
 };
 
 TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
-  const uint32_t before = PulseOutput::LatencyTargetUs();
+  uint32_t before = 0;
   {
     Rig rig;
     ASSERT_TRUE(rig.output.Start(nullptr));
     ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping() && !rig.output.MissingDevice(); }));
-    GetParam().act(rig);
+    GetParam().act(rig, before);
     if (HasFatalFailure()) return;
     rig.output.Stop();
   }
@@ -124,6 +125,20 @@ TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
   MixEngine engine(kRate, kChannels, -1);
   PulseOutput later(engine, kRate, kChannels, -1);
   EXPECT_EQ(later.BufferFrames(), static_cast<uint32_t>(static_cast<uint64_t>(after) * kRate / 1000000));
+}
+
+// PulseAudio takes rewrites: the test write at the stream's start shows it,
+// and from then on the streams keep the deeper buffer a press no longer
+// waits behind.
+TEST_F(PulseGrowth, AServerTakingRewritesGetsTheDeeperBuffer) {
+  Rig rig;
+  ASSERT_TRUE(rig.output.Start(nullptr));
+  ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping() && !rig.output.MissingDevice(); }));
+  uint32_t playing = 0;
+  LoopFor(rig, 300, playing);
+  EXPECT_EQ(playing, 20000u);
+  EXPECT_EQ(rig.output.BufferFrames(), kRate / 50);
+  rig.output.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kCases),
