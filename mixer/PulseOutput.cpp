@@ -23,7 +23,8 @@
 // plays the stream some milliseconds after it was written; a command that
 // only took effect at the next piece would wait behind all of that. So each
 // command wakes the loop, which asks where the server is playing (the
-// interpolated timing), takes the engine back to a margin past it and renders
+// interpolated timing, plus the sink's own buffer), takes the engine back to
+// a margin past it and renders
 // the rest of the buffer again with the command applied, writing it over the
 // old frames by absolute position; the server rewinds its sink to take them.
 // The engine goes back by marks of its small mixing state that it keeps at
@@ -112,9 +113,14 @@ constexpr milliseconds kSettle{100};
 constexpr milliseconds kQuietGap{kMaxLatencyUs / 1000 + 10};
 std::atomic<uint32_t> stallForTestMs{0};
 
-// A rewrite begins this far past the frame the server plays next: the
-// play position is interpolated between the server's timing reports, and
-// the frames must reach the server before its sink takes them.
+// A rewrite begins this far past the frame the server plays next and the
+// sink's buffer: the play position is interpolated between the server's
+// timing reports, the sink takes its frames in blocks (on a null sink at
+// 20 ms, up to 5 ms at a time, its reported buffer anywhere from 0.3 to
+// 3.9 ms), and the frames must reach the server before its sink takes
+// them. With 3 ms, a press while another slot sounds was at the sink 1.2 ms
+// after the key (median; p90 2.2 ms), beside 1.5 ms for a minimal client
+// writing a 5 ms buffer, and QUIET! was silent after 3.0 ms (p90 4.0 ms).
 constexpr uint32_t kRewriteMarginUs = 3000;
 // Said once a run: a server that does not take rewrites.
 std::atomic<bool> refusalTold{false};
@@ -706,9 +712,15 @@ void PulseOutput::Loop::OnTiming(int success) {
 }
 
 void PulseOutput::Loop::RewriteBuffered() {
-  // The frame heard now, interpolated from the server's last report.
+  // The frame heard now, interpolated from the server's last report, and
+  // the sink's own buffer past it as that report gave it: a rewrite begins
+  // past both, so that the sink seldom has to rewind what it has mixed
+  // (where it cannot, the rewrite is heard from the frame it takes next,
+  // still in place).
   pa_usec_t playedUs = 0;
   if (pa_stream_get_time(stream, &playedUs) < 0) return;
+  const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+  if (timing != nullptr) playedUs += std::min<pa_usec_t>(timing->sink_usec, 1000000);
   const uint64_t playing = playedUs * rate / 1000000;
   engine.SetHeardDelay(HeardDelay());
   StreamSink sink(stream, sizeof(int16_t) * channels);
