@@ -1,11 +1,12 @@
 // Config. -> Load and Save, boards from outside the menu, and files dropped
 // on the window. The boards themselves are BoardKeeper's.
+#include "TJingler.h"
+
 #include <string_view>
 
 #include "BoardFile.h"
 #include "SlotDrop.h"
 #include "TApplication.h"
-#include "TJingler.h"
 
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
 

@@ -1,10 +1,11 @@
 // The slot editor's flow from an edit button, a slot's wave replaced, and
 // Clear all.
+#include "TJingler.h"
+
 #include "SlotLoads.h"
 #include "TApplication.h"
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
-#include "TJingler.h"
 #include "mixer.h"
 
 namespace {

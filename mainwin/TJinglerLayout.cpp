@@ -1,8 +1,8 @@
 // The main window's controls: where each stands, its caption, tooltip,
 // accessible texts, tab order and handler.
-#include "TApplication.h"
-#include "TFileDrop.h"
 #include "TJingler.h"
+
+#include "TFileDrop.h"
 
 TJingler* Jingler = nullptr;
 TForm* AboutBox = nullptr;

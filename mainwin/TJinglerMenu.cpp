@@ -1,8 +1,9 @@
 // The main window's menu, the safety lock and closing, and the dialogs
 // the Form and Help menus open. The Config. items and Clear are handled
 // with the boards and the slot editor.
-#include "TApplication.h"
 #include "TJingler.h"
+
+#include "TApplication.h"
 #include "TMixerVrs.h"
 
 namespace {

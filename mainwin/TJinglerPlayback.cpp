@@ -1,11 +1,12 @@
 // What a press of a play button, a loop box, QUIET! or a key does to the
 // sound. The loop boxes' colours record what each slot is doing (see
 // TJingler.h).
+#include "TJingler.h"
+
 #include <utility>
 
 #include "MixerSession.h"
 #include "TApplication.h"
-#include "TJingler.h"
 #include "mixer.h"
 
 void TJingler::FormKeyDown(TObject*, TKey& Key, TShiftState) {

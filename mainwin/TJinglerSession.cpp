@@ -2,9 +2,10 @@
 // activation, Config. -> Mixer, the background loads of single slots and
 // the boxes about those that failed, and the caption that says whether
 // sound goes out.
+#include "TJingler.h"
+
 #include "MixerSession.h"
 #include "TApplication.h"
-#include "TJingler.h"
 #include "TMixerSet.h"
 #include "WaveLoadMessage.h"
 #include "WindowCaption.h"

@@ -1,12 +1,13 @@
 // What each slot row shows of its slot: the play button's progress, time
 // left, tooltip, grey caption and accessible texts, refreshed by a timer
 // while anything sounds, pauses or loads.
+#include "TJingler.h"
+
 #include <algorithm>
 
 #include "SlotLoads.h"
 #include "SlotProgress.h"
 #include "SlotView.h"
-#include "TJingler.h"
 
 namespace {
 

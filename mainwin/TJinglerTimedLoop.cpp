@@ -1,9 +1,10 @@
 // The timed loop: the slot chosen in LoopChnl plays again after each of its
 // passes, once the pause shown in LoopTime has run out (red box: running).
+#include "TJingler.h"
+
 #include <optional>
 #include <string>
 
-#include "TJingler.h"
 #include "mixer.h"
 
 namespace {
