@@ -87,8 +87,8 @@ class BoardKeeper {
   bool ReadAndApply(const std::string& path);
   // Clears the window, applies `board`'s slots, loop boxes, timed loop and
   // mixer settings as the operator's flows would, and starts loading its
-  // waves. `problems` are slots not to load, with why:
-  // they join the failures.
+  // waves. `problems` are slots not to load, with why: they join the
+  // failures.
   void Apply(const Board& board, const std::array<std::string, SlotCount>& problems);
   // Starts loading the named slots' paths into the session in force, as
   // one request; each end comes to LoadEnded.
