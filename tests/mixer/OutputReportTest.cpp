@@ -26,7 +26,7 @@ using mixcore::OutputReport;
 struct Case {
   const char* name;
   std::vector<std::function<void()>> calls;
-  std::string said;
+  const char* said;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -44,32 +44,32 @@ std::function<void()> Missing(const char* reason) {
   return [reason] { OutputReport::Missing(reason); };
 }
 
-const char kNone[] = "jingler: no audio output available (no server); playing silently\n";
-const char kLost[] = "jingler: the audio output was lost (it hung); playing silently meanwhile\n";
-const char kIsBack[] = "jingler: the audio output is back\n";
+#define NONE_LINE "jingler: no audio output available (no server); playing silently\n"
+#define LOST_LINE "jingler: the audio output was lost (it hung); playing silently meanwhile\n"
+#define BACK_LINE "jingler: the audio output is back\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, OutputReportTest,
     testing::Values(
         Case{"NothingReachedSaysSoOncePerRun", {Missing("no server"), Missing("no server"), Missing("other")},
-             kNone},
+             NONE_LINE},
         Case{"NoReasonSaysWhatFailed",
              {Missing(nullptr), kReached, Missing("")},
              "jingler: no audio output available (the device did not open); playing silently\n"
              "jingler: the audio output was lost (the device stopped); playing silently meanwhile\n"},
         Case{"EveryLossAfterADeviceIsTold", {kReached, Missing("it hung"), Missing("it hung")},
-             std::string(kLost) + kLost},
+             LOST_LINE LOST_LINE},
         Case{"AReturnCountsAsReachedAndIsTold",
              {Missing("no server"), kBack, Missing("it hung"), kBack},
-             std::string(kNone) + kIsBack + kLost + kIsBack},
+             NONE_LINE BACK_LINE LOST_LINE BACK_LINE},
         Case{"RanDrySaysWhatIsKept", {[] { OutputReport::RanDry(15); }},
              "jingler: the sound server ran dry; the output now keeps 15 ms buffered\n"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST_P(OutputReportTest, SaysWhatTheOperatorHears) {
   testing::internal::CaptureStderr();
   for (const auto& call : GetParam().calls) call();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().said);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(GetParam().said));
 }
 
 // Waits on the notice fd, as the program does, until MixNoSoundOutput says
