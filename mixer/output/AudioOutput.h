@@ -118,9 +118,4 @@ class AudioOutput {
 // 11.6 ms below, small enough for a key press to be heard at once.
 uint32_t PreferredBufferFrames(uint32_t rate);
 
-// Whether a session meant for the device gets the sound server's own output
-// (PulseOutput): when the operator names no SDL driver (SDL_AUDIODRIVER) and
-// a PulseAudio-protocol server takes connections. Else SDL's. Never waits.
-bool UseSoundServerOutput();
-
 }  // namespace mixcore

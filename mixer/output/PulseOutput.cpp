@@ -644,4 +644,10 @@ bool PulseOutput::ServerAnswers() {
   return SocketAccepts("/run/pulse/native");
 }
 
+bool UseSoundServerOutput() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver != nullptr && *driver != '\0') return false;
+  return PulseOutput::ServerAnswers();
+}
+
 }  // namespace mixcore
