@@ -2,79 +2,54 @@
 // own calls MixEngine::Render from there between Start and Stop; the offline
 // output has no thread and is rendered by the UI thread on demand.
 //
-// The threads of the mixer library, what each may do, and where the rule is
-// checked (the other headers refer to this list). "The TSan stage" is
-// scripts/sanitizers.sh's ThreadSanitizer run of the mixer and session
-// tests on SDL's dummy driver; "the pulse tests" are mixer_pulse_output,
-// the mixer tests beside a private PulseAudio server (also under ASan).
-//
-//   UI thread     The thread of the program's window. It makes every Mix*
-//                 call; it may allocate, lock and write stderr. It never
-//                 waits on a sound server, directly or by joining a thread
-//                 that may: connecting, opening, closing and stopping an
-//                 output return at once. Its only waits are bounded: on the
-//                 renderer (a fade of a few buffers, 100 ms at most), and in
-//                 MixEndLoads at the end of the run, on load threads told to
-//                 stop (a block of the loader's) and the reaper. Checked by
-//                 Both/Outputs.StopReturnsAtOnceWhileTheServerHangs (the
-//                 pulse tests) and SdlOutputOpen.AHangingOpenHoldsNothingUp.
+// The threads of the mixer library, and their rules (the other headers
+// refer to this list), each with what checks it. "TSan": the ThreadSanitizer
+// stage of scripts/sanitizers.sh (mixer and session tests, SDL's dummy
+// driver). "Pulse": mixer_pulse_output, beside a private server (and ASan).
+//   UI thread     The thread of the program's window, which makes every
+//                 Mix* call. It never waits on a sound server, directly or
+//                 by joining a thread that may: connecting, opening,
+//                 closing and stopping an output return at once. Its only
+//                 bounded waits are on the renderer (a fade of a few
+//                 buffers, 100 ms at most) and, in MixEndLoads, on loads
+//                 told to stop. Checked: SdlOutputOpen.* and, in Pulse,
+//                 Both/Outputs.StopReturnsAtOnceWhileTheServerHangs/Pulse.
 //   renderer      The one thread at a time that may call MixEngine::Render
-//                 and the engine's other "Renderer" calls: the output's
-//                 loop, device or clock thread while the output runs, else
-//                 the UI thread. Inside those calls it touches preallocated
-//                 state and atomics only: no allocation, no lock another
-//                 thread may hold for long, no host code, and no system
-//                 call but wakes (the notice eventfd, a futex). Races with
-//                 the UI thread are checked by the TSan stage
-//                 (Race.UiCallsWhileTheAudioThreadRenders and the output
-//                 tests); flat memory over an hour by bench/soak_bench. No
-//                 test catches an allocation or a lock as such: review does.
-//   loop thread   PulseOutput's libpulse threaded main loop, with the loop's
-//                 lock held. It is the renderer while that output runs:
-//                 its write callback renders each piece the server asks
-//                 for between pa_stream_begin_write and pa_stream_write.
+//                 and the other "Renderer" calls: the output's loop or
+//                 device thread while the output runs, its silent-clock
+//                 thread while it has no device, else the UI thread. Inside
+//                 them it touches preallocated state and atomics only: no
+//                 allocation, no lock another thread may hold for long, no
+//                 host code; its only system calls are wakes (the notice
+//                 eventfd, a futex). Checked: races by TSan (Race.*), flat
+//                 memory by bench/soak_bench; allocation and locks by review.
+//   loop thread   PulseOutput's libpulse threaded main loop, lock held: the
+//                 renderer while that output runs, rendering each piece the
+//                 server asks for between pa_stream_begin_write and _write.
 //                 Outside Render it makes every libpulse call of the output
-//                 (context, stream, buffer sizes, latency), allocating as
-//                 libpulse does; raises its own priority once; reads its
-//                 wake eventfd and timerfd; writes the health eventfd on a
-//                 loss or a return; and writes stderr through OutputReport
-//                 on a loss, a return and an underflow ("ran dry"). The UI
-//                 thread takes the loop's lock only to set the loop up and
-//                 to tear it down. Checked by the pulse tests
-//                 (PulseServer.*, Both/Outputs.*/Pulse), not under TSan.
+//                 (libpulse allocates), raises its priority once, writes
+//                 the health eventfd, and prints through OutputReport on a
+//                 loss, a return and an underflow. The UI thread takes its
+//                 lock only to set the loop up and to tear it down. Checked:
+//                 Pulse (PulseServer.*, Both/Outputs.*/Pulse); not TSan.
 //   device thread SDL's audio thread, calling SdlOutput's callback: the
-//                 renderer while the device plays. Besides Render it asks
-//                 SDL the device's status, stores atomics (the time of the
-//                 call, a loss or an idle seen) and wakes the supervisor
-//                 (a futex). Checked
-//                 by the TSan stage (Both/Outputs.*/Sdl, DeviceOutput.*,
-//                 SdlOutputStall.AStalledDeviceIsTold).
-//   supervisor    SdlOutput's own thread: the renderer on the silent clock
-//                 while the device is missing; hands the device's opening
-//                 and closing to the opener; pauses and unpauses the
-//                 device; writes the health eventfd and, through
-//                 OutputReport, stderr. Checked with the device thread.
-//   clock thread  SilentOutput's thread: the renderer on a real-time clock,
-//                 sleeping on a futex between buffers. Checked by
-//                 SilentOutput.* and Race.*/Silent under TSan.
+//                 renderer while the device plays; besides Render it asks
+//                 the device's status, stores atomics and wakes the
+//                 supervisor. Checked: TSan (Both/Outputs.*/Sdl, DeviceOutput.*).
+//   supervisor    SdlOutput's own thread: renders on the silent clock and
+//                 hands the device's opening and closing to the opener;
+//                 prints through OutputReport. Checked with the device thread.
 //   opener        One thread for the whole run that opens and closes SDL
 //                 devices, which may take seconds on a hung server. Nobody
-//                 joins it or waits for it without a deadline. Checked by
+//                 joins it or waits for it without a deadline. Checked:
 //                 SdlOutputOpen.AHangingOpenHoldsNothingUp.
-//   load threads  One per background load (LoadJob, "jingler-load"), at a
-//                 lower priority, running the loader: libsndfile, libsoxr,
-//                 allocation. It never touches a session or the engine; the
-//                 wave joins a session when the UI thread lands it. It
-//                 writes the notice eventfd once, when it ends.
-//   stretch       StretchPool's workers, within one load's thread's pass:
-//   workers       each converts a stretch with a decoder of its own; they
-//                 share only the source and the load's PassBudget (atomics).
-//                 Load threads and workers are checked by BackgroundLoad.*,
-//                 Stretches.MatchASinglePass and Control.ShowsProgressAndCancels,
+//   load threads  LoadJob's, at a lower priority, and StretchPool's workers
+//                 within them: libsndfile, libsoxr and allocation, sharing
+//                 only the source and a PassBudget; never a session or the
+//                 engine. Checked: BackgroundLoad.*, Control.*, Stretches.*
 //                 under TSan and ASan.
-//   reaper        WaveReaper's one worker, at a lower priority, while there
-//                 are large waves to free: it frees them and nothing else.
-//                 Checked by Release.* and LeakSanitizer in the ASan stage.
+//   reaper        WaveReaper's worker, at a lower priority: frees large
+//                 waves, nothing else. Checked: Release.*, LeakSanitizer.
 //
 // Threads: every method is called on the UI thread only, except where a
 // method says otherwise.
