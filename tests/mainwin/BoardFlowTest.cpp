@@ -643,3 +643,42 @@ TEST_F(BoardFlow, ABoardLoadedOverOneStillLoading) {
   EXPECT_EQ(W().Caption(), "Jingler - second");
   for (int i = 0; i < SlotCount; ++i) EXPECT_EQ(Slots[i].Play.Wave != 0, i == 1) << i;
 }
+
+// Save chosen at Exit or at the close box, when the save fails: the failure
+// is shown and the window stays open with its changes, still unsaved.
+TEST_F(BoardFlow, FailedSaveAtCloseKeepsTheWindow) {
+  struct Row {
+    const char* name;
+    std::function<void(TJingler&)> close;
+  } rows[] = {
+      {"Exit", [](TJingler& w) { w.Exit1->Click(); }},
+      {"close box", [](TJingler& w) { w.Close(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path dir = Folder("closesave");
+    fs::create_directories(dir / "show");
+    Save(dir / "show" / "show.jingler");
+    W().PlayButton(2)->SetCaption(row.name);
+    // Root may write in any folder: a folder that is gone fails for all.
+    fs::remove_all(dir / "show");
+    W().Show();
+    messages.clear();
+    questions.clear();
+    CatchMessages();
+    CatchQuestions(0);  // Save
+    row.close(W());
+    EXPECT_TRUE(W().Visible()) << "the window closed over a failed save";
+    EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(W().PlayButton(2)->Caption(), row.name);
+    // Still a change to ask about: nothing was taken as saved.
+    questions.clear();
+    CatchQuestions(2);
+    bool canClose = true;
+    W().FormCloseQuery(nullptr, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_EQ(questions.size(), 1u);
+  }
+}
