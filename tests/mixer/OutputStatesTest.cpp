@@ -43,8 +43,9 @@ bool Within(double seconds, const std::function<bool()>& done) {
   return true;
 }
 
-// Opens channel 0 and loops `wave` there.
-bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
+// Opens channel 0 and plays `wave` there, `loops` more times, its end
+// told to window `notify` (0: none).
+bool SendPlay(MixEngine& engine, const std::vector<int16_t>& wave, uint16_t loops, MixWindowHandle notify = 0) {
   MixCommand open;
   open.kind = MixCommand::Kind::OpenChannels;
   open.mask = 1;
@@ -53,7 +54,8 @@ bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
   play.play.samples = wave.data();
   play.play.frames = static_cast<uint32_t>(wave.size());
   play.play.wave = 1;
-  play.play.loopsLeft = kLoopForever;
+  play.play.notifyWindow = notify;
+  play.play.loopsLeft = loops;
   return engine.Send(open) && engine.Send(play);
 }
 
@@ -195,7 +197,7 @@ TEST(SdlOutputStall, AStalledDeviceIsTold) {
   const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
-  ASSERT_TRUE(SendLoop(engine, wave));
+  ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping() && !output.MissingDevice(); }));
   std::this_thread::sleep_for(milliseconds(200));
@@ -242,7 +244,7 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
   const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   PulseOutput output(engine, kRate, 1, -1);
-  ASSERT_TRUE(SendLoop(engine, wave));
+  ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
   std::this_thread::sleep_for(milliseconds(200));
@@ -263,7 +265,7 @@ TEST_F(PulseServer, AnUnderflowGrowsTheLatencyForGood) {
     const std::vector<int16_t> wave(kRate, 1000);
     MixEngine engine(kRate, 1, -1);
     PulseOutput output(engine, kRate, 1, -1);
-    ASSERT_TRUE(SendLoop(engine, wave));
+    ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
     ASSERT_TRUE(output.Start(nullptr));
     ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
     std::this_thread::sleep_for(milliseconds(300));
@@ -291,16 +293,7 @@ TEST_F(PulseServer, AnUnderflowGrowsTheLatencyForGood) {
 // within five seconds.
 double SecondsToTheEndNotice(MixEngine& engine, AudioOutput& output, double seconds) {
   const std::vector<int16_t> wave(static_cast<size_t>(seconds * kRate), 3000);
-  MixCommand open;
-  open.kind = MixCommand::Kind::OpenChannels;
-  open.mask = 1;
-  MixCommand play;
-  play.kind = MixCommand::Kind::Play;
-  play.play.samples = wave.data();
-  play.play.frames = static_cast<uint32_t>(wave.size());
-  play.play.wave = 1;
-  play.play.notifyWindow = 1;
-  if (!engine.Send(open) || !engine.Send(play)) return -1;
+  if (!SendPlay(engine, wave, 0, 1)) return -1;
   const auto sent = Clock::now();
   output.Wake();
   EndNotice notice;
