@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -86,13 +87,12 @@ TEST_F(ResettingServer, NeverResetsBetweenTheCheckAndQtsConnection) {
   int argc = 1;
   char name[] = "resetting_server_test";
   char* argv[] = {name, nullptr};
-  auto* application = new TApplication(argc, argv);
+  const auto application = std::make_unique<TApplication>(argc, argv);
   xcb_connection_t* after = xcb_connect(nullptr, nullptr);
   ASSERT_EQ(xcb_connection_has_error(after), 0);
   EXPECT_NE(MarkAtom(after, false), static_cast<xcb_atom_t>(XCB_ATOM_NONE))
       << "the server reset between the display check and Qt's connection";
   xcb_disconnect(after);
-  delete application;
 }
 
 }  // namespace

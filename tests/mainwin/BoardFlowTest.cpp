@@ -684,9 +684,10 @@ TEST_F(BoardFlow, FailedSaveAtCloseKeepsTheWindow) {
 }
 
 // While a board loads, the operator gives slot 5 (whose file the board
-// misses) and slot 7 new waves, and clears slot 8, each through the editor. The board's Cancel cancels the board's loads only: slot 5's wave
-// lands all the same. The board's box never lists the slots that were
-// edited or cleared as cancelled: the operator knows.
+// misses) and slot 7 new waves, and clears slot 8, each through the editor.
+// The board's Cancel cancels the board's loads only: slot 5's wave lands all
+// the same. The board's box never lists the slots that were edited or
+// cleared as cancelled: the operator knows.
 TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
   struct Row {
     const char* name;

@@ -3,12 +3,11 @@
 // never hears of the load, and its wave never lands. Both between deliveries
 // and from the sink, while the load waits its turn in the same delivery.
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MixerFixture.h"
@@ -29,12 +28,6 @@ std::function<void()> onTold;
 void Sink(void*, const MixLoadEnd* end) {
   told.push_back(end->Load);
   if (onTold) std::exchange(onTold, nullptr)();
-}
-
-int Threads() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
 }
 
 class EndedLoadCancelled : public ::testing::TestWithParam<EndedCase> {
@@ -58,14 +51,13 @@ class EndedLoadCancelled : public ::testing::TestWithParam<EndedCase> {
 
 TEST_P(EndedLoadCancelled, IsNeverToldAndNeverLands) {
   const EndedCase& c = GetParam();
-  const int threads = Threads();
+  const int threads = ThreadCount();
   const MixLoadHandle first = MixBeginLoad(kept_.Session(), path_.c_str(), OpenFromFile);
   const MixLoadHandle second = MixBeginLoad(other_.Session(), path_.c_str(), OpenFromFile);
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
   // Both loads' threads gone: their work has ended, and nothing was told.
-  for (int tries = 0; tries < 6000 && Threads() > threads; ++tries) ::poll(nullptr, 0, 10);
-  ASSERT_EQ(Threads(), threads);
+  ASSERT_TRUE(WaitForThreadCount(threads));
   ASSERT_EQ(told, std::vector<MixLoadHandle>{});
 
   uint16_t result = 99;

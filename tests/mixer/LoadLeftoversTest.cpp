@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,6 @@
 
 namespace enginetest {
 namespace {
-
-int Threads() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
 
 int told = 0;
 MixWaveHandle lastWave = 0;
@@ -49,21 +42,20 @@ TEST(CancelledLoads, LeaveNoThreadAndNoMemoryOnceDelivered) {
   ASSERT_EQ(told, 1);
   MixFreeWave(mixer.Session(), lastWave);
   MixEndLoads();
-  const int threads = Threads();
+  const int threads = ThreadCount();
   const int64_t before = liveBytes.load();
 
   // One cancelled at once, in the middle of its work; one once its work has
-  // ended and it holds its wave; a third beside it that is told.
+  // ended and it holds its wave.
   const MixLoadHandle early = MixBeginLoad(mixer.Session(), path.c_str(), OpenFromFile);
   ASSERT_EQ(MixCancelLoad(early), 0);
   const MixLoadHandle late = MixBeginLoad(mixer.Session(), path.c_str(), OpenFromFile);
-  for (int tries = 0; tries < 6000 && Threads() > threads; ++tries) ::poll(nullptr, 0, 10);
-  ASSERT_EQ(Threads(), threads);
+  ASSERT_TRUE(WaitForThreadCount(threads));
   ASSERT_EQ(MixCancelLoad(late), 0);
   for (int round = 0; round < 3; ++round) MixDeliverNotices();
 
   EXPECT_EQ(told, 1) << "a cancelled load is never told";
-  EXPECT_EQ(Threads(), threads);
+  EXPECT_EQ(ThreadCount(), threads);
   EXPECT_LT(liveBytes.load() - before, kWaveBytes / 8)
       << (liveBytes.load() - before) << " bytes still held, a wave is " << kWaveBytes;
   MixSetLoadSink(nullptr, nullptr);

@@ -6,9 +6,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,7 +147,8 @@ TEST_F(ControlSocket, IgnoresACommandFromAnotherUid) {
   ASSERT_EQ(::chmod(server->Path().c_str(), 0777), 0);
   ASSERT_EQ(::chmod(runtime_.c_str(), 0711), 0);
 
-  // What the child heard, through a pipe: its answer line, or "no socket".
+  // What the child heard, through a pipe: its answer line, or what it
+  // could not do ("no uid", "no socket").
   int heard[2];
   ASSERT_EQ(::pipe(heard), 0);
   const pid_t child = ::fork();
