@@ -303,19 +303,25 @@ double SecondsToTheEndNotice(MixEngine& engine, AudioOutput& output, double seco
   return elapsed;
 }
 
+// An environment variable set for one test.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const char* value) : name(name) { ::setenv(name, value, 1); }
+  ~ScopedEnv() { ::unsetenv(name); }
+  const char* name;
+};
+
 // A server that buffers far more than the stream asked for (libpulse takes
 // PULSE_LATENCY_MSEC over the program's own request): the end is told once
 // the last sample has been played, going by the server's report, not after
 // the 10 ms asked for, which the server's buffer swallows whole.
 TEST_F(PulseServer, ThePlaysEndIsToldWhenTheServerHasPlayedIt) {
-  ::setenv("PULSE_LATENCY_MSEC", "400", 1);
+  const ScopedEnv latency("PULSE_LATENCY_MSEC", "400");
   MixEngine engine(kRate, 1, -1);
   PulseOutput output(engine, kRate, 1, -1);
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return output.Sleeping() && !output.MissingDevice(); }));
   const double elapsed = SecondsToTheEndNotice(engine, output, 0.3);
   output.Stop();
-  ::unsetenv("PULSE_LATENCY_MSEC");
   ASSERT_GE(elapsed, 0.0) << "no end notice";
   EXPECT_GE(elapsed, 0.25) << "told before the server had played the sound";
   EXPECT_LE(elapsed, 0.3 + 0.4 + 0.3);
@@ -327,7 +333,7 @@ TEST_F(PulseServer, ThePlaysEndIsToldWhenTheServerHasPlayedIt) {
 TEST_F(PulseServer, SdlOnItTellsAOneSecondPlayWithinASecondAndAHalf) {
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0 && std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0)
     GTEST_SKIP() << "SDL audio already started on another driver in this process";
-  ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  const ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
   ASSERT_TRUE(output.Start(nullptr));
