@@ -23,18 +23,8 @@ constexpr uint32_t BFrames = 2205;
 
 class LoadFlow : public MainWindowTest {
  protected:
-  void Edit(int slot, const std::function<void(TEdtBtnForm&)>& operate) {
-    TUserInput::WhenModal([&](TForm&) {
-      if (operate) operate(*EdtBtnForm);
-      TUserInput::Click(EdtBtnForm->OkButn);
-    });
-    W().EditButton(slot)->Click();
-  }
   void EditFile(int slot, const std::string& path) {
-    Edit(slot, [&](TEdtBtnForm& e) {
-      TUserInput::AnswerFileDialogs([path](const TOpenDialog&) { return path; });
-      e.FilePthDblClick(e.FilePth);
-    });
+    EditSlot(slot, [&](TEdtBtnForm& e) { ChooseWaveFile(e, path); });
   }
   std::string Wave(const std::string& name, uint32_t frames) {
     TestWave wave;
@@ -104,7 +94,6 @@ void PrintTo(const DuringRow& row, std::ostream* os) { *os << row.name; }
 
 class DuringALoad : public LoadFlow, public ::testing::WithParamInterface<DuringRow> {
  public:
-  using LoadFlow::Edit;
   using LoadFlow::EditFile;
 };
 
@@ -152,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   BFrames, true, Slot},
         DuringRow{"ClearInTheEditorLandsNothing",
                   [](LoadFlow& t, const std::string&) {
-                    static_cast<DuringALoad&>(t).Edit(Slot, [](TEdtBtnForm& e) {
+                    t.EditSlot(Slot, [](TEdtBtnForm& e) {
                       ConfirmClear();
                       e.ClearBtnClick(e.ClearBtn);
                     });
@@ -160,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0, false, Slot},
         DuringRow{"AnOptionsEditWhileTheLoadLandsKeepsTheWave",
                   [](LoadFlow& t, const std::string&) {
-                    static_cast<DuringALoad&>(t).Edit(Slot, [&](TEdtBtnForm& e) {
+                    t.EditSlot(Slot, [&](TEdtBtnForm& e) {
                       // The load lands while the editor is open.
                       t.WaitForLoads();
                       e.ChnlSet->SetText("5");

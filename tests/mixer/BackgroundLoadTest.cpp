@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,12 +37,6 @@ void DeliverUntilTold(size_t count) {
     ::poll(&p, 1, 20);
     MixDeliverNotices();
   }
-}
-
-int ThreadCount() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
 }
 
 class BackgroundLoad : public ::testing::Test {

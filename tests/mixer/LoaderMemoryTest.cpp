@@ -12,26 +12,12 @@
 #include <cstdint>
 #include <ostream>
 
+#include "AllocationCount.h"
 #include "MixerFixture.h"
 #include "WaveLoader.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define JINGLER_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define JINGLER_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef JINGLER_COUNTS_ALLOCATIONS
-#define JINGLER_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace {
-
 std::atomic<int64_t> liveBytes{0};
 std::atomic<int64_t> peakBytes{0};
-
-}  // namespace
 
 #if JINGLER_COUNTS_ALLOCATIONS
 // The sanitizers bring allocators of their own; there this test is skipped.

@@ -23,6 +23,12 @@ inline void PrintTo(const Notice& n, std::ostream* os) {
   *os << "{window " << n.window << ", message " << n.message << "}";
 }
 
+// The threads the process runs now, from /proc/self/task.
+int ThreadCount();
+// Waits up to a minute for the process to run `count` threads or fewer:
+// true once it does.
+bool WaitForThreadCount(int count);
+
 class OfflineMixer {
  public:
   // rateCode 11, 22 or 44; channels 1 or 2.
