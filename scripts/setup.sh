@@ -18,7 +18,7 @@ packages=(
 )
 
 # install_missing: the shared shell library's apt install.
-source "$JINGLER_ROOT/tests/support/harness.sh"
+source "$JINGLER_ROOT/scripts/lib/harness.sh"
 install_missing "${packages[@]}"
 
 source "$JINGLER_ROOT/scripts/configure.sh"
