@@ -133,9 +133,9 @@ TEST_P(Release, ReplacingASessionInTheProgramsOrder) {
 INSTANTIATE_TEST_SUITE_P(Mixer, Release,
                          testing::Values(MixOutputKind::Offline, MixOutputKind::Silent,
                                          MixOutputKind::Device),
-                         [](const auto& info) {
+                         [](const auto& each) {
                            std::ostringstream name;
-                           PrintTo(info.param, &name);
+                           PrintTo(each.param, &name);
                            return name.str();
                          });
 

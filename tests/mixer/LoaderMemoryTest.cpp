@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TinyFile{"ThreeHertzManyChannels", 3, 1000, 2, 4000},
                     TinyFile{"HeaderOnlyAtOneHertz", 1, 2, 0, kHuge},
                     TinyFile{"HeaderOnlyAtThreeHertzMono", 3, 1, 0, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // IMA ADPCM at 2 Hz whose header promises 22041 samples a block, with three
 // bytes of data: the decoder pads the block out to its full length, which

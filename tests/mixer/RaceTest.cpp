@@ -87,8 +87,8 @@ TEST_P(Race, UiCallsWhileTheAudioThreadRenders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Race, testing::Values(MixOutputKind::Silent, MixOutputKind::Device),
-                         [](const auto& info) {
-                           return info.param == MixOutputKind::Silent ? "Silent" : "Device";
+                         [](const auto& each) {
+                           return each.param == MixOutputKind::Silent ? "Silent" : "Device";
                          });
 
 }  // namespace
