@@ -7,7 +7,7 @@
 #include <set>
 #include <ostream>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "mixer.h"
 
 namespace enginetest {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "mixer.h"
 
 namespace enginetest {

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "WaveLoader.h"
 
 namespace enginetest {

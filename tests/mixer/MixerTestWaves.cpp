@@ -1,4 +1,4 @@
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
