@@ -12,7 +12,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct Told {
@@ -148,4 +148,4 @@ TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -10,7 +10,7 @@
 #include "MixerTestWaves.h"
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct ConfigCase {
@@ -116,4 +116,4 @@ TEST(Mixer, SessionAndWaveHandlesAreNeverZeroNorReused) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -14,7 +14,7 @@ void PrintTo(MixOutputKind kind, std::ostream* os) {
   *os << (kind == MixOutputKind::Device ? "Device" : kind == MixOutputKind::Silent ? "Silent" : "Offline");
 }
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -190,4 +190,4 @@ TEST(Mixer, PlaysSentWhileStoppedStartWhenResumed) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

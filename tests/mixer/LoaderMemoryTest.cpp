@@ -105,7 +105,7 @@ void* pvalloc(size_t size) { return memalign(4096, (size + 4095) / 4096 * 4096);
 }
 #endif
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 // Beyond twice the result, what a load may take for its block buffers, the
@@ -191,4 +191,4 @@ TEST(LoadMemoryOfBlocks, APaddedLastBlockIsNotHoursOfSilence) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

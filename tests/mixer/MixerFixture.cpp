@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace enginetest {
+namespace mixertest {
 
 OfflineMixer::OfflineMixer(uint16_t rateCode, uint16_t channels) {
   MixSetOutputKind(MixOutputKind::Offline);
@@ -67,4 +67,4 @@ std::vector<int16_t> ChannelOf(const std::vector<int16_t>& samples, int channels
   return out;
 }
 
-}  // namespace enginetest
+}  // namespace mixertest

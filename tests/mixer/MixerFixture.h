@@ -11,7 +11,7 @@
 #include "MixerTestWaves.h"
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 
 struct Notice {
   MixWindowHandle window;
@@ -62,4 +62,4 @@ class OfflineMixer {
 // Frames 0..n-1 of interleaved `samples` in channel `channel`.
 std::vector<int16_t> ChannelOf(const std::vector<int16_t>& samples, int channels, int channel);
 
-}  // namespace enginetest
+}  // namespace mixertest

@@ -8,7 +8,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 std::vector<int16_t> Concat(std::initializer_list<std::vector<int16_t>> parts) {
@@ -386,4 +386,4 @@ TEST(Mixer, LaterChangesToTheRecordDoNotTouchAPlayUnderWay) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

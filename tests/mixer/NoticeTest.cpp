@@ -8,7 +8,7 @@
 #include "MixEngine.h"
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 bool NoticeFdReadable() {
@@ -221,4 +221,4 @@ TEST_F(EngineNotices, WaitUntilTheLastFrameIsHeard) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

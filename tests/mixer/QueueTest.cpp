@@ -7,7 +7,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 constexpr int kDepth = 64;
@@ -118,4 +118,4 @@ TEST(Queue, RoomComesBackWhileTheOutputRuns) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

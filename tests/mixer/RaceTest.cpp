@@ -10,7 +10,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 class Race : public testing::TestWithParam<MixOutputKind> {};
@@ -92,4 +92,4 @@ INSTANTIATE_TEST_SUITE_P(Outputs, Race, testing::Values(MixOutputKind::Silent, M
                          });
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -17,7 +17,7 @@
 #include "MixerTestWaves.h"
 #include "WaveLoader.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 constexpr double kHertz = 440;
@@ -218,4 +218,4 @@ TEST(Loading, ABlockFilePromisingMoreThanItHoldsLoadsWhatIsThere) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -14,7 +14,7 @@
 #include "MixerFixture.h"
 #include "WaveLoader.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 std::vector<uint8_t> Image(uint32_t frames, int channels = 1) {
@@ -556,4 +556,4 @@ INSTANTIATE_TEST_SUITE_P(Loading, Control,
                          [](const auto& each) { return each.param.name; });
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest
