@@ -60,3 +60,8 @@ TMixerSet::TMixerSet() {
 
   SetActiveControl(OkButn);
 }
+
+void TMixerSet::ShowSettings(int16_t rate, int16_t channels) {
+  PbackRate->SetItemIndex(rate == 44 ? 2 : rate == 22 ? 1 : 0);
+  StereoOn->SetChecked(channels == 2);
+}

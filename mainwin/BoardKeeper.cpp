@@ -4,16 +4,19 @@
 #include <filesystem>
 
 #include "BoardFile.h"
+#include "BoardTarget.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TConfClear.h"
-#include "TJingler.h"
+#include "TForm.h"
+#include "TMessage.h"
 #include "TMixerSet.h"
 #include "TOpenDialog.h"
 #include "TProgressDialog.h"
 #include "TSaveDialog.h"
 #include "TTimer.h"
 #include "WaveLoadMessage.h"
+#include "WindowMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +28,6 @@ constexpr const char* BoardExt = "jingler";
 // A board's load shows its progress once it has taken this long; a shorter
 // one would only flash a dialog.
 constexpr uint32_t ProgressAfterMs = 500;
-// Posted to the main window when a board's waves have all ended: the box
-// about them cannot come from inside a load's end. wParam: the board.
-constexpr uint16_t BoardLoadedMessage = 0x3BF;
 constexpr const char* CancelledReason = "its loading was cancelled";
 
 bool HasBoardSuffix(const std::string& path) {
@@ -39,12 +39,12 @@ std::string FolderOf(const std::string& path) { return fs::path(path).parent_pat
 
 }  // namespace
 
-BoardKeeper::BoardKeeper(TJingler& window)
+BoardKeeper::BoardKeeper(BoardTarget& window)
     : window_(window),
-      loadDialog_(new TOpenDialog(&window)),
-      saveDialog_(new TSaveDialog(&window)),
+      loadDialog_(new TOpenDialog(&window.Window())),
+      saveDialog_(new TSaveDialog(&window.Window())),
       progress_(std::make_unique<TProgressDialog>()),
-      progressTimer_(new TTimer(&window)),
+      progressTimer_(new TTimer(&window.Window())),
       progressAfterMs_(ProgressAfterMs) {
   loadDialog_->Title = "Load Board";
   loadDialog_->Filter = BoardFilter;
@@ -57,7 +57,7 @@ BoardKeeper::BoardKeeper(TJingler& window)
   progress_->SetCaption("Loading Board");
   progressTimer_->SetInterval(0);
   progressTimer_->OnTimer = [this](TObject*) { ShowProgressIfLoading(); };
-  window_.SetMessageHandler(BoardLoadedMessage, [this](TMessage& message) { BoardLoaded(message); });
+  window_.Window().SetMessageHandler(BoardLoadedMessage, [this](TMessage& message) { BoardLoaded(message); });
 }
 
 BoardKeeper::~BoardKeeper() = default;
@@ -77,10 +77,10 @@ Board BoardKeeper::ReadWindow() const {
   for (int i = 0; i < SlotCount; ++i) {
     BoardSlot& slot = board.Slots[i];
     slot.WavePath = Slots[i].WavePath;
-    slot.Caption = window_.PlayButton(i)->Caption();
+    slot.Caption = window_.SlotCaption(i);
     slot.Channel = Slots[i].Play.Channel;
     slot.Flags = Slots[i].Play.Flags & BoardOptionFlags;
-    slot.Loop = window_.LoopBox(i)->Checked();
+    slot.Loop = window_.SlotLoops(i);
   }
   board.TimedSlot = TimedSlot;
   board.LoopDelayMs = LoopDelayMs;
@@ -193,8 +193,7 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
   window_.ClearAllSlots();
   window_.ConfigureMixer(board.Rate, board.Channels);
   // The settings dialog shows what is in force, so that OK there keeps it.
-  MixerSet->PbackRate->SetItemIndex(board.Rate == 44 ? 2 : board.Rate == 22 ? 1 : 0);
-  MixerSet->StereoOn->SetChecked(board.Channels == 2);
+  MixerSet->ShowSettings(board.Rate, board.Channels);
 
   std::vector<int> toLoad;
   for (int i = 0; i < SlotCount; ++i) {
@@ -204,8 +203,9 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
     slot.Play.Channel = from.Channel;
     slot.Play.Flags = from.Flags & BoardOptionFlags;
     window_.SetPlayCaption(i, from.Caption);
-    // Checking runs the loop box's handler, as a click would.
-    if (from.Loop) window_.LoopBox(i)->SetChecked(true);
+    // After the flags: checking the box takes the slot off the least
+    // recently used channel.
+    if (from.Loop) window_.SetSlotLoop(i, true);
     if (slot.WavePath.empty()) continue;
     if (problems[i].empty()) {
       toLoad.push_back(i);
@@ -213,8 +213,7 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
       failures_.push_back({i, slot.WavePath, problems[i]});
     }
   }
-  window_.LoopChnl->SetText(board.TimedSlot >= 0 ? std::to_string(board.TimedSlot + 1) : NoTimedSlotText);
-  window_.LoopChnlChange(window_.LoopChnl);
+  window_.ChooseTimedSlot(board.TimedSlot);
   window_.SetLoopDelayTenths(board.LoopDelayMs / 100);
 
   LoadWaves(toLoad);
@@ -247,7 +246,7 @@ void BoardKeeper::LoadEnded(uint32_t board, const SlotLoadEnd& end) {
     // The box follows once the dialog is gone.
     progress_->Finish();
   } else {
-    PostMessage(window_.Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
+    PostMessage(window_.Window().Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
   }
 }
 

@@ -1,7 +1,8 @@
 // The main window's boards: Config. -> Load and Save, a board named on the
 // command line or dropped on the window, and the question about unsaved
-// changes. It applies a board to the window's controls and the slot table,
-// and reads one back from them. UI thread.
+// changes. It applies a board through the window's own routines (see
+// BoardTarget) and reads one back from the window and the slot table.
+// UI thread.
 //
 // A run that never loads or saves a board never asks about changes and
 // never shows a slot as missing: both start with the first board.
@@ -22,7 +23,7 @@
 #include "MixerSession.h"
 #include "SlotLoads.h"
 
-class TJingler;
+class BoardTarget;
 class TOpenDialog;
 class TProgressDialog;
 class TSaveDialog;
@@ -31,7 +32,7 @@ class TMessage;
 
 class BoardKeeper {
  public:
-  explicit BoardKeeper(TJingler& window);
+  explicit BoardKeeper(BoardTarget& window);
   ~BoardKeeper();
 
   // Config. -> Save: the save dialog, starting at the last board, then the
@@ -84,9 +85,10 @@ class BoardKeeper {
  private:
   // LoadFile once the unsaved changes were asked about.
   bool ReadAndApply(const std::string& path);
-  // Clears the window, applies `board`'s controls and mixer settings, and
-  // starts loading its waves. `problems` are slots not to load, with why:
-  // they join the failures.
+  // Clears the window, applies `board`'s slots, loop boxes, timed loop and
+  // mixer settings as the operator's flows would, and starts loading its
+  // waves. `problems` are slots not to load, with why: they join the
+  // failures.
   void Apply(const Board& board, const std::array<std::string, SlotCount>& problems);
   // Starts loading the named slots' paths into the session in force, as
   // one request; each end comes to LoadEnded.
@@ -99,7 +101,7 @@ class BoardKeeper {
   bool WriteTo(const std::string& path);
   void Remember(const std::string& path);
 
-  TJingler& window_;
+  BoardTarget& window_;
   TOpenDialog* loadDialog_;
   TSaveDialog* saveDialog_;
   std::string pending_;         // the command line's board, until loaded

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "WindowMessages.h"
+
 #pragma pack(push, 1)
 
 // One play request. The caller fills Size (18).
@@ -90,9 +92,6 @@ inline constexpr uint32_t NoRemix = 2;
 // MixerConfig.Flags
 inline constexpr uint32_t ConfigChannels = 1;
 inline constexpr uint32_t ConfigSamplingRate = 2;
-
-// Posted to a play's NotifyWnd when the play has played to its end.
-inline constexpr uint16_t WaveDoneMessage = 0x3BD;
 
 inline constexpr int MixChannelCount = 8;
 

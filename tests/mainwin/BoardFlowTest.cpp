@@ -249,6 +249,13 @@ TEST_F(BoardFlow, RoundTrip) {
     TUserInput::AnswerMessages(nullptr);
     EXPECT_TRUE(Read(W()) == before);
     EXPECT_EQ(W().Caption(), "Jingler - show");
+    // The loop boxes the load set still answer the operator's clicks.
+    for (int i = 0; i < SlotCount; ++i) {
+      const bool was = W().LoopBox(i)->Checked();
+      TUserInput::Click(W().LoopBox(i));
+      EXPECT_EQ(Slots[i].Play.Loops != 0, !was) << "slot " << i + 1;
+      TUserInput::Click(W().LoopBox(i));
+    }
   }
   EXPECT_EQ(dialogTitles.front(), "Save Board");
   EXPECT_EQ(dialogTitles.back(), "Load Board");

@@ -1,4 +1,6 @@
-// The host-side calls of mixer.h, served by the core directly.
+// The host-side calls of mixer.h, served by the core directly and part of
+// `mixer_core` for every link, the recorded tests' included (see
+// MixCalls.cpp for the calls a test may take over).
 #include "FileKinds.h"
 #include "MixerCore.h"
 
@@ -48,3 +50,13 @@ int MixNoticeFd() { return MixerCore::Instance().NoticeFd(); }
 void MixDeliverNotices() { MixerCore::Instance().DeliverNotices(); }
 
 bool MixNoSoundOutput() { return MixerCore::Instance().NoSoundOutput(); }
+
+bool MixLoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total) {
+  return MixerCore::Instance().LoadProgress(load, done, total);
+}
+
+void MixSetLoadSink(MixLoadSink sink, void* context) {
+  MixerCore::Instance().SetLoadSink(sink, context);
+}
+
+void MixEndLoads() { MixerCore::Instance().EndLoads(); }

@@ -1,9 +1,5 @@
 #include "AudioOutput.h"
 
-#include <cstdlib>
-
-#include "PulseOutput.h"
-
 namespace mixcore {
 
 uint32_t PreferredBufferFrames(uint32_t rate) {
@@ -12,12 +8,6 @@ uint32_t PreferredBufferFrames(uint32_t rate) {
   if (rate >= 44100) return 384;  // 8.7 ms
   if (rate >= 22050) return 256;  // 11.6 ms
   return 128;                     // 11.6 ms
-}
-
-bool UseSoundServerOutput() {
-  const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (driver != nullptr && *driver != '\0') return false;
-  return PulseOutput::ServerAnswers();
 }
 
 }  // namespace mixcore

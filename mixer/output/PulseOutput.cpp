@@ -35,7 +35,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +42,7 @@
 
 #include "BufferClock.h"
 #include "MixEngine.h"
+#include "OutputReport.h"
 
 namespace mixcore {
 namespace {
@@ -301,6 +301,7 @@ void PulseOutput::Loop::Enter(State next) {
 void PulseOutput::Loop::RunConnecting() {
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+      OutputReport::Reached();
       if (engine.Idle()) {
         SetMissing(false, nullptr);
         Enter(State::Idle);
@@ -500,11 +501,8 @@ void PulseOutput::Loop::DropContext() {
 
 void PulseOutput::Loop::SetMissing(bool value, const char* reason) {
   if (missing.exchange(value, std::memory_order_acq_rel) == value) return;
-  if (value)
-    std::fprintf(stderr, "jingler: the audio output was lost (%s); playing silently meanwhile\n",
-                 reason && *reason ? reason : "the sound server went away");
-  else
-    std::fprintf(stderr, "jingler: the audio output is back\n");
+  if (value) OutputReport::Missing(reason);
+  else OutputReport::Back();
   Notify();
 }
 
@@ -578,8 +576,7 @@ void PulseOutput::Loop::OnUnderflow() {
   pieceBytes = 0;
   bufferFrames.store(static_cast<uint32_t>(static_cast<uint64_t>(target) * rate / 1000000),
                      std::memory_order_relaxed);
-  std::fprintf(stderr, "jingler: the sound server ran dry; the output now keeps %u ms buffered\n",
-               target / 1000);
+  OutputReport::RanDry(target / 1000);
 }
 
 // ---------------------------------------------------------------------------
@@ -645,6 +642,12 @@ bool PulseOutput::ServerAnswers() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
     if (SocketAccepts(std::string(runtime) + "/pulse/native")) return true;
   return SocketAccepts("/run/pulse/native");
+}
+
+bool UseSoundServerOutput() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver != nullptr && *driver != '\0') return false;
+  return PulseOutput::ServerAnswers();
 }
 
 }  // namespace mixcore

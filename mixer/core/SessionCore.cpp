@@ -1,29 +1,15 @@
 #include "SessionCore.h"
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
 
 #include "OfflineOutput.h"
+#include "OutputReport.h"
 #include "PulseOutput.h"
 #include "SdlOutput.h"
 #include "SilentOutput.h"
 #include "WaveReaper.h"
 
 namespace mixcore {
-namespace {
-
-// One line per run is enough to tell the operator; every later session
-// falls back the same way without repeating it.
-void ReportNoDevice(const char* reason) {
-  static std::atomic<bool> reported{false};
-  if (reported.exchange(true)) return;
-  std::fprintf(stderr, "jingler: no audio output available (%s); playing silently\n",
-               reason && *reason ? reason : "the device did not open");
-}
-
-}  // namespace
-
 SessionCore::SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels,
                          MixOutputKind kind, int noticeFd)
     : handle_(handle), noticeFd_(noticeFd), engine_(rate, channels, noticeFd) {
@@ -73,7 +59,7 @@ void SessionCore::Activate(bool active) {
   }
   // A device that does not open now runs silently and keeps trying.
   const char* error = nullptr;
-  if (!output_->Start(&error)) ReportNoDevice(error);
+  if (!output_->Start(&error)) OutputReport::Missing(error);
   active_ = true;
   MixCommand release;
   release.kind = MixCommand::Kind::Release;

@@ -1,5 +1,13 @@
-// The eleven calls of the mixer library, forwarded to the core. Tests that
-// record the calls link mixer_core with their own version of this file.
+// The calls of mixer.h that a test may take over, forwarded to the core: the
+// eleven Mix* calls and the two that start and cancel a background load.
+//
+// Why they stand apart: the layers above the mixer are tested against a
+// recording of exactly these calls (tests/support/RecordingMixer.cpp), which
+// defines them itself, records each and forwards here to MixerCore. This file
+// is the whole of the `mixer` target, so such a test links `mixer_core`
+// alone and its definitions are the only ones. Every other call of mixer.h
+// (HostCalls.cpp) stays in `mixer_core`, for both kinds of link. A call
+// moved from one file to the other changes what the recorded tests see.
 #include "MixerCore.h"
 
 using mixcore::MixerCore;
@@ -42,3 +50,9 @@ uint16_t MixFlushChannel(MixSessionHandle session, int16_t channel, uint32_t fla
 uint16_t MixPump() { return MixerCore::Instance().Pump(); }
 
 uint16_t MixGetInfo(MixerInfo* info) { return MixerCore::Instance().GetInfo(info); }
+
+MixLoadHandle MixBeginLoad(MixSessionHandle session, const char* path, uint32_t flags) {
+  return MixerCore::Instance().BeginLoad(session, path, flags);
+}
+
+uint16_t MixCancelLoad(MixLoadHandle load) { return MixerCore::Instance().CancelLoad(load); }

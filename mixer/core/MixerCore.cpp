@@ -353,9 +353,9 @@ MixLoadHandle MixerCore::BeginLoad(MixSessionHandle session, const char* path, u
 uint16_t MixerCore::CancelLoad(MixLoadHandle load) {
   State& s = *state_;
   std::unique_ptr<LoadJob> job;
-  if (const auto it = s.loads.find(load); it != s.loads.end()) {
-    job = std::move(it->second);
-    s.loads.erase(it);
+  if (const auto running = s.loads.find(load); running != s.loads.end()) {
+    job = std::move(running->second);
+    s.loads.erase(running);
   } else {
     for (auto it = s.ended.begin(); it != s.ended.end(); ++it) {
       if ((*it)->Handle() != load) continue;

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -32,6 +31,7 @@
 
 #include "BufferClock.h"
 #include "MixEngine.h"
+#include "OutputReport.h"
 
 namespace mixcore {
 
@@ -62,9 +62,6 @@ constexpr milliseconds kRetryAfter{1000};
 std::atomic<bool> deviceBlockedForTest{false};
 std::atomic<bool> deviceStalledForTest{false};
 std::atomic<bool> opensHeldForTest{false};
-// Whether a device opened in this run: until one has, a missing device is
-// reported as none being available.
-std::atomic<bool> everOpened{false};
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -217,24 +214,6 @@ class Opener {
   std::deque<Job> queue_;
 };
 
-void ReportHealth(bool missing, const std::string& reason) {
-  if (!missing) {
-    std::fprintf(stderr, "jingler: the audio output is back\n");
-    return;
-  }
-  if (everOpened.load()) {
-    std::fprintf(stderr, "jingler: the audio output was lost (%s); playing silently meanwhile\n",
-                 reason.empty() ? "the device stopped" : reason.c_str());
-    return;
-  }
-  // Before any device opened, one line per run is enough: every later
-  // session falls back the same way.
-  static std::atomic<bool> told{false};
-  if (!told.exchange(true))
-    std::fprintf(stderr, "jingler: no audio output available (%s); playing silently\n",
-                 reason.empty() ? "the device did not open" : reason.c_str());
-}
-
 }  // namespace
 
 void SdlOutput::BlockDeviceForTest(bool blocked) { deviceBlockedForTest.store(blocked); }
@@ -295,7 +274,8 @@ void SdlOutput::NotifyHealth() {
 
 void SdlOutput::SetMissing(bool missing) {
   if (missing_.exchange(missing, std::memory_order_acq_rel) == missing) return;
-  ReportHealth(missing, missing ? error_ : std::string());
+  if (missing) OutputReport::Missing(error_.c_str());
+  else OutputReport::Back();
   NotifyHealth();
 }
 
@@ -441,7 +421,7 @@ bool SdlOutput::TakeOpenedDevice() {
     device_ = request_->device;
     bufferFrames_.store(request_->samples, std::memory_order_relaxed);
     heardDelay_ = request_->heardDelay;
-    everOpened.store(true);
+    OutputReport::Reached();
   } else {
     error_ = request_->error;
   }

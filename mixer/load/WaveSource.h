@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "WaveLoader.h"
+#include "LoadControl.h"
 
 namespace mixcore {
 

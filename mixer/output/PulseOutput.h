@@ -63,4 +63,9 @@ class PulseOutput final : public AudioOutput {
   std::atomic<uint32_t> bufferFrames_;
 };
 
+// Whether a session meant for the device gets the sound server's own output
+// (PulseOutput): when the operator names no SDL driver (SDL_AUDIODRIVER) and
+// a PulseAudio-protocol server takes connections. Else SDL's. Never waits.
+bool UseSoundServerOutput();
+
 }  // namespace mixcore
