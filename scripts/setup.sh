@@ -15,7 +15,7 @@ packages=(
   xvfb xdotool x11-utils libxtst-dev pulseaudio pulseaudio-utils sox fonts-dejavu-core fonts-liberation
   libxcb1-dev qt6-wayland libpulse-dev nlohmann-json3-dev liblo-dev liblo-tools
   openbox fluxbox imagemagick wmctrl xdg-utils shared-mime-info
-  desktop-file-utils appstream dpkg-dev file lintian groff-base python3
+  desktop-file-utils appstream dpkg-dev file lintian groff-base python3 clang-format
 )
 
 # install_missing: the shared shell library's apt install.
