@@ -25,8 +25,8 @@ configure_preset() {
 # preset and builds it (those targets, or all) in the background at the
 # lowest CPU priority, so that it takes only the time the tests running
 # meanwhile leave idle (the end-to-end tests mostly wait on their servers).
-# Its output goes to FOLDER.log; await_build waits for it, shows the log if
-# it failed and returns its status. A script that exits before awaiting it
+# Its output goes to FOLDER.log; await_build waits for it (at normal
+# priority where allowed), shows the log if it failed and returns its status. A script that exits before awaiting it
 # stops it. One at a time.
 build_in_background() {
   local preset="$1" dir="$2"
@@ -46,6 +46,9 @@ build_in_background() {
 }
 await_build() {
   local status=0
+  # Nothing runs beside it any more: its normal priority back, where the
+  # system lets a process raise one (as root).
+  renice -n 0 -g "$background_build_pid" >/dev/null 2>&1 || true
   wait "$background_build_pid" || status=$?
   trap - EXIT
   if ((status != 0)); then
