@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"LinkWithoutText", "@@ topic 0 A\n[[0|]]\n", "line 2"},
         Malformed{"LinkNotClosed", "@@ topic 0 A\n[[0|self\n]]\n", "line 2"},
         Malformed{"BinaryFile", std::string("@@ topic 0 A\nx\0y\n", 17), "not a text"}),
-    [](const testing::TestParamInfo<Malformed>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Malformed>& each) { return each.param.name; });
 
 struct WellFormed {
   const char* name;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         WellFormed{"EmptyBody", "@@ topic 15 Default\n", 15, "Default", ""},
         WellFormed{"HighestContext", "@@ topic 65535 Last\nz\n", 65535, "Last", "z"},
         WellFormed{"LeadingZeros", "@@ topic 007 Seven\nz\n", 7, "Seven", "z"}),
-    [](const testing::TestParamInfo<WellFormed>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WellFormed>& each) { return each.param.name; });
 
 TEST(HelpFileLoad, MissingUnreadableOrOversizedFilesAnswerNoTopic) {
   const auto dir = std::filesystem::temp_directory_path() /

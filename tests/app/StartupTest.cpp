@@ -39,7 +39,7 @@ TEST_F(Startup, CreatesTheSixFormsMainWindowFirstAndHandsOverTheAboutBox) {
   StartJingler(JINGLER_APP_DIR, &help_);
 
   EXPECT_EQ(Application->Title(), "Jingler");
-  EXPECT_EQ(Application->HelpFile(), std::string(JINGLER_APP_DIR) + "/JINGLER.HLP");
+  EXPECT_EQ(Application->HelpFile(), JINGLER_APP_DIR "/JINGLER.HLP");
   const std::vector<TForm*>& forms = Application->Forms();
   ASSERT_EQ(forms.size(), 6u);
   const std::type_info* expected[] = {&typeid(TJingler),  &typeid(TEdtBtnForm),

@@ -271,7 +271,7 @@ TEST_P(EditorRules, ShowsAndReturnsTheSlotCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorRules, ::testing::ValuesIn(RuleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // ---------------------------------------------------------------------------
 // Choosing a wave file. "@" in a path stands for the fixture's folder, which
@@ -397,7 +397,7 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorFile, ::testing::ValuesIn(FileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 class EditorFileMemory : public EditorFixture, public ::testing::Test {
  protected:
@@ -505,7 +505,7 @@ TEST_P(EditorClear, ClearsOnlyWhenConfirmed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorClear, ::testing::ValuesIn(ClearCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // ---------------------------------------------------------------------------
 // Typing a caption where the program has just set one: the caret starts in
@@ -565,6 +565,6 @@ TEST_P(EditorTyping, TypedTextBecomesTheCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorTyping, ::testing::ValuesIn(TypingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

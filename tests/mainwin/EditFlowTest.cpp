@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"NewFileForASlotWithSound", 6, Before::WithSound,
                 [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding", true,
                 PathAfter::New, WaveAfter::New, 1, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
   const std::string bad = WriteNotAWave("list.wav");

@@ -135,44 +135,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DuringRow{"NothingLandsTheFile", [](LoadFlow&, const std::string&) {}, AFrames, true, Slot},
         DuringRow{"ASecondEditOfTheSlotLandsOnlyItsOwnFile",
-                  [](LoadFlow& t, const std::string& b) {
-                    static_cast<DuringALoad&>(t).EditFile(Slot, b);
+                  [](LoadFlow& flow, const std::string& b) {
+                    static_cast<DuringALoad&>(flow).EditFile(Slot, b);
                   },
                   BFrames, true, Slot},
         DuringRow{"ClearInTheEditorLandsNothing",
-                  [](LoadFlow& t, const std::string&) {
-                    t.EditSlot(Slot, [](TEdtBtnForm& e) {
+                  [](LoadFlow& flow, const std::string&) {
+                    flow.EditSlot(Slot, [](TEdtBtnForm& e) {
                       ConfirmClear();
                       e.ClearBtnClick(e.ClearBtn);
                     });
                   },
                   0, false, Slot},
         DuringRow{"AnOptionsEditWhileTheLoadLandsKeepsTheWave",
-                  [](LoadFlow& t, const std::string&) {
-                    t.EditSlot(Slot, [&](TEdtBtnForm& e) {
+                  [](LoadFlow& flow, const std::string&) {
+                    flow.EditSlot(Slot, [&](TEdtBtnForm& e) {
                       // The load lands while the editor is open.
-                      t.WaitForLoads();
+                      flow.WaitForLoads();
                       e.ChnlSet->SetText("5");
                       e.ChnlSetChange(e.ChnlSet);
                     });
                   },
                   AFrames, true, 5},
         DuringRow{"ClearAllLandsNothing",
-                  [](LoadFlow& t, const std::string&) {
+                  [](LoadFlow& flow, const std::string&) {
                     ConfirmClear();
-                    t.W().Clear1->Click();
+                    flow.W().Clear1->Click();
                   },
                   0, false, Slot},
         DuringRow{"NewMixerSettingsLoadTheFileIntoTheNewSession",
-                  [](LoadFlow& t, const std::string&) {
+                  [](LoadFlow& flow, const std::string&) {
                     TUserInput::WhenModal([](TForm&) {
                       TUserInput::PickRadioItem(MixerSet->PbackRate, 1);
                       TUserInput::Click(MixerSet->OkButn);
                     });
-                    t.W().MixerCfg->Click();
+                    flow.W().MixerCfg->Click();
                   },
                   2 * AFrames, true, Slot}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(LoadFlow, TheEndOfTheRunDuringALoadLeavesNoThread) {
   const int threads = ProcessThreadCount();

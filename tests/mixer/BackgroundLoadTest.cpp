@@ -11,7 +11,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct Told {
@@ -141,4 +141,4 @@ TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

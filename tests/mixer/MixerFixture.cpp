@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace enginetest {
+namespace mixertest {
 
 int ThreadCount() {
   int n = 0;
@@ -80,4 +80,4 @@ std::vector<int16_t> ChannelOf(const std::vector<int16_t>& samples, int channels
   return out;
 }
 
-}  // namespace enginetest
+}  // namespace mixertest

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 
 struct Notice {
   MixWindowHandle window;
@@ -68,4 +68,4 @@ class OfflineMixer {
 // Frames 0..n-1 of interleaved `samples` in channel `channel`.
 std::vector<int16_t> ChannelOf(const std::vector<int16_t>& samples, int channels, int channel);
 
-}  // namespace enginetest
+}  // namespace mixertest

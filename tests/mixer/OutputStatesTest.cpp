@@ -188,7 +188,7 @@ TEST_P(Outputs, StopReturnsAtOnceWhileTheServerHangs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Outputs, testing::Values(kSdl, kPulse),
-                         [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Kind>& each) { return each.param.name; });
 
 // A device that stops calling back (SDL's thread waiting on a hung server)
 // counts as missing.

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ShiftF1", VK_F1, ssShift, 112, ssShift}, KeyCase{"LetterA", 65, 0, 65, 0},
                       KeyCase{"LetterZ", 90, ssShift, 90, ssShift}, KeyCase{"Space", VK_SPACE, 0, 32, 0},
                       KeyCase{"Left", VK_LEFT, 0, 37, 0}, KeyCase{"Delete", VK_DELETE, 0, 46, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct NativeCase {
   const char* name;
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PhysicalDigits,
                              NativeCase{"NoCodeParenRight", Qt::Key_ParenRight, 0, Qt::ShiftModifier, 48},
                              NativeCase{"NoCodeDigit", Qt::Key_5, 0, Qt::NoModifier, 53},
                              NativeCase{"UnknownKey", Qt::Key_unknown, 0, Qt::NoModifier, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PreviewFixture, TheFormSeesTheKeyFirstThenTheFocusedControl) {
   std::vector<std::string> order;

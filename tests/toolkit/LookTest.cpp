@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                        b->SetFont(TFont{"System", -13, false, clMaroon});
                        return b;
                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A checked loop box's mark on the state colours: its darkest pixel against
 // the indicator box it is drawn in, measured.
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return c;
                   },
                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // Enter presses the focused button; the form's default button gives up its
 // default look while another button has the focus, and takes it back after.

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 mrCancel,
                 {"cancel", "close", "returned"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ModalRun, ARefusedCloseKeepsTheRunGoing) {
   Dialog d;

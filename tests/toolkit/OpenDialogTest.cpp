@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, OpenDialogAnswer,
     ::testing::Values(AnswerCase{"Chosen", "/tmp/waves/take1.wav", true, "/tmp/waves/take1.wav"},
                       AnswerCase{"Cancelled", std::nullopt, false, "/tmp/waves/old.wav"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct FilterCase {
   const char* name;
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{
                           "SeveralPatterns", "Sound|*.WAV;*.Aif", {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
                       FilterCase{"Empty", "", {}}, FilterCase{"DescriptionOnly", "Wave", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A folder with two waves in different letter cases and one other file.
 struct WaveFolder {

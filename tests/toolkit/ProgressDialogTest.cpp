@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      TUserInput::Click(d.CancelBtn);
                                    },
                                    mrOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The bar shows the poll's answer from the start of the run: a length up
 // to the whole, or busy while the work cannot tell.
