@@ -12,7 +12,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct EndedCase {
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndedCase{"CancelledFromTheSink", false, true},
                       EndedCase{"SessionClosedBetweenDeliveries", true, false},
                       EndedCase{"SessionClosedFromTheSink", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

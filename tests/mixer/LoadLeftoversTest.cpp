@@ -11,7 +11,7 @@
 #include "AllocationCount.h"
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 int told = 0;
@@ -78,4 +78,4 @@ TEST(FreedWaves, GoBackEveryRound) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

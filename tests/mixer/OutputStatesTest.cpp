@@ -305,7 +305,9 @@ double SecondsToTheEndNotice(MixEngine& engine, AudioOutput& output, double seco
 
 // An environment variable set for one test.
 struct ScopedEnv {
-  ScopedEnv(const char* name, const char* value) : name(name) { ::setenv(name, value, 1); }
+  ScopedEnv(const char* variable, const char* value) : name(variable) {
+    ::setenv(variable, value, 1);
+  }
   ~ScopedEnv() { ::unsetenv(name); }
   const char* name;
 };

@@ -329,6 +329,6 @@ INSTANTIATE_TEST_SUITE_P(
     Fonts, TimeLeftLook,
     ::testing::Values(TimeLeftCase{"InPixels", [](QFont& f) { f.setPixelSize(16); }},
                       TimeLeftCase{"InPoints", [](QFont& f) { f.setPointSize(12); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
