@@ -1,4 +1,5 @@
-// The host-side calls of mixer.h, served by the core directly.
+// The host-side calls of mixer.h and its level calls, served by the core
+// directly.
 #include "FileKinds.h"
 #include "MixerCore.h"
 
@@ -48,3 +49,34 @@ int MixNoticeFd() { return MixerCore::Instance().NoticeFd(); }
 void MixDeliverNotices() { MixerCore::Instance().DeliverNotices(); }
 
 bool MixNoSoundOutput() { return MixerCore::Instance().NoSoundOutput(); }
+
+// Levels, fades and meters.
+
+uint16_t MixSetWaveLevel(MixSessionHandle session, MixWaveHandle wave, float db) {
+  return MixerCore::Instance().SetWaveLevel(session, wave, db);
+}
+
+uint16_t MixSetChannelLevel(MixSessionHandle session, int16_t channel, uint32_t flags, float db) {
+  return MixerCore::Instance().SetChannelLevel(session, channel, flags, db);
+}
+
+uint16_t MixSetMasterLevel(MixSessionHandle session, float db) {
+  return MixerCore::Instance().SetMasterLevel(session, db);
+}
+
+uint16_t MixFadeChannel(MixSessionHandle session, int16_t channel, uint32_t flags, float db,
+                        uint32_t ms) {
+  return MixerCore::Instance().FadeChannel(session, channel, flags, db, ms);
+}
+
+uint16_t MixStopChannel(MixSessionHandle session, int16_t channel) {
+  return MixerCore::Instance().StopChannel(session, channel);
+}
+
+uint16_t MixSetLimiter(MixSessionHandle session, uint16_t on) {
+  return MixerCore::Instance().SetLimiter(session, on);
+}
+
+bool MixReadMeters(MixSessionHandle session, MixMeters* meters) {
+  return MixerCore::Instance().ReadMeters(session, meters);
+}
