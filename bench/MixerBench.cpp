@@ -3,6 +3,15 @@
 //
 //   Mixing:  8 channels sounding at 44.1 kHz stereo; "xRealtime" is seconds
 //            of audio mixed per second of CPU (goal: at least 5000).
+//            levels:0 is every level at 0 dB with the meters unread (the
+//            sums as they are without levels); levels:1 sets a level on
+//            every wave and channel and the master and reads the meters
+//            after every buffer (goal: at most 1.10 times the time of
+//            levels:0); levels:2 is levels:1 with the limiter on, turning
+//            the mix down all the time. levels:0 runs the render as it was
+//            before levels, but with the mixing loops built for AVX2 too;
+//            to compare with the render before levels as it was built, run
+//            the previous commit's mixer_bench beside this one.
 //   Loading: a 60 s, 48 kHz, stereo, 24-bit wave into a 44.1 kHz stereo
 //            session (goal: at most 60 ms, "xRealtime" at least 1000); what
 //            one core manages, against a minimal loader, is loader_bench's.
@@ -73,6 +82,7 @@ MixSessionHandle OfflineSession(uint16_t rateCode, uint16_t channels) {
 
 void MixEightChannels(benchmark::State& state) {
   const size_t bufferFrames = static_cast<size_t>(state.range(0));
+  const int levels = static_cast<int>(state.range(1));
   const MixSessionHandle session = OfflineSession(44, 2);
   for (int16_t ch = 0; ch < MixChannelCount; ++ch) {
     const std::string path = ScratchPath("mix" + std::to_string(ch) + ".wav");
@@ -82,13 +92,23 @@ void MixEightChannels(benchmark::State& state) {
       return;
     }
     const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+    if (levels > 0) {
+      MixSetWaveLevel(session, wave, -3.0f - static_cast<float>(ch));
+      MixSetChannelLevel(session, ch, 0, 2.0f);
+    }
     const PlayParams params{sizeof(PlayParams), session, ch, wave, 0, 0, 0xFFFF};
     MixPlay(&params);
   }
+  if (levels > 0) MixSetMasterLevel(session, -1.0f);
+  // The eight tones sum to about 2.5 times full scale: the limiter always works.
+  if (levels > 1) MixSetLimiter(session, 1);
   std::vector<int16_t> out(bufferFrames * 2);
+  MixMeters meters{};
   for (auto _ : state) {
     MixRenderOffline(session, out.data(), bufferFrames);
+    if (levels > 0) MixReadMeters(session, &meters);
     benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(&meters);
     benchmark::ClobberMemory();
   }
   const double frames = static_cast<double>(state.iterations()) * static_cast<double>(bufferFrames);
@@ -96,7 +116,7 @@ void MixEightChannels(benchmark::State& state) {
   state.counters["xRealtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
   MixCloseSession(session);
 }
-BENCHMARK(MixEightChannels)->Arg(128)->Arg(384)->Arg(4096);
+BENCHMARK(MixEightChannels)->ArgNames({"frames", "levels"})->ArgsProduct({{128, 384, 4096}, {0, 1, 2}});
 
 void LoadSixtySeconds(benchmark::State& state) {
   const std::string path = ScratchPath("sixty.wav");
