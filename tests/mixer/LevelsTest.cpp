@@ -375,7 +375,7 @@ TEST(Meters, AreMeasuredFromTheFirstReadAfterAPause) {
   const MixSessionHandle s = mixer.Session();
   ASSERT_EQ(mixer.Play(mixer.LoadConstant(-7000, 5000), 0, 0, 0xFFFF), 0);
   MixMeters meters{};
-  mixer.Render(11025 * 2);
+  RenderInBuffers(mixer, 11025 * 2);
   ASSERT_TRUE(MixReadMeters(s, &meters));
   EXPECT_EQ(meters.Channel[0], 0.0f);
   mixer.Render(100);
