@@ -20,6 +20,14 @@
 //            (goal: 0, i.e. the sound starts with the next buffer). This is
 //            no latency: with no device, 0 holds by construction. Key press
 //            to sound at a real sink is measured by bench/realpath.sh.
+//   Idle meters: on the device output (run it beside a sound server, e.g.
+//            tests/mixer/with_pulse.sh build/bench/mixer_bench
+//            --benchmark_filter=IdleMeters), eight waves loaded and nothing
+//            sounding: the wake-ups per second of the library's threads
+//            (context switches of every thread but this one, from
+//            /proc/self/task/*/status) while the meters are read 30 times a
+//            second (reads:1) and while they are not (reads:0) (goal: the
+//            same, about 0).
 //   Play after a long wave's release: the UI thread's time in the first
 //            MixPlay after MixFreeWave of a 10-minute 44.1 kHz stereo wave
 //            (106 MB), on the silent output; "reference" is the same play
@@ -27,11 +35,14 @@
 //            memory goes off the UI thread).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <numbers>
 #include <string>
@@ -232,6 +243,59 @@ void PlayAfterLongWaveRelease(benchmark::State& state) {
   MixCloseSession(session);
   MixEndLoads();
 }
+// Context switches, voluntary and not, of every thread of the process but
+// the calling one.
+uint64_t OtherThreadsSwitches() {
+  const std::string self = std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+  uint64_t total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::stoull(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+void IdleMeters(benchmark::State& state) {
+  const bool reads = state.range(0) != 0;
+  MixSetOutputKind(MixOutputKind::Device);
+  const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, 2, 44};
+  const MixSessionHandle session = MixConfigureInit(&config);
+  MixOpenChannel(session, 7, OpenAllChannels);
+  MixActivate(session, 1);
+  const std::string path = ScratchPath("idle.wav");
+  WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.2, 440);
+  MixWaveHandle waves[MixChannelCount];
+  for (MixWaveHandle& wave : waves) wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+  const PlayParams params{sizeof(PlayParams), session, 0, waves[0], 0, 0, 0};
+  MixPlay(&params);
+  // The play, its fade and the output's own wind-down are over by then.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  if (MixSessionOutputKind(session) != MixOutputKind::Device) state.SkipWithError("no sound server");
+  double seconds = 0;
+  uint64_t switches = 0;
+  MixMeters meters{};
+  for (auto _ : state) {
+    const uint64_t before = OtherThreadsSwitches();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 90; ++i) {
+      if (reads) MixReadMeters(session, &meters);
+      benchmark::DoNotOptimize(&meters);
+      std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    switches += OtherThreadsSwitches() - before;
+  }
+  state.counters["wakeupsPerSecond"] = static_cast<double>(switches) / seconds;
+  state.counters["masterPeak"] = meters.Master;
+  MixCloseSession(session);
+}
+BENCHMARK(IdleMeters)->ArgName("reads")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 BENCHMARK(PlayAfterLongWaveRelease)->ArgName("release")->Arg(0)->Arg(1)->Iterations(10)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
