@@ -43,6 +43,16 @@ MixWaveHandle CurrentWave(OfflineMixer& mixer, int channel) {
 
 enum class Where { Wave, Channel, Master };
 
+// Sets the level of `wave`, of `channel` or of the master.
+void SetLevel(OfflineMixer& mixer, Where where, MixWaveHandle wave, int16_t channel, float db) {
+  const MixSessionHandle s = mixer.Session();
+  switch (where) {
+    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, db), 0); break;
+    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, channel, 0, db), 0); break;
+    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, db), 0); break;
+  }
+}
+
 struct LevelCase {
   const char* name;
   Where where;
@@ -58,12 +68,7 @@ TEST_P(SteadyLevel, ScalesEverySampleAndSaturatesAsTheSumDoes) {
   const LevelCase& c = GetParam();
   OfflineMixer mixer(44, 2);
   const MixWaveHandle wave = mixer.LoadConstant(c.value, 500);
-  const MixSessionHandle s = mixer.Session();
-  switch (c.where) {
-    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, c.db), 0); break;
-    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, 3, 0, c.db), 0); break;
-    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, c.db), 0); break;
-  }
+  SetLevel(mixer, c.where, wave, 3, c.db);
   ASSERT_EQ(mixer.Play(wave, 3), 0);
   const auto out = mixer.Render(520);
   for (size_t i = 0; i < 500 * 2; ++i) ASSERT_NEAR(out[i], c.expected, 1) << "sample " << i;
@@ -177,15 +182,10 @@ TEST_P(LevelChange, RampsWithinTenMillisecondsInEvenSteps) {
   const RampCase& c = GetParam();
   constexpr int16_t kValue = 20000;
   OfflineMixer mixer(c.rateCode, 1);
-  const MixSessionHandle s = mixer.Session();
   const MixWaveHandle wave = mixer.LoadConstant(kValue, 1000);
   ASSERT_EQ(mixer.Play(wave, 2, 0, 0xFFFF), 0);
   mixer.Render(100);
-  switch (c.where) {
-    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, c.db), 0); break;
-    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, 2, 0, c.db), 0); break;
-    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, c.db), 0); break;
-  }
+  SetLevel(mixer, c.where, wave, 2, c.db);
   const size_t ramp = static_cast<size_t>(mixer.Rate()) / 100;
   const auto out = mixer.Render(ramp * 3);
   const int target = static_cast<int>(std::lround(kValue * std::pow(10.0, c.db / 20.0)));
