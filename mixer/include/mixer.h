@@ -387,5 +387,8 @@ struct MixMeters {
 // true; false, leaving it alone, for an unknown session. The renderer
 // publishes them once per buffer as atomics; reading them takes no lock and
 // never wakes the renderer, and while nothing sounds they read 0 (limiter
-// gain 1) and cost nothing. UI thread.
+// gain 1) and cost nothing. The renderer measures the peaks only while they
+// are read, until a second of sound after the last read: a meter read
+// after a longer pause reads 0, and from the next buffer on the peaks.
+// UI thread.
 bool MixReadMeters(MixSessionHandle session, MixMeters* meters);
