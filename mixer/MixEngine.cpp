@@ -13,7 +13,8 @@ namespace {
 // built twice, for AVX2 and for the baseline, the loader picking the one
 // the processor runs. Those that return a value return the largest
 // magnitude they wrote or passed, for the meters.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define MIX_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define MIX_LOOP
