@@ -10,7 +10,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 constexpr size_t kRampFrames = 64;  // the fade of a cut
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"Plus12SaturatesLow", Where::Master, 12.0f, -10000, -32768},
         LevelCase{"AboveTheRangeIsPlus12", Where::Wave, 30.0f, 2000, 7962},
         LevelCase{"ZeroDbIsExact", Where::Wave, 0.0f, 12345, 12345}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Levels, MultiplyAlongThePathAndAreRefusedForNanOrUnknowns) {
   OfflineMixer mixer(22, 1);
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RampCase{"WaveUp11k", 11, Where::Wave, 4.0f},
                     RampCase{"ChannelToOff22k", 22, Where::Channel, MixLevelOff},
                     RampCase{"MasterDown44k", 44, Where::Master, -12.0f}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // ---------------------------------------------------------------------------
 // Fades.
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                    m.Play(w, 0);
                  },
                  5000}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Fades, OfAChannelThatDoesNotSoundDoNothing) {
   OfflineMixer mixer(44, 1);
@@ -507,4 +507,4 @@ TEST(Limiter, ChangesNothingUnderItsCeilingAndReturnsToExactWhenOff) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest
