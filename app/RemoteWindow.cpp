@@ -4,7 +4,7 @@
 #include "TApplication.h"
 #include "TJingler.h"
 
-bool RemoteWindow::DialogOpen() const { return Application->ModalRunning(); }
+bool RemoteWindow::EditingDialogOpen() const { return Application->EditingDialogOpen(); }
 
 bool RemoteWindow::Locked() const { return Jingler->SafetyLocked(); }
 
