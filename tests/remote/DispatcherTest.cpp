@@ -145,13 +145,14 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
   window.slots[2] = {"", RemoteSlotState::Missing, false, 0};
   window.slots[3] = {"Bell", RemoteSlotState::Timed, false, 0};
   window.slots[4] = {"Idle one", RemoteSlotState::Idle, false, 0};
+  window.slots[5] = {"Big", RemoteSlotState::Loading, false, 0};
   const std::vector<std::vector<uint8_t>> answers = StateMessages(ReadStateReport(window));
   std::vector<std::string> decoded;
   for (const auto& a : answers) decoded.push_back(Decoded(a));
   EXPECT_EQ(decoded, (std::vector<std::string>{
                          "/jingler/slot 1 'HORN' 'playing' 1.5", "/jingler/slot 2 'Applause' 'looping' 0.25",
                          "/jingler/slot 3 '' 'missing' 0", "/jingler/slot 4 'Bell' 'timed' 0",
-                         "/jingler/slot 5 'Idle one' 'idle' 0", "/jingler/slot 6 '' 'empty' 0",
+                         "/jingler/slot 5 'Idle one' 'idle' 0", "/jingler/slot 6 'Big' 'loading' 0",
                          "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T"}));
 }
 
