@@ -66,6 +66,11 @@ class AudioOutput {
   // Any thread. True while an output meant for the device has none and
   // plays silently on a real-time clock instead.
   virtual bool MissingDevice() const { return false; }
+  // Any thread. True once an output that stands in for the sound server's
+  // own (made while no server answered, see UseSoundServerOutput) has no
+  // device and finds that a server answers now: its session should move to
+  // PulseOutput.
+  virtual bool SoundServerAnswers() const { return false; }
 };
 
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,

@@ -80,6 +80,17 @@ void SessionCore::Activate(bool active) {
   Send(release);
 }
 
+void SessionCore::ReviewOutput() {
+  if (!output_->SoundServerAnswers()) return;
+  // The stand-in has no device: it renders on its silent clock, so there is
+  // nothing to fade. Its Stop never waits inside SDL.
+  output_->Stop();
+  output_ = std::make_unique<PulseOutput>(engine_, Rate(), Channels(), noticeFd_);
+  std::fprintf(stderr, "jingler: a sound server answers now; the audio output is back\n");
+  const char* error = nullptr;
+  if (active_ && !output_->Start(&error)) ReportNoDevice(error);
+}
+
 void SessionCore::HoldOutput() {
   // Stopping a device mid-wave clicks: fade out first, then let silence
   // reach the speaker through the device's and the sound server's buffers.
