@@ -193,6 +193,7 @@ case "$case_name" in
     xdotool keyup 1
     sleep 1
     stop_recording
+    sounds held || fail "a held digit gave no sound at all"
     read -r _ _ _ _ _ _ _ span < <("$pcm_scan" gaps "$work/held.raw" "$sink_rate" 1000 | tail -n1)
     echo "a digit held for 2 s sounded for ${span} s (the wave lasts 1 s)"
     awk -v s="$span" 'BEGIN { exit !(s > 0.8 && s < 1.3) }' || fail "a held digit sounded for ${span} s, not once"
