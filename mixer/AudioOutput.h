@@ -9,7 +9,8 @@
 //                 by joining a thread that may: connecting, opening,
 //                 closing and stopping an output return at once. Its only
 //                 bounded waits are on the renderer (a fade of a few
-//                 buffers, 100 ms at most).
+//                 buffers: 100 ms at most while it stalls, 400 ms while it
+//                 moves on slowly).
 //   renderer      The one thread at a time that may call MixEngine::Render
 //                 and the other "Renderer" calls: the output's loop or
 //                 device thread while the output runs, its silent-clock

@@ -1,5 +1,6 @@
 #include "SessionCore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -104,16 +105,31 @@ void SessionCore::HoldOutput() {
     engine_.Render(fade.data(), MixEngine::kRampFrames);
     return;
   }
-  // An output asleep has nothing sounding to fade. The wait is bounded, so
-  // that the program ends within 200 ms of "Exit": a renderer that has
-  // stalled (a stream that the sound server has not started yet, say) is
-  // stopped all the same.
+  // An output asleep has nothing sounding to fade. The silence after the
+  // fade must outlast what the device and the server still hold, or the
+  // stop drops the fade's end there and the speaker hears a cut: at least
+  // the heard delay (which a server buffer of 30 ms, as SDL's, makes nearly
+  // two buffers at 11 kHz) and two buffers, and 20 ms more.
+  // The wait is bounded: 100 ms without the renderer moving on (a stream
+  // that the sound server has not started, a hung server) ends it, so that
+  // the program ends within 200 ms of "Exit" then; a renderer that moves on
+  // slowly (a busy machine) gets up to 400 ms in all to finish the fade.
   const uint64_t heldBefore = engine_.HeldFrames();
   if (!engine_.Send(hold) || output_->Sleeping()) return;
   output_->Wake();
-  const uint64_t settle = 2ull * output_->BufferFrames() + Rate() / 50;
-  const auto deadline = WakeSignal::Clock::now() + std::chrono::milliseconds(100);
-  engine_.WaitHeldFrames(heldBefore + settle, deadline);
+  const uint64_t held = std::max<uint64_t>(2ull * output_->BufferFrames(), engine_.HeardDelay());
+  const uint64_t target = heldBefore + held + Rate() / 50;
+  using std::chrono::milliseconds;
+  const auto start = WakeSignal::Clock::now();
+  const auto last = start + milliseconds(400);
+  uint64_t seen = heldBefore;
+  for (auto stall = start + milliseconds(100);;) {
+    if (engine_.WaitHeldFrames(target, std::min(stall, last))) return;
+    const uint64_t now = engine_.HeldFrames();
+    if (now == seen || WakeSignal::Clock::now() >= last) return;
+    seen = now;
+    stall = WakeSignal::Clock::now() + milliseconds(100);
+  }
 }
 
 bool SessionCore::Send(const MixCommand& command) {
