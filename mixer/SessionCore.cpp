@@ -106,10 +106,12 @@ void SessionCore::HoldOutput() {
     return;
   }
   // An output asleep has nothing sounding to fade. The silence after the
-  // fade must outlast what the device and the server still hold, or the
-  // stop drops the fade's end there and the speaker hears a cut: at least
-  // the heard delay (which a server buffer of 30 ms, as SDL's, makes nearly
-  // two buffers at 11 kHz) and two buffers, and 20 ms more.
+  // fade must outlast what the device and the server still hold when the
+  // output stops, or the stop drops the fade's end there and the speaker
+  // hears a cut: the heard delay of the last buffer handed over and one
+  // buffer more (a server that refills after an underrun asks for a whole
+  // buffer at once), at least two buffers, and 20 ms. Both grow while the
+  // wait goes on, on a server that underflows, so they are read anew.
   // The wait is bounded: 100 ms without the renderer moving on (a stream
   // that the sound server has not started, a hung server) ends it, so that
   // the program ends within 200 ms of "Exit" then; a renderer that moves on
@@ -117,18 +119,24 @@ void SessionCore::HoldOutput() {
   const uint64_t heldBefore = engine_.HeldFrames();
   if (!engine_.Send(hold) || output_->Sleeping()) return;
   output_->Wake();
-  const uint64_t held = std::max<uint64_t>(2ull * output_->BufferFrames(), engine_.HeardDelay());
-  const uint64_t target = heldBefore + held + Rate() / 50;
+  const auto needed = [&] {
+    const uint64_t buffer = output_->BufferFrames();
+    return heldBefore + std::max<uint64_t>(2 * buffer, engine_.HeardDelay() + buffer) + Rate() / 50;
+  };
   using std::chrono::milliseconds;
-  const auto start = WakeSignal::Clock::now();
-  const auto last = start + milliseconds(400);
+  using Clock = WakeSignal::Clock;
+  const auto last = Clock::now() + milliseconds(400);
+  auto stall = Clock::now() + milliseconds(100);
   uint64_t seen = heldBefore;
-  for (auto stall = start + milliseconds(100);;) {
-    if (engine_.WaitHeldFrames(target, std::min(stall, last))) return;
-    const uint64_t now = engine_.HeldFrames();
-    if (now == seen || WakeSignal::Clock::now() >= last) return;
-    seen = now;
-    stall = WakeSignal::Clock::now() + milliseconds(100);
+  for (;;) {
+    engine_.WaitHeldFrames(needed(), std::min({Clock::now() + milliseconds(5), stall, last}));
+    const uint64_t held = engine_.HeldFrames();
+    if (held >= needed()) return;
+    if (held != seen) {
+      seen = held;
+      stall = Clock::now() + milliseconds(100);
+    }
+    if (Clock::now() >= std::min(stall, last)) return;
   }
 }
 
