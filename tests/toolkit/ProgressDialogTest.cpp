@@ -76,6 +76,8 @@ struct StartCase {
   int expectedResult;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class ProgressStarted : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(ProgressStarted, LeavesTheOtherFormsFreeAndEndsOnce) {
