@@ -243,9 +243,12 @@ case "$case_name" in
       stop_recording
       [ "$code" -eq 0 ] || fail "SIG$1 ${2:-}: exit code $code; stderr: $(cat "$work/err.log")"
       [ "$("$pcm_scan" onset "$work/$1.raw" 1000)" -ge 0 ] || fail "SIG$1: the loop never sounded"
-      # The way out only (its last 30 ms): the check is of the signal, not of
-      # the buffering.
-      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate * 3 / 100)))"
+      # The way out only: the fade (64 frames, 5.8 ms at this rate) and a
+      # little before it. The check is of the signal, not of the buffering:
+      # on a machine so busy that the sound server underruns, a gap in the
+      # sound 30 ms before its end is the load's, while a cut still shows
+      # here, as a step from the wave's level to silence.
+      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate * 7 / 1000)))"
       echo "SIG$1 ${2:-}: ended ${elapsed_ms} ms after the signal; steepest step $step (wave $steepest)"
       [ "$step" -le "$allowed" ] || fail "SIG$1 ${2:-}: the sound was cut, a step of $step (the wave's steepest is $steepest)"
     done
