@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
       argc -= 2;
       more = true;
     } else if (argc > 1 && std::string(argv[1]) == "--at-release") {
+      atRelease = true;
       argv[1] = argv[0];
       argv += 1;
       argc -= 1;

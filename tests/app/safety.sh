@@ -70,7 +70,7 @@ time_ctrl_tap() {
   [ -n "$quiet_ms" ] || fail "$1: the Ctrl tap did not silence the sink: $out"
   echo "$1: silent ${quiet_ms} ms after Ctrl was released"
   # The figure is reported; the bound is generous against a loaded machine.
-  awk -v ms="$quiet_ms" 'BEGIN { exit !(ms < 150) }' || fail "$1: silent only ${quiet_ms} ms after the release"
+  awk -v ms="$quiet_ms" 'BEGIN { exit !(ms < 100) }' || fail "$1: silent only ${quiet_ms} ms after the release"
 }
 
 case "$case_name" in
