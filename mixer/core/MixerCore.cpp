@@ -311,6 +311,8 @@ bool MixerCore::NoSoundOutput() {
 }
 
 void MixerCore::DeliverNotices() {
+  // The fd also tells of a sound server that answers now.
+  for (auto& [handle, core] : state_->sessions) core->ReviewOutput();
   DeliverPlayNotices();
   DeliverLoadEnds();
 }

@@ -46,6 +46,12 @@ class SessionCore {
   // keeps every play where it is; starting fades back in.
   void Activate(bool active);
 
+  // A session meant for the device whose SDL output stands in for a sound
+  // server that did not answer at first: once one answers, the session
+  // moves to the server's own output (PulseOutput), its plays going on,
+  // and says so on stderr. Nothing otherwise. Never waits on a server.
+  void ReviewOutput();
+
   // Channel masks: bit c for channel c. False when the command could not be
   // handed to the engine.
   bool OpenChannels(uint8_t mask);

@@ -92,7 +92,12 @@ class MixEngine {
   // A play's end-of-play notice leaves once that many frames more have been
   // rendered after its last frame, so that it reaches the window when the
   // last frame is heard.
-  void SetHeardDelay(uint32_t frames) { heardDelay_ = frames; }
+  void SetHeardDelay(uint32_t frames) {
+    heardDelay_ = frames;
+    heardDelayShown_.store(frames, std::memory_order_relaxed);
+  }
+  // Any thread. The heard delay last set, as SetHeardDelay left it.
+  uint32_t HeardDelay() const { return heardDelayShown_.load(std::memory_order_relaxed); }
   // Renderer. Hands every notice still waiting to be heard to the UI thread
   // now, in order: the output stops, so no later frame will be heard.
   void ReleaseHeldNotices();
@@ -217,6 +222,7 @@ class MixEngine {
   size_t heldHead_ = 0;
   size_t heldCount_ = 0;
   uint32_t heardDelay_ = 0;
+  std::atomic<uint32_t> heardDelayShown_{0};
   std::array<int32_t, kChunkFrames * 2> acc_{};
   const uint32_t levelRampFrames_;  // 10 ms: every change of a level takes this long
   // The master level; it scales each play as it is mixed, and within a

@@ -236,7 +236,8 @@ void MixSetNoticeSink(MixNoticeSink sink, void* context);
 int MixNoticeFd();
 
 // Delivers the waiting notices to the sink, as MixPump does, and lands the
-// background loads that have ended, telling the load sink. UI thread.
+// background loads that have ended, telling the load sink. A session that
+// had no sound server at first moves to one that answers now. UI thread.
 void MixDeliverNotices();
 
 // True while an active session meant for the audio device has none (the

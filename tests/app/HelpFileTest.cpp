@@ -13,8 +13,9 @@
 
 namespace {
 
-// Every help context that a form, control or menu item of the program carries.
-const std::set<int> ContextsInUse = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16};
+// Every help context that a form, control or menu item of the program
+// carries, and the topics of what runs outside any one window.
+const std::set<int> ContextsInUse = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20};
 
 std::set<int> LinkTargets(const std::string& body) {
   std::set<int> targets;
@@ -42,6 +43,25 @@ TEST(ShippedHelpFile, HasATopicForEveryContextInUseAndContentsLinksThemAll) {
       EXPECT_TRUE(fromContents.count(context)) << "contents lacks " << context;
     }
   }
+}
+
+// What the help says of the program must hold: boards are loaded and saved,
+// and a run is not always empty.
+TEST(ShippedHelpFile, SaysNothingThatTheProgramContradicts) {
+  HelpFile file;
+  ASSERT_TRUE(file.Load(JINGLER_HELP_FILE));
+  for (const HelpTopic& topic : file.Topics()) {
+    for (const char* untrue : {"keeps no settings on disk", "Nothing is saved", "saves nothing on disk",
+                               "Every run starts with eight empty slots", "repeats the press"}) {
+      EXPECT_EQ(topic.Body.find(untrue), std::string::npos) << "topic " << topic.Context << ": " << untrue;
+    }
+  }
+  const HelpTopic* config = file.Topic(14);
+  ASSERT_NE(config, nullptr);
+  const size_t load = config->Body.find("## Load, Save");
+  ASSERT_NE(load, std::string::npos);
+  EXPECT_EQ(config->Body.find("Not available", load), std::string::npos) << "Load and Save work";
+  EXPECT_NE(config->Body.find("[[17|", load), std::string::npos) << "Load and Save lead to the Boards topic";
 }
 
 struct Malformed {

@@ -376,8 +376,13 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
 
   ASSERT_EQ(asked, 1);
   EXPECT_EQ(seen.title, "Load Wave File");
-  // Waves first, the filter in force; then the other kinds the mixer reads.
-  EXPECT_EQ(seen.filter.rfind("Wave (.WAV)|*.WAV|", 0), 0u) << seen.filter;
+  // Every kind at once first, the filter in force; then waves, and the other
+  // kinds the mixer reads one by one.
+  EXPECT_EQ(seen.filter.rfind("Sound files|*.WAV;", 0), 0u) << seen.filter;
+  const std::string first = seen.filter.substr(0, seen.filter.find('|', 12));
+  for (const char* pattern : {";*.flac", ";*.aiff;*.aif;*.aifc", ";*.ogg"})
+    EXPECT_NE(first.find(pattern), std::string::npos) << pattern << " in " << first;
+  EXPECT_NE(seen.filter.find("|Wave (.WAV)|*.WAV|"), std::string::npos) << seen.filter;
   EXPECT_NE(seen.filter.find("|FLAC (Free Lossless Audio Codec)|*.flac|"), std::string::npos);
   EXPECT_NE(seen.filter.find("|AIFF (Apple/SGI)|*.aiff;*.aif;*.aifc|"), std::string::npos);
   EXPECT_EQ(seen.filter.find("|*.wav"), std::string::npos) << "waves come once";
