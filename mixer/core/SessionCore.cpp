@@ -74,9 +74,9 @@ void SessionCore::ReviewOutput() {
   // nothing to fade. Its Stop never waits inside SDL.
   output_->Stop();
   output_ = std::make_unique<PulseOutput>(engine_, Rate(), Channels(), noticeFd_);
-  std::fprintf(stderr, "jingler: a sound server answers now; the audio output is back\n");
+  OutputReport::Back();
   const char* error = nullptr;
-  if (active_ && !output_->Start(&error)) ReportNoDevice(error);
+  if (active_ && !output_->Start(&error)) OutputReport::Missing(error);
 }
 
 void SessionCore::HoldOutput() {

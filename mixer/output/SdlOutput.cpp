@@ -32,6 +32,7 @@
 #include "BufferClock.h"
 #include "MixEngine.h"
 #include "OutputReport.h"
+#include "PulseOutput.h"
 
 namespace mixcore {
 

@@ -270,6 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     dialog.Execute();
                                   },
                                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

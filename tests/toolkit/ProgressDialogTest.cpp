@@ -121,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 mrCancel},
                       StartCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); }, mrCancel},
                       StartCase{"CloseBox", CloseBox, mrCancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
