@@ -1,7 +1,8 @@
 // Converts the stretches of a plan: a single pass on the caller's thread
 // and its already open decoder, or stretches side by side on workers, each
 // with a decoder of its own over the shared source. The workers live only
-// during Run.
+// during Run; when the system gives fewer than planned, the caller's thread
+// works beside those it gave.
 #pragma once
 
 #include <sndfile.h>
