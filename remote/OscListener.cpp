@@ -7,11 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -114,7 +115,14 @@ OscListener::~OscListener() {
   ::close(fd_);
 }
 
-void OscListener::Start(CommandPipe& pipe) { thread_ = std::thread(&OscListener::Run, this, &pipe); }
+bool OscListener::Start(CommandPipe& pipe) {
+  try {
+    thread_ = std::thread(&OscListener::Run, this, &pipe);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
 
 void OscListener::Send(const OscPeer& to, const std::vector<uint8_t>& bytes) const {
   if (to.Size == 0) return;

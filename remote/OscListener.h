@@ -29,8 +29,9 @@ class OscListener {
   // Whether `address` reaches this machine only (127.0.0.0/8 or ::1).
   static bool IsLoopback(const std::string& address);
 
-  // Starts the thread, which posts to `pipe` until destruction.
-  void Start(CommandPipe& pipe);
+  // Starts the thread, which posts to `pipe` until destruction. False when
+  // the system gives no thread: nothing is received then.
+  bool Start(CommandPipe& pipe);
 
   // Sends one datagram from the listening port, so that the answer comes
   // from where the question went. Any thread; never blocks (a datagram the
