@@ -27,10 +27,7 @@ void RemoteHub::Handle(const CommandEnvelope& envelope, RemoteTarget& target, Cl
                           outcome.What == DispatchOutcome::CarriedOut ? "ok" : "refused " + outcome.Reason);
     return;
   }
-  if (command.Kind == CommandKind::Subscribe) {
-    // A newcomer past the limit gets this one answer and no lease.
-    subscribers_.Subscribe(envelope.Peer, now);
-  }
+  if (command.Kind == CommandKind::Subscribe) subscribers_.Subscribe(envelope.Peer, now);
   if (command.Kind == CommandKind::State || command.Kind == CommandKind::Subscribe)
     SendState(envelope.Peer, ReadStateReport(target));
 }
