@@ -2,9 +2,24 @@
 
 #include <soxr.h>
 
+#include <cstdlib>
+#include <new>
+
 namespace mixcore {
+namespace {
+
+// libsoxr does not check its own allocations: with the address space all
+// but used up, a resampler it makes crashes the process. Room well beyond
+// what one takes is made sure of first; without it memory has run out, as
+// for any allocation of the loader's.
+constexpr size_t kSoxrRoomBytes = size_t{16} << 20;
+
+}  // namespace
 
 std::unique_ptr<Resampler> Resampler::Create(uint32_t inRate, uint32_t outRate, unsigned channels) {
+  void* room = std::malloc(kSoxrRoomBytes);
+  if (room == nullptr) throw std::bad_alloc();
+  std::free(room);
   soxr_error_t error = nullptr;
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
   io.flags |= SOXR_NO_DITHER;

@@ -47,7 +47,7 @@ void StretchPool::Work(const StretchPlan& plan) {
       results_[k] = reader ? StretchConverter(reader.get(), format_, stretches[k], claimedFrames_, budget_, parts_[k]).Run()
                            : PassResult::Failed;
     } catch (const std::bad_alloc&) {
-      results_[k] = PassResult::TooLarge;
+      results_[k] = PassResult::NoMemory;
     }
   }
 }

@@ -23,7 +23,7 @@ class StretchPool {
   StretchPool(const WaveSource& source, const ConvertFormat& format, int64_t claimedFrames, PassBudget& budget);
 
   // Converts every stretch of `plan`; a single pass reads from `file`.
-  // Memory running out in a worker counts as TooLarge for its stretch.
+  // Memory running out in a worker counts as NoMemory for its stretch.
   void Run(const StretchPlan& plan, SNDFILE* file);
 
   // Per stretch, in order.
