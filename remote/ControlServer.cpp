@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "CommandWords.h"
 #include "ControlFolder.h"
+#include "RemoteThread.h"
 
 namespace {
 
@@ -111,12 +111,7 @@ bool ControlServer::Listen(std::string* why) {
 }
 
 bool ControlServer::Start(CommandPipe& pipe) {
-  try {
-    thread_ = std::thread(&ControlServer::Run, this, &pipe);
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  return StartRemoteThread(thread_, [this, &pipe] { Run(&pipe); });
 }
 
 bool ControlServer::StillWaiting(int fd, int64_t deadlineNs) {

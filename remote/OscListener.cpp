@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
+#include "RemoteThread.h"
 #include "SenderLimits.h"
 
 namespace {
@@ -100,12 +100,7 @@ OscListener::~OscListener() {
 }
 
 bool OscListener::Start(CommandPipe& pipe) {
-  try {
-    thread_ = std::thread(&OscListener::Run, this, &pipe);
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  return StartRemoteThread(thread_, [this, &pipe] { Run(&pipe); });
 }
 
 void OscListener::Send(const OscPeer& to, const std::vector<uint8_t>& bytes) const {
