@@ -83,7 +83,8 @@ void WatchRemote() {
   if (remote->osc && !remote->osc->Start(remote->pipe))
     std::fprintf(stderr, "jingler: OSC is not received: no thread could be had for it\n");
   if (remote->control && !remote->control->Start(remote->pipe))
-    std::fprintf(stderr, "jingler: no control socket, --send will not reach this instance: no thread could be had for it\n");
+    std::fprintf(stderr,
+                 "jingler: no control socket, --send will not reach this instance: no thread could be had for it\n");
 }
 
 void CloseRemote() {
