@@ -96,7 +96,13 @@ void BoardKeeper::Remember(const std::string& path) {
 }
 
 bool BoardKeeper::WriteTo(const std::string& path) {
-  const std::string failure = WriteBoardFile(path, ReadWindow());
+  switch (guard_.BeforeWrite(path)) {
+    case BoardGuard::Choice::SaveElsewhere: return Save();
+    case BoardGuard::Choice::Cancel: return false;
+    case BoardGuard::Choice::Write: break;
+  }
+  BoardStamp written;
+  const std::string failure = WriteBoardFile(path, ReadWindow(), &written);
   if (!failure.empty()) {
     Application->ShowWarning("Jingler - Board Not Saved",
                              "The board could not be saved as\n" + path + "\nbecause " + failure +
@@ -104,6 +110,7 @@ bool BoardKeeper::WriteTo(const std::string& path) {
     return false;
   }
   Remember(path);
+  guard_.Remember(path, written);
   return true;
 }
 
@@ -177,6 +184,7 @@ bool BoardKeeper::ReadAndApply(const std::string& path) {
   notes_ = board->Notes;
   Apply(board->Setup, board->WaveProblems);
   Remember(path);
+  guard_.Remember(path, board->Stamp);
   window_.ShowSlotStates();
   if (loading_) {
     progressTimer_->SetInterval(progressAfterMs_);

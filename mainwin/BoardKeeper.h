@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Board.h"
+#include "BoardGuard.h"
 #include "MixerSession.h"
 #include "SlotLoads.h"
 
@@ -107,6 +108,7 @@ class BoardKeeper {
   std::string pending_;         // the command line's board, until loaded
   std::string path_;            // the board last loaded or saved
   std::optional<Board> saved_;  // the set-up as it was then
+  BoardGuard guard_;            // the file as it was then
 
   // The board whose waves load now: counted up with each board applied, so
   // that ends and messages of one replaced since are ignored.

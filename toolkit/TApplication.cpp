@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "DisplayProbe.h"
+#include "MessageText.h"
 #include "QtApplication.h"
 #include "QtControlImpl.h"
 #include "QtWindowHints.h"
@@ -38,8 +39,10 @@ void RunMessageBox(QMessageBox::Icon icon, const std::string& title, const std::
     return;
   }
   QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                  parent);
+  QMessageBox box(icon, QString::fromStdString(tk::FitMessageText(title)),
+                  QString::fromStdString(tk::FitMessageText(text)), QMessageBox::Ok, parent);
+  // What a file holds is shown as written, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   tk::MakeDialogOf(&box, nullptr);
   ++state.modalRuns;
   box.exec();
@@ -183,8 +186,9 @@ int TApplication::Ask(const std::string& text, const std::vector<std::string>& b
     return chosen < 0 || chosen > last ? last : chosen;
   }
   QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(state.title), QString::fromStdString(text),
-                  QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(state.title),
+                  QString::fromStdString(tk::FitMessageText(text)), QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
   std::vector<QPushButton*> pressed;
   for (const std::string& caption : buttons) {
     pressed.push_back(box.addButton(QString::fromStdString(caption), QMessageBox::ActionRole));

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ThreadPriority.h"
+#include "ThreadStart.h"
 
 namespace mixcore {
 namespace {
@@ -14,15 +15,21 @@ namespace {
 // How much lower a load thread's priority is than its creator's.
 constexpr int kNiceStep = 10;
 constexpr const char* kThreadName = "jingler-load";
+constexpr const char* kNoResources = "there are not enough system resources to load it";
 
 }  // namespace
 
 LoadJob::LoadJob(MixLoadHandle handle, MixSessionHandle session, std::string path, uint32_t rate,
                  uint16_t channels, int wakeFd)
     : handle_(handle), session_(session), wakeFd_(wakeFd) {
-  thread_ = std::thread([this, path = std::move(path), rate, channels]() mutable {
+  const bool started = StartThread(ThreadSite::LoadJob, thread_, [this, path = std::move(path), rate, channels]() mutable {
     Run(std::move(path), rate, channels);
   });
+  if (!started) {
+    // Ends as a load that failed, told through the same wake-up.
+    error_ = kNoResources;
+    Finish();
+  }
 }
 
 LoadJob::~LoadJob() {
@@ -47,9 +54,16 @@ void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
   } catch (const std::bad_alloc&) {
     wave.reset();
     error = "there is not enough memory to hold it";
+  } catch (const std::exception&) {  // a thread, a mutex or a file the system would not give
+    wave.reset();
+    error = kNoResources;
   }
   wave_ = std::move(wave);
   error_ = std::move(error);
+  Finish();
+}
+
+void LoadJob::Finish() {
   ended_.store(true, std::memory_order_release);
   if (wakeFd_ >= 0) {
     const uint64_t one = 1;

@@ -7,6 +7,7 @@
 // Threads: construct, Take and destroy on the UI thread; Cancel, Ended and
 // Progress from any thread. The job's thread writes `wakeFd` (an eventfd)
 // once, when its work has ended, so the UI thread's notice watch sees it.
+// A job whose thread the system does not give ends at once, failed.
 #pragma once
 
 #include <atomic>
@@ -52,6 +53,8 @@ class LoadJob {
 
  private:
   void Run(std::string path, uint32_t rate, uint16_t channels);
+  // Marks the work over and wakes the UI thread.
+  void Finish();
 
   const MixLoadHandle handle_;
   const MixSessionHandle session_;

@@ -1,10 +1,26 @@
 #include "Resampler.h"
 
 #include <soxr.h>
+#include <sys/mman.h>
+
+#include <new>
 
 namespace mixcore {
+namespace {
+
+// libsoxr does not check its own allocations: with the address space all
+// but used up, a resampler it makes crashes the process. Room well beyond
+// what one takes is made sure of first, as a mapping that is never touched
+// (no memory is used, and the loader's allocations are not counted up);
+// without it memory has run out, as for any allocation of the loader's.
+constexpr size_t kSoxrRoomBytes = size_t{16} << 20;
+
+}  // namespace
 
 std::unique_ptr<Resampler> Resampler::Create(uint32_t inRate, uint32_t outRate, unsigned channels) {
+  void* room = ::mmap(nullptr, kSoxrRoomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) throw std::bad_alloc();
+  ::munmap(room, kSoxrRoomBytes);
   soxr_error_t error = nullptr;
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
   io.flags |= SOXR_NO_DITHER;

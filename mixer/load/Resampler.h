@@ -26,7 +26,8 @@ class ResampledSink {
 
 class Resampler {
  public:
-  // Null when libsoxr refuses the rates.
+  // Null when libsoxr refuses the rates. Throws std::bad_alloc when memory
+  // has all but run out.
   static std::unique_ptr<Resampler> Create(uint32_t inRate, uint32_t outRate, unsigned channels);
   ~Resampler();
   Resampler(const Resampler&) = delete;

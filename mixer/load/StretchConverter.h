@@ -30,6 +30,7 @@ enum class PassResult {
   Done,
   CutShort,  // the data ended before the stretch's keepTo; what was there is kept
   TooLarge,
+  NoMemory,  // an allocation failed: the system is short of memory, whatever the wave's size
   Failed,  // the rates cannot be converted
   Cancelled,
 };

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "FileView.h"
+#include "ThreadStart.h"
 
 namespace mixcore {
 
@@ -21,8 +22,17 @@ void StretchPool::Run(const StretchPlan& plan, SNDFILE* file) {
     return;
   }
   next_ = 0;
+  // Reserved first, so that keeping a started worker never throws and
+  // every worker started is joined.
   std::vector<std::thread> threads;
-  for (unsigned w = 0; w < plan.Workers(); ++w) threads.emplace_back([this, &plan] { Work(plan); });
+  threads.reserve(plan.Workers());
+  for (unsigned w = 0; w < plan.Workers(); ++w) {
+    std::thread worker;
+    if (!StartThread(ThreadSite::LoadWorker, worker, [this, &plan] { Work(plan); })) break;
+    threads.push_back(std::move(worker));
+  }
+  // Short of threads, the load goes on with those it has and this one.
+  if (threads.size() < plan.Workers()) Work(plan);
   for (std::thread& thread : threads) thread.join();
 }
 
@@ -37,7 +47,7 @@ void StretchPool::Work(const StretchPlan& plan) {
       results_[k] = reader ? StretchConverter(reader.get(), format_, stretches[k], claimedFrames_, budget_, parts_[k]).Run()
                            : PassResult::Failed;
     } catch (const std::bad_alloc&) {
-      results_[k] = PassResult::TooLarge;
+      results_[k] = PassResult::NoMemory;
     }
   }
 }

@@ -1,7 +1,8 @@
 // Converts the stretches of a plan: a single pass on the caller's thread
 // and its already open decoder, or stretches side by side on workers, each
 // with a decoder of its own over the shared source. The workers live only
-// during Run.
+// during Run; when the system gives fewer than planned, the caller's thread
+// works beside those it gave.
 #pragma once
 
 #include <sndfile.h>
@@ -22,7 +23,7 @@ class StretchPool {
   StretchPool(const WaveSource& source, const ConvertFormat& format, int64_t claimedFrames, PassBudget& budget);
 
   // Converts every stretch of `plan`; a single pass reads from `file`.
-  // Memory running out in a worker counts as TooLarge for its stretch.
+  // Memory running out in a worker counts as NoMemory for its stretch.
   void Run(const StretchPlan& plan, SNDFILE* file);
 
   // Per stretch, in order.

@@ -90,6 +90,10 @@ LoadResult JoinParts(StretchPool& pool, uint64_t expectedBytes, const WaveLoader
       error = TooLargeReason(std::max<uint64_t>(expectedBytes, options.limitBytes + 1));
       return LoadResult::Failed;
     }
+    if (results[used] == PassResult::NoMemory) {
+      error = "there is not enough memory to hold it";
+      return LoadResult::Failed;
+    }
     if (results[used] == PassResult::Failed) {
       error = "its rate cannot be converted";
       return LoadResult::Failed;

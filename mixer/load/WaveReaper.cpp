@@ -1,6 +1,7 @@
 #include "WaveReaper.h"
 
 #include "ThreadPriority.h"
+#include "ThreadStart.h"
 
 namespace mixcore {
 namespace {
@@ -22,14 +23,16 @@ WaveReaper::~WaveReaper() { Drain(); }
 void WaveReaper::Dispose(std::unique_ptr<WaveData> wave) {
   if (!wave || wave->samples.size() * sizeof(int16_t) < kFreeAtOnceBytes) return;
   std::thread finished;
+  std::vector<std::unique_ptr<WaveData>> unreaped;  // freed last, outside the lock
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(wave));
     if (working_) return;
     // A worker that has ended is joined (at once) before the next starts.
     finished = std::move(worker_);
-    working_ = true;
-    worker_ = std::thread([this] { Work(); });
+    working_ = StartThread(ThreadSite::Reaper, worker_, [this] { Work(); });
+    // Without a worker the caller frees it all, as it would a small wave.
+    if (!working_) unreaped.swap(queue_);
   }
   if (finished.joinable()) finished.join();
 }

@@ -22,7 +22,8 @@ class WaveReaper {
   // The one reaper of the process.
   static WaveReaper& Instance();
 
-  // Frees `wave`, large ones on the worker.
+  // Frees `wave`, large ones on the worker (on the caller's thread when no
+  // worker can be started).
   void Dispose(std::unique_ptr<WaveData> wave);
   // Returns once everything handed over has been freed and the worker has
   // ended.

@@ -43,6 +43,7 @@
 #include "BufferClock.h"
 #include "MixEngine.h"
 #include "OutputReport.h"
+#include "ThreadStart.h"
 
 namespace mixcore {
 namespace {
@@ -200,7 +201,7 @@ bool PulseOutput::Loop::Begin(std::string& error) {
   wakeEvent = api->io_new(api, wakeFd, PA_IO_EVENT_INPUT, FdReady, this);
   timerEvent = api->io_new(api, timerFd, PA_IO_EVENT_INPUT, FdReady, this);
   pa_threaded_mainloop_set_name(mainloop, "jingler-pulse");
-  if (pa_threaded_mainloop_start(mainloop) < 0) {
+  if (!ThreadAllowed(ThreadSite::PulseLoop) || pa_threaded_mainloop_start(mainloop) < 0) {
     error = "the sound output's thread could not be started";
     return false;
   }

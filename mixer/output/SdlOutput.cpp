@@ -33,6 +33,7 @@
 #include "MixEngine.h"
 #include "OutputReport.h"
 #include "PulseOutput.h"
+#include "ThreadStart.h"
 
 namespace mixcore {
 
@@ -154,14 +155,40 @@ class Opener {
  private:
   using Job = std::variant<std::shared_ptr<SdlDeviceRequest>, SDL_AudioDeviceID>;
 
-  Opener() { std::thread([this] { Run(); }).detach(); }
+  Opener() = default;
 
+  // The thread starts at the first job, and again at a later one if the
+  // system had none to give then; meanwhile jobs are refused.
   void Push(Job job) {
+    bool queued = false;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(std::move(job));
+      if (!running_) {
+        std::thread thread;
+        running_ = StartThread(ThreadSite::SdlOpener, thread, [this] { Run(); });
+        if (running_) thread.detach();
+      }
+      if (running_) {
+        queue_.push_back(std::move(job));
+        queued = true;
+      }
     }
-    changed_.notify_one();
+    if (queued) changed_.notify_one();
+    else Refuse(job);
+  }
+
+  // A device is closed here; an open fails at once, and the output retries
+  // as after any failed open.
+  static void Refuse(Job& job) {
+    if (auto* device = std::get_if<SDL_AudioDeviceID>(&job)) {
+      SDL_CloseAudioDevice(*device);
+      return;
+    }
+    SdlDeviceRequest& request = *std::get<std::shared_ptr<SdlDeviceRequest>>(job);
+    const std::lock_guard<std::mutex> lock(request.mutex);
+    request.error = "no thread could be had to open the device";
+    request.status.store(SdlDeviceRequest::Failed, std::memory_order_release);
+    request.wake->Raise();
   }
 
   [[noreturn]] void Run() {
@@ -219,7 +246,8 @@ class Opener {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Job> queue_;
+  std::deque<Job> queue_;   // guarded by mutex_
+  bool running_ = false;    // guarded by mutex_
 };
 
 }  // namespace
@@ -244,15 +272,17 @@ MixOutputKind SdlOutput::Kind() const {
   return MissingDevice() ? MixOutputKind::Silent : MixOutputKind::Device;
 }
 
-bool SdlOutput::Start(const char**) {
+bool SdlOutput::Start(const char** error) {
   if (supervisor_.joinable()) return true;
   stopping_.store(false);
   sleeping_.store(false);
   state_ = State::Idle;
   AskForDevice();
   Enter(State::Opening);
-  supervisor_ = std::thread([this] { Supervise(); });
-  return true;
+  if (StartThread(ThreadSite::SdlSupervisor, supervisor_, [this] { Supervise(); })) return true;
+  Settle();
+  if (error) *error = "the sound output's thread could not be started";
+  return false;
 }
 
 void SdlOutput::Stop() {
@@ -260,6 +290,10 @@ void SdlOutput::Stop() {
   stopping_.store(true);
   wake_->Raise();
   supervisor_.join();
+  Settle();
+}
+
+void SdlOutput::Settle() {
   if (device_ != 0) ReleaseDevice();
   if (request_) {
     // The opener closes the device should it still open.

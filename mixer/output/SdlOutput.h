@@ -89,6 +89,9 @@ class SdlOutput final : public AudioOutput {
   bool RunSilentClock();
   void SetMissing(bool missing);
   void NotifyHealth();
+  // With no supervisor running: gives the device and the request up and
+  // leaves the output idle.
+  void Settle();
 
   MixEngine& engine_;
   const uint32_t rate_;

@@ -2,6 +2,7 @@
 
 #include "BufferClock.h"
 #include "MixEngine.h"
+#include "ThreadStart.h"
 
 namespace mixcore {
 
@@ -13,11 +14,12 @@ SilentOutput::SilentOutput(MixEngine& engine, uint32_t rate, uint16_t channels)
 
 SilentOutput::~SilentOutput() { Stop(); }
 
-bool SilentOutput::Start(const char**) {
+bool SilentOutput::Start(const char** error) {
   if (thread_.joinable()) return true;
   running_.store(true, std::memory_order_relaxed);
-  thread_ = std::thread([this] { Run(); });
-  return true;
+  if (StartThread(ThreadSite::SilentOutput, thread_, [this] { Run(); })) return true;
+  if (error) *error = "the sound output's thread could not be started";
+  return false;
 }
 
 void SilentOutput::Stop() {

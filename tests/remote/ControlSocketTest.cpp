@@ -76,8 +76,11 @@ TEST_F(ControlSocket, OneInstanceServesAndAStaleSocketIsReplaced) {
   std::string why;
   std::unique_ptr<ControlServer> first = ControlServer::Open(&why);
   ASSERT_TRUE(first) << why;
-  EXPECT_FALSE(ControlServer::Open(&why));
-  EXPECT_EQ(why, "");  // another instance serves: nothing to report
+  EXPECT_TRUE(first->Serving());
+  // Another instance serves: this one waits for the lock, with nothing to
+  // report.
+  EXPECT_FALSE(ControlServer::Open(&why)->Serving());
+  EXPECT_EQ(why, "");
   const std::string path = first->Path();
   first.reset();
 
