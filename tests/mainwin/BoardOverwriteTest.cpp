@@ -95,7 +95,9 @@ TEST_F(BoardOverwrite, TheSecondToSaveIsAskedAndItsAnswerHolds) {
     EXPECT_EQ(questions_, std::vector<std::string>{Question});
     EXPECT_EQ(LoopOnDisk(board_), !row.secondOnDisk);
     EXPECT_EQ(fs::exists(elsewhere), row.savedElsewhere);
-    if (row.savedElsewhere) EXPECT_EQ(LoopOnDisk(elsewhere), false);
+    if (row.savedElsewhere) {
+      EXPECT_EQ(LoopOnDisk(elsewhere), false);
+    }
   }
 }
 

@@ -22,7 +22,7 @@
 #include "WaveLoader.h"
 #include "WaveReaper.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 using mixcore::ThreadSite;
@@ -164,7 +164,7 @@ TEST_P(ThreadRefused, IsHandledWhereItStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, ThreadRefused, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -85,6 +85,6 @@ TEST_P(MessageFit, TheBoxStaysOnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quotes, MessageFit, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
