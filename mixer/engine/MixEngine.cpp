@@ -3,14 +3,60 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mixcore {
 namespace {
 
-// The two inner loops carry the whole mixing cost; they are written so the
-// compiler vectorises them (this file is built with -O3).
-void AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
-  for (size_t i = 0; i < n; ++i) acc[i] += src[i];
+// The inner loops carry the whole mixing cost; they are written so the
+// compiler vectorises them (this file is built with -O3). Each returns the
+// largest magnitude it wrote or passed, for the meters.
+int32_t AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
+  int32_t peak = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = src[i];
+    acc[i] += v;
+    peak = std::max(peak, v < 0 ? -v : v);
+  }
+  return peak;
+}
+
+int32_t Round(float v) { return static_cast<int32_t>(v + (v < 0.0f ? -0.5f : 0.5f)); }
+
+// Adds `frames` frames of `src` under a gain that starts at `gain` and
+// moves by `step` per frame.
+int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t frames, size_t ch,
+                  float gain, float step) {
+  int32_t peak = 0;
+  for (size_t f = 0; f < frames; ++f) {
+    const float g = gain + step * static_cast<float>(f);
+    for (size_t c = 0; c < ch; ++c) {
+      const int32_t v = Round(static_cast<float>(src[f * ch + c]) * g);
+      acc[f * ch + c] += v;
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+  }
+  return peak;
+}
+
+// Scales `frames` frames of `acc` in place, as AddGained adds.
+int32_t ScaleGained(int32_t* __restrict acc, size_t frames, size_t ch, float gain, float step) {
+  int32_t peak = 0;
+  for (size_t f = 0; f < frames; ++f) {
+    const float g = gain + step * static_cast<float>(f);
+    for (size_t c = 0; c < ch; ++c) {
+      const int32_t v = Round(static_cast<float>(acc[f * ch + c]) * g);
+      acc[f * ch + c] = v;
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+  }
+  return peak;
+}
+
+int32_t PeakOf(const int32_t* __restrict acc, size_t n) {
+  int32_t peak = 0;
+  for (size_t i = 0; i < n; ++i) peak = std::max(peak, acc[i] < 0 ? -acc[i] : acc[i]);
+  return peak;
 }
 
 void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
@@ -20,12 +66,25 @@ void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) 
   }
 }
 
+// Saturate with the peak of what it takes, in one pass.
+int32_t SaturatePeak(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
+  int32_t peak = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = acc[i];
+    peak = std::max(peak, v < 0 ? -v : v);
+    out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+  }
+  return peak;
+}
+
 }  // namespace
 
 MixEngine::MixEngine(uint32_t rate, uint16_t channels, int noticeFd)
     : rate_(rate),
       channels_(channels),
       noticeFd_(noticeFd),
+      levelRampFrames_(rate / 100),
+      limiter_(rate, channels),
       overflow_(std::make_unique<std::atomic<uint32_t>[]>(kWindowCount)) {}
 
 bool MixEngine::Send(const MixCommand& command) {
@@ -106,7 +165,7 @@ void MixEngine::Apply(const MixCommand& command) {
       break;
     case MixCommand::Kind::Flush:
       for (int c = 0; c < MixChannelCount; ++c)
-        if (command.mask & (1u << c)) CutAll(channelState_[c]);
+        if (command.mask & (1u << c)) CutAll(channelState_[c], clock_);
       break;
     case MixCommand::Kind::OpenChannels:
       for (int c = 0; c < MixChannelCount; ++c)
@@ -115,7 +174,7 @@ void MixEngine::Apply(const MixCommand& command) {
     case MixCommand::Kind::CloseChannels:
       for (int c = 0; c < MixChannelCount; ++c) {
         if (!(command.mask & (1u << c))) continue;
-        CutAll(channelState_[c]);
+        CutAll(channelState_[c], clock_);
         channelState_[c].open = false;
       }
       break;
@@ -156,6 +215,72 @@ void MixEngine::Apply(const MixCommand& command) {
           CutCurrent(channel, clock_);
       }
       break;
+    case MixCommand::Kind::WaveLevel:
+    case MixCommand::Kind::ChannelLevel:
+    case MixCommand::Kind::MasterLevel:
+    case MixCommand::Kind::Fade:
+    case MixCommand::Kind::Limiter:
+      ApplyLevel(command);
+      break;
+  }
+}
+
+void MixEngine::ApplyLevel(const MixCommand& command) {
+  // What is heard moves over the level ramp; what is not heard yet starts
+  // at its new level at once.
+  const auto moveTo = [this](LevelRamp& level, float gain, bool heard) {
+    if (heard)
+      level.RampTo(gain, levelRampFrames_);
+    else
+      level.Reset(gain);
+  };
+  switch (command.kind) {
+    case MixCommand::Kind::WaveLevel:
+      for (Channel& channel : channelState_)
+        for (size_t i = 0; i < channel.count; ++i) {
+          PlayEntry& entry = channel.queue[(channel.head + i) % kQueueDepth];
+          if (entry.wave == command.wave) moveTo(entry.level, command.gain, entry.heard);
+        }
+      break;
+    case MixCommand::Kind::ChannelLevel:
+      for (int c = 0; c < MixChannelCount; ++c) {
+        if (!(command.mask & (1u << c))) continue;
+        Channel& channel = channelState_[c];
+        channel.setGain = command.gain;
+        channel.fadeToOff = false;
+        moveTo(channel.level, command.gain, channel.count != 0 && channel.Current().heard);
+      }
+      break;
+    case MixCommand::Kind::MasterLevel:
+      moveTo(master_, command.gain, Sounding());
+      break;
+    case MixCommand::Kind::Fade:
+      for (int c = 0; c < MixChannelCount; ++c) {
+        Channel& channel = channelState_[c];
+        // A channel that does not sound has nothing to fade.
+        if (!(command.mask & (1u << c)) || channel.count == 0) continue;
+        if (command.gain == 0.0f) {
+          if (command.frames == 0) {
+            CutAll(channel, clock_);
+            continue;
+          }
+          channel.fadeToOff = true;
+          channel.level.FadeTo(0.0f, command.frames);
+        } else {
+          channel.setGain = command.gain;
+          channel.fadeToOff = false;
+          if (command.frames == 0)
+            moveTo(channel.level, command.gain, channel.Current().heard);
+          else
+            channel.level.FadeTo(command.gain, command.frames);
+        }
+      }
+      break;
+    case MixCommand::Kind::Limiter:
+      limiter_.SetOn(command.flags != 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -178,7 +303,7 @@ void MixEngine::ApplyPlay(const MixCommand& command) {
   // rather than after audio already prepared ahead. This engine mixes each
   // buffer just in time, so every play starts there and the flag needs no
   // handling of its own; a look-ahead mixer would have to honour it here.
-  if (command.flags & PlayClearQueue) CutAll(channel);
+  if (command.flags & PlayClearQueue) CutAll(channel, clock_);
   // The UI thread refuses a play that could find the queue full (PlayFits),
   // so this drop does not happen; it stays as the renderer's own guard.
   if (channel.count == kQueueDepth) return CountLeft(target, 1);
@@ -212,6 +337,10 @@ int MixEngine::ChooseLeastRecentlyUsed() const {
 void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
   // A play cut before any of it was mixed was never heard: nothing to fade.
   if (!play.heard) return;
+  // The cut starts from the level the play is heard at; at unity the
+  // integer weights alone keep the existing sums exact.
+  const float level = play.level.Gain() * channel.level.Gain();
+  if (level == 0.0f) return;
   // Keep what is left of an earlier fade, then add this play's next
   // kRampFrames frames under a falling gain, following its repeats.
   std::array<int32_t, kRampFrames * 2> tail{};
@@ -228,8 +357,13 @@ void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
     }
     const int32_t gain = static_cast<int32_t>(kRampFrames - i);
     const int16_t* frame = play.samples + static_cast<size_t>(position) * ch;
-    for (size_t k = 0; k < ch; ++k)
-      tail[i * ch + k] += frame[k] * gain / static_cast<int32_t>(kRampFrames);
+    if (level == 1.0f) {
+      for (size_t k = 0; k < ch; ++k)
+        tail[i * ch + k] += frame[k] * gain / static_cast<int32_t>(kRampFrames);
+    } else {
+      const float weight = level * static_cast<float>(gain) / static_cast<float>(kRampFrames);
+      for (size_t k = 0; k < ch; ++k) tail[i * ch + k] += Round(static_cast<float>(frame[k]) * weight);
+    }
     ++position;
   }
   channel.tail = tail;
@@ -241,10 +375,26 @@ void MixEngine::PopCurrent(Channel& channel, uint64_t now) {
   channel.head = (channel.head + 1) % kQueueDepth;
   --channel.count;
   CountLeft(IndexOf(channel), 1);
-  if (channel.count == 0)
+  if (channel.count == 0) {
     channel.idleSince = now;
-  else
+    SettleLevel(channel);
+  } else {
     channel.startedAt = now;
+  }
+}
+
+void MixEngine::SettleLevel(Channel& channel) {
+  if (!channel.level.Moving() && !channel.fadeToOff) return;
+  channel.level.Reset(channel.setGain);
+  channel.fadeToOff = false;
+}
+
+bool MixEngine::EndFadeToOff(Channel& channel, uint64_t now) {
+  if (!channel.fadeToOff || channel.level.Moving()) return false;
+  // The fade has brought the gain down to 0 on its last frame: this cut is
+  // silent, and it drops the queue as QUIET! does, without notices.
+  CutAll(channel, now);
+  return true;
 }
 
 void MixEngine::CutCurrent(Channel& channel, uint64_t now) {
@@ -252,20 +402,24 @@ void MixEngine::CutCurrent(Channel& channel, uint64_t now) {
   PopCurrent(channel, now);
 }
 
-void MixEngine::CutAll(Channel& channel) {
+void MixEngine::CutAll(Channel& channel, uint64_t now) {
   if (channel.count == 0) return;
   FadeIntoTail(channel, channel.Current());
   CountLeft(IndexOf(channel), channel.count);
   channel.head = 0;
   channel.count = 0;
-  channel.idleSince = clock_;
+  channel.idleSince = now;
+  SettleLevel(channel);
 }
 
 void MixEngine::MixTail(Channel& channel, int32_t* acc, size_t frames) {
   const size_t n = std::min<size_t>(frames, channel.tailLen);
   const size_t ch = channels_;
   const int32_t* src = channel.tail.data() + static_cast<size_t>(channel.tailPos) * ch;
-  for (size_t i = 0; i < n * ch; ++i) acc[i] += src[i];
+  for (size_t i = 0; i < n * ch; ++i) {
+    acc[i] += src[i];
+    channel.peak = std::max(channel.peak, std::abs(src[i]));
+  }
   channel.tailPos += static_cast<uint32_t>(n);
   channel.tailLen -= static_cast<uint32_t>(n);
 }
@@ -274,9 +428,28 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
   const size_t ch = channels_;
   size_t done = 0;
   while (done < frames && channel.count > 0) {
+    if (EndFadeToOff(channel, start + done)) {
+      // What the cut leaves starts on the very next frame.
+      MixTail(channel, acc + done * ch, frames - done);
+      break;
+    }
     PlayEntry& play = channel.Current();
-    const size_t n = std::min<size_t>(frames - done, play.frames - play.position);
-    AddSamples(acc + done * ch, play.samples + static_cast<size_t>(play.position) * ch, n * ch);
+    size_t n = std::min<size_t>(frames - done, play.frames - play.position);
+    const int16_t* src = play.samples + static_cast<size_t>(play.position) * ch;
+    int32_t peak;
+    if (play.level.Unity() && channel.level.Unity()) {
+      peak = AddSamples(acc + done * ch, src, n * ch);
+    } else {
+      // A moving gain is followed in short straight stretches that end
+      // where a ramp or a fade does.
+      for (const LevelRamp* level : {&play.level, &channel.level})
+        if (level->Moving()) n = std::min<size_t>({n, kSegmentFrames, level->FramesLeft()});
+      const float from = play.level.Gain() * channel.level.Gain();
+      const float to = play.level.Advance(static_cast<uint32_t>(n)) *
+                       channel.level.Advance(static_cast<uint32_t>(n));
+      peak = AddGained(acc + done * ch, src, n, ch, from, (to - from) / static_cast<float>(n));
+    }
+    channel.peak = std::max(channel.peak, peak);
     play.heard = true;
     play.position += static_cast<uint32_t>(n);
     done += n;
@@ -299,6 +472,7 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
     // The next queued play starts on the very next frame.
     PopCurrent(channel, start + done);
   }
+  if (EndFadeToOff(channel, start + done)) MixTail(channel, acc + done * ch, frames - done);
 }
 
 void MixEngine::Render(int16_t* out, size_t frames) {
@@ -312,8 +486,12 @@ void MixEngine::Render(int16_t* out, size_t frames) {
     heldFrames_.fetch_add(frames, std::memory_order_release);
     held_.Raise();
     PublishProgress();
+    PublishMeters(true);
     return;
   }
+  for (Channel& channel : channelState_) channel.peak = 0;
+  masterPeak_ = 0;
+  limiterLowest_ = 1.0f;
   size_t done = 0;
   while (done < frames) {
     const size_t n = std::min(frames - done, kChunkFrames);
@@ -323,12 +501,20 @@ void MixEngine::Render(int16_t* out, size_t frames) {
       if (channel.tailLen != 0) MixTail(channel, acc, n);
       if (channel.count != 0) MixChannel(channel, acc, n, clock_ + done);
     }
-    if (gate_ != Gate::Open) RampGate(acc, n);
-    Saturate(acc, out + done * ch, n * ch);
+    int16_t* to = out + done * ch;
+    if (master_.Unity() && limiter_.Bypassed() && gate_ == Gate::Open) {
+      masterPeak_ = std::max(masterPeak_, SaturatePeak(acc, to, n * ch));
+    } else {
+      masterPeak_ = std::max(masterPeak_, master_.Unity() ? PeakOf(acc, n * ch) : ApplyMaster(acc, n));
+      if (!limiter_.Bypassed()) limiterLowest_ = std::min(limiterLowest_, limiter_.Process(acc, n));
+      if (gate_ != Gate::Open) RampGate(acc, n);
+      Saturate(acc, to, n * ch);
+    }
     done += n;
   }
   clock_ += frames;
   PublishProgress();
+  PublishMeters(false);
   if (bufferNoticeCount_ != 0) PostNotices();
   if (heldCount_ != 0) ReleaseHeard(false);
 }
@@ -372,6 +558,8 @@ bool MixEngine::Idle() {
   if (gate_ == Gate::Closing || gate_ == Gate::Opening) return false;
   for (const Channel& channel : channelState_)
     if (channel.count != 0 || channel.tailLen != 0) return false;
+  // The meters must not show the last sound while nothing renders.
+  PublishMeters(true);
   return true;
 }
 
@@ -402,7 +590,41 @@ void MixEngine::RampGate(int32_t* acc, size_t n) {
   }
 }
 
+int32_t MixEngine::ApplyMaster(int32_t* acc, size_t n) {
+  const size_t ch = channels_;
+  int32_t peak = 0;
+  for (size_t f = 0; f < n;) {
+    size_t m = n - f;
+    if (master_.Moving()) m = std::min<size_t>({m, kSegmentFrames, master_.FramesLeft()});
+    const float from = master_.Gain();
+    const float to = master_.Advance(static_cast<uint32_t>(m));
+    peak = std::max(peak, ScaleGained(acc + f * ch, m, ch, from, (to - from) / static_cast<float>(m)));
+    f += m;
+  }
+  return peak;
+}
+
+void MixEngine::PublishMeters(bool silent) {
+  for (int c = 0; c < MixChannelCount; ++c)
+    channelPeaks_[c].store(silent ? 0 : channelState_[c].peak, std::memory_order_relaxed);
+  masterPeakOut_.store(silent ? 0 : masterPeak_, std::memory_order_relaxed);
+  limiterGainOut_.store(silent ? 1.0f : limiterLowest_, std::memory_order_relaxed);
+}
+
+void MixEngine::ReadMeters(MixMeters* meters) const {
+  constexpr float kFullScale = 32768.0f;
+  for (int c = 0; c < MixChannelCount; ++c)
+    meters->Channel[c] = static_cast<float>(channelPeaks_[c].load(std::memory_order_relaxed)) / kFullScale;
+  meters->Master = static_cast<float>(masterPeakOut_.load(std::memory_order_relaxed)) / kFullScale;
+  meters->LimiterGain = limiterGainOut_.load(std::memory_order_relaxed);
+  meters->Fading = fadingOut_.load(std::memory_order_relaxed);
+}
+
 void MixEngine::PublishProgress() {
+  uint8_t fading = 0;
+  for (int c = 0; c < MixChannelCount; ++c)
+    if (channelState_[c].level.Fading()) fading |= static_cast<uint8_t>(1u << c);
+  fadingOut_.store(fading, std::memory_order_relaxed);
   for (int c = 0; c < MixChannelCount; ++c) {
     Channel& channel = channelState_[c];
     uint64_t packed = 0;
