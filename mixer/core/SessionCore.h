@@ -88,7 +88,7 @@ class SessionCore {
   bool SetMasterLevel(float gain);
   bool Fade(uint8_t mask, float gain, uint32_t ms);
   bool SetLimiter(bool on);
-  void ReadMeters(MixMeters* meters) const { engine_.ReadMeters(meters); }
+  void ReadMeters(MixMeters* meters) { engine_.ReadMeters(meters); }
 
  private:
   bool Send(const MixCommand& command);

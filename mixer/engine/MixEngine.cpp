@@ -9,25 +9,98 @@ namespace mixcore {
 namespace {
 
 // The inner loops carry the whole mixing cost; they are written so the
-// compiler vectorises them (this file is built with -O3). Each returns the
-// largest magnitude it wrote or passed, for the meters.
-int32_t AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
-  int32_t peak = 0;
+// compiler vectorises them (this file is built with -O3), and on x86-64 are
+// built twice, for AVX2 and for the baseline, the loader picking the one
+// the processor runs. Those that return a value return the largest
+// magnitude they wrote or passed, for the meters.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define MIX_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define MIX_LOOP
+#endif
+
+MIX_LOOP void AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
+  for (size_t i = 0; i < n; ++i) acc[i] += src[i];
+}
+
+// The peaks of 16-bit samples are taken as their largest and smallest
+// value, which vectorises far better than a magnitude per sample.
+int32_t PeakOfRange(int16_t high, int16_t low) {
+  return std::max(static_cast<int32_t>(high), -static_cast<int32_t>(low));
+}
+
+MIX_LOOP int32_t AddSamplesPeak(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
+  int16_t high = 0;
+  int16_t low = 0;
   for (size_t i = 0; i < n; ++i) {
-    const int32_t v = src[i];
-    acc[i] += v;
-    peak = std::max(peak, v < 0 ? -v : v);
+    acc[i] += src[i];
+    high = std::max(high, src[i]);
+    low = std::min(low, src[i]);
   }
-  return peak;
+  return PeakOfRange(high, low);
 }
 
 int32_t Round(float v) { return static_cast<int32_t>(v + (v < 0.0f ? -0.5f : 0.5f)); }
 
+// A steady gain of at most 1, the usual case, in 1/65536 steps: the high
+// half of a 16-bit product, one vector instruction for eight samples. Below
+// 0.5 it is the product's high half alone; from 0.5 the sample less its
+// product with the distance to 1 (which fits 16 bits). Both round down, and
+// neither can leave 16 bits.
+MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restrict src, size_t n, float gain) {
+  int16_t high = 0;
+  int16_t low = 0;
+  for (size_t i = 0; i < n; ++i) {
+    high = std::max(high, src[i]);
+    low = std::min(low, src[i]);
+  }
+  if (gain < 0.5f) {
+    const int16_t g = static_cast<int16_t>(std::min(Round(gain * 65536.0f), 32767));
+    for (size_t i = 0; i < n; ++i) acc[i] += static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16);
+    return std::max((high * g) >> 16, -((low * g) >> 16));
+  }
+  const int16_t g = static_cast<int16_t>(std::max(Round((gain - 1.0f) * 65536.0f), -32768));
+  for (size_t i = 0; i < n; ++i)
+    acc[i] += static_cast<int16_t>(src[i] + static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16));
+  return std::max(high + ((high * g) >> 16), -(low + ((low * g) >> 16)));
+}
+
+// A steady gain below 2 in 1/16384 steps fits 16 bits, and a 16-bit by
+// 16-bit product is what the vector units multiply fastest. At -60 dB that
+// is still within 3 % of the level.
+constexpr int kGainShift = 14;
+constexpr float kGainOne = 1 << kGainShift;
+
+MIX_LOOP int32_t AddFixedGain(int32_t* __restrict acc, const int16_t* __restrict src, size_t n, int16_t gain) {
+  constexpr int32_t kHalf = 1 << (kGainShift - 1);
+  int16_t high = 0;
+  int16_t low = 0;
+  for (size_t i = 0; i < n; ++i) {
+    acc[i] += (static_cast<int32_t>(src[i]) * gain + kHalf) >> kGainShift;
+    high = std::max(high, src[i]);
+    low = std::min(low, src[i]);
+  }
+  // Scaling keeps the order of the samples: the peak out is the peak in, scaled.
+  return (PeakOfRange(high, low) * gain + kHalf) >> kGainShift;
+}
+
 // Adds `frames` frames of `src` under a gain that starts at `gain` and
-// moves by `step` per frame.
-int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t frames, size_t ch,
+// moves by `step` per frame. A steady gain takes a loop of its own, flat
+// over the samples, so that it vectorises.
+MIX_LOOP int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t frames, size_t ch,
                   float gain, float step) {
   int32_t peak = 0;
+  if (step == 0.0f && gain <= 1.0f) return AddGainBelowOne(acc, src, frames * ch, gain);
+  if (step == 0.0f && gain * kGainOne < 32767.0f)
+    return AddFixedGain(acc, src, frames * ch, static_cast<int16_t>(Round(gain * kGainOne)));
+  if (step == 0.0f) {
+    for (size_t i = 0; i < frames * ch; ++i) {
+      const int32_t v = Round(static_cast<float>(src[i]) * gain);
+      acc[i] += v;
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+    return peak;
+  }
   for (size_t f = 0; f < frames; ++f) {
     const float g = gain + step * static_cast<float>(f);
     for (size_t c = 0; c < ch; ++c) {
@@ -39,27 +112,13 @@ int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t
   return peak;
 }
 
-// Scales `frames` frames of `acc` in place, as AddGained adds.
-int32_t ScaleGained(int32_t* __restrict acc, size_t frames, size_t ch, float gain, float step) {
-  int32_t peak = 0;
-  for (size_t f = 0; f < frames; ++f) {
-    const float g = gain + step * static_cast<float>(f);
-    for (size_t c = 0; c < ch; ++c) {
-      const int32_t v = Round(static_cast<float>(acc[f * ch + c]) * g);
-      acc[f * ch + c] = v;
-      peak = std::max(peak, v < 0 ? -v : v);
-    }
-  }
-  return peak;
-}
-
-int32_t PeakOf(const int32_t* __restrict acc, size_t n) {
+MIX_LOOP int32_t PeakOf(const int32_t* __restrict acc, size_t n) {
   int32_t peak = 0;
   for (size_t i = 0; i < n; ++i) peak = std::max(peak, acc[i] < 0 ? -acc[i] : acc[i]);
   return peak;
 }
 
-void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
+MIX_LOOP void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const int32_t v = acc[i];
     out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
@@ -67,7 +126,7 @@ void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) 
 }
 
 // Saturate with the peak of what it takes, in one pass.
-int32_t SaturatePeak(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
+MIX_LOOP int32_t SaturatePeak(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
   int32_t peak = 0;
   for (size_t i = 0; i < n; ++i) {
     const int32_t v = acc[i];
@@ -339,7 +398,7 @@ void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
   if (!play.heard) return;
   // The cut starts from the level the play is heard at; at unity the
   // integer weights alone keep the existing sums exact.
-  const float level = play.level.Gain() * channel.level.Gain();
+  const float level = play.level.Gain() * channel.level.Gain() * master_.Gain();
   if (level == 0.0f) return;
   // Keep what is left of an earlier fade, then add this play's next
   // kRampFrames frames under a falling gain, following its repeats.
@@ -437,16 +496,24 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
     size_t n = std::min<size_t>(frames - done, play.frames - play.position);
     const int16_t* src = play.samples + static_cast<size_t>(play.position) * ch;
     int32_t peak;
-    if (play.level.Unity() && channel.level.Unity()) {
-      peak = AddSamples(acc + done * ch, src, n * ch);
+    if (play.level.Unity() && channel.level.Unity() && chunkMasterUnity_) {
+      if (metering_) {
+        peak = AddSamplesPeak(acc + done * ch, src, n * ch);
+      } else {
+        AddSamples(acc + done * ch, src, n * ch);
+        peak = 0;
+      }
     } else {
       // A moving gain is followed in short straight stretches that end
-      // where a ramp or a fade does.
+      // where a ramp or a fade does. The master's is folded in here, so
+      // that it costs no pass of its own over the sum.
       for (const LevelRamp* level : {&play.level, &channel.level})
         if (level->Moving()) n = std::min<size_t>({n, kSegmentFrames, level->FramesLeft()});
-      const float from = play.level.Gain() * channel.level.Gain();
+      const float masterFrom = chunkMasterFrom_ + chunkMasterStep_ * static_cast<float>(done);
+      const float masterTo = masterFrom + chunkMasterStep_ * static_cast<float>(n);
+      const float from = play.level.Gain() * channel.level.Gain() * masterFrom;
       const float to = play.level.Advance(static_cast<uint32_t>(n)) *
-                       channel.level.Advance(static_cast<uint32_t>(n));
+                       channel.level.Advance(static_cast<uint32_t>(n)) * masterTo;
       peak = AddGained(acc + done * ch, src, n, ch, from, (to - from) / static_cast<float>(n));
     }
     channel.peak = std::max(channel.peak, peak);
@@ -492,9 +559,15 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   for (Channel& channel : channelState_) channel.peak = 0;
   masterPeak_ = 0;
   limiterLowest_ = 1.0f;
+  metering_ = clock_ - meterReadAt_.load(std::memory_order_relaxed) <= rate_;
   size_t done = 0;
   while (done < frames) {
-    const size_t n = std::min(frames - done, kChunkFrames);
+    size_t n = std::min(frames - done, kChunkFrames);
+    // The master moves in straight stretches too, one per pass.
+    chunkMasterUnity_ = master_.Unity();
+    if (master_.Moving()) n = std::min<size_t>({n, kSegmentFrames, master_.FramesLeft()});
+    chunkMasterFrom_ = master_.Gain();
+    chunkMasterStep_ = (master_.Advance(static_cast<uint32_t>(n)) - chunkMasterFrom_) / static_cast<float>(n);
     int32_t* acc = acc_.data();
     std::fill(acc, acc + n * ch, 0);
     for (Channel& channel : channelState_) {
@@ -502,10 +575,12 @@ void MixEngine::Render(int16_t* out, size_t frames) {
       if (channel.count != 0) MixChannel(channel, acc, n, clock_ + done);
     }
     int16_t* to = out + done * ch;
-    if (master_.Unity() && limiter_.Bypassed() && gate_ == Gate::Open) {
+    if (limiter_.Bypassed() && gate_ == Gate::Open && !metering_) {
+      Saturate(acc, to, n * ch);
+    } else if (limiter_.Bypassed() && gate_ == Gate::Open) {
       masterPeak_ = std::max(masterPeak_, SaturatePeak(acc, to, n * ch));
     } else {
-      masterPeak_ = std::max(masterPeak_, master_.Unity() ? PeakOf(acc, n * ch) : ApplyMaster(acc, n));
+      masterPeak_ = std::max(masterPeak_, PeakOf(acc, n * ch));
       if (!limiter_.Bypassed()) limiterLowest_ = std::min(limiterLowest_, limiter_.Process(acc, n));
       if (gate_ != Gate::Open) RampGate(acc, n);
       Saturate(acc, to, n * ch);
@@ -514,7 +589,7 @@ void MixEngine::Render(int16_t* out, size_t frames) {
   }
   clock_ += frames;
   PublishProgress();
-  PublishMeters(false);
+  PublishMeters(!metering_);
   if (bufferNoticeCount_ != 0) PostNotices();
   if (heldCount_ != 0) ReleaseHeard(false);
 }
@@ -590,28 +665,17 @@ void MixEngine::RampGate(int32_t* acc, size_t n) {
   }
 }
 
-int32_t MixEngine::ApplyMaster(int32_t* acc, size_t n) {
-  const size_t ch = channels_;
-  int32_t peak = 0;
-  for (size_t f = 0; f < n;) {
-    size_t m = n - f;
-    if (master_.Moving()) m = std::min<size_t>({m, kSegmentFrames, master_.FramesLeft()});
-    const float from = master_.Gain();
-    const float to = master_.Advance(static_cast<uint32_t>(m));
-    peak = std::max(peak, ScaleGained(acc + f * ch, m, ch, from, (to - from) / static_cast<float>(m)));
-    f += m;
-  }
-  return peak;
-}
-
 void MixEngine::PublishMeters(bool silent) {
+  clockOut_.store(clock_, std::memory_order_relaxed);
   for (int c = 0; c < MixChannelCount; ++c)
     channelPeaks_[c].store(silent ? 0 : channelState_[c].peak, std::memory_order_relaxed);
   masterPeakOut_.store(silent ? 0 : masterPeak_, std::memory_order_relaxed);
   limiterGainOut_.store(silent ? 1.0f : limiterLowest_, std::memory_order_relaxed);
 }
 
-void MixEngine::ReadMeters(MixMeters* meters) const {
+void MixEngine::ReadMeters(MixMeters* meters) {
+  // Keeps the renderer measuring for a second more.
+  meterReadAt_.store(clockOut_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   constexpr float kFullScale = 32768.0f;
   for (int c = 0; c < MixChannelCount; ++c)
     meters->Channel[c] = static_cast<float>(channelPeaks_[c].load(std::memory_order_relaxed)) / kFullScale;

@@ -122,13 +122,16 @@ class MixEngine {
   // pass. The pair is read as one, never torn.
   void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
 
-  // Any thread. The meters as the renderer last published them: the peak of
-  // the last buffer rendered per channel (after its level) and for the
-  // master (after its level, before the limiter and saturation), the lowest
-  // gain the limiter applied in it, and which channels fade. All 0 (gain 1)
-  // once the engine is idle. Plain atomic loads: reading never wakes the
-  // renderer.
-  void ReadMeters(MixMeters* meters) const;
+  // Any one thread at a time (the UI thread). The meters as the renderer
+  // last published them: the peak of the last buffer rendered per channel
+  // (after its level) and for the master (after its level, before the
+  // limiter and saturation), the lowest gain the limiter applied in it, and
+  // which channels fade. All 0 (gain 1) once the engine is idle. Plain
+  // atomic loads and one store: reading never wakes the renderer. The
+  // renderer measures the peaks only while the meters are read, until a
+  // second after the last read; the first read after a longer pause shows
+  // 0, and the next one the peaks.
+  void ReadMeters(MixMeters* meters);
 
  private:
   struct Channel {
@@ -185,8 +188,6 @@ class MixEngine {
   bool Sounding() const;
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
-  // Applies the master level to `n` frames of `acc`; returns their peak.
-  int32_t ApplyMaster(int32_t* acc, size_t n);
   void PublishProgress();
   // Publishes the meters of the buffer just rendered, or silence.
   void PublishMeters(bool silent);
@@ -218,8 +219,14 @@ class MixEngine {
   uint32_t heardDelay_ = 0;
   std::array<int32_t, kChunkFrames * 2> acc_{};
   const uint32_t levelRampFrames_;  // 10 ms: every change of a level takes this long
+  // The master level; it scales each play as it is mixed, and within a
+  // pass moves from chunkMasterFrom_ by chunkMasterStep_ per frame.
   LevelRamp master_;
+  float chunkMasterFrom_ = 1.0f;
+  float chunkMasterStep_ = 0.0f;
+  bool chunkMasterUnity_ = true;
   Limiter limiter_;
+  bool metering_ = true;        // the current buffer's peaks are measured
   int32_t masterPeak_ = 0;      // of the current buffer
   float limiterLowest_ = 1.0f;  // of the current buffer
 
@@ -259,6 +266,8 @@ class MixEngine {
   std::atomic<int32_t> masterPeakOut_{0};
   std::atomic<float> limiterGainOut_{1.0f};
   std::atomic<uint8_t> fadingOut_{0};
+  std::atomic<uint64_t> clockOut_{0};     // the engine clock at the last buffer published
+  std::atomic<uint64_t> meterReadAt_{0};  // clockOut_ as the last read of the meters saw it
   static_assert(std::atomic<float>::is_always_lock_free, "the audio thread must not lock");
   static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };

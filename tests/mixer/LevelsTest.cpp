@@ -368,6 +368,25 @@ TEST(Meters, ReadThePeaksOfTheLastBufferPerChannelAndForTheMaster) {
   EXPECT_EQ(meters.LimiterGain, 1.0f);
 }
 
+// Unread, the meters are not measured; a read starts them again for the
+// buffers that follow.
+TEST(Meters, AreMeasuredFromTheFirstReadAfterAPause) {
+  OfflineMixer mixer(11, 1);
+  const MixSessionHandle s = mixer.Session();
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(-7000, 5000), 0, 0, 0xFFFF), 0);
+  MixMeters meters{};
+  RenderInBuffers(mixer, 11025 * 2);
+  ASSERT_TRUE(MixReadMeters(s, &meters));
+  EXPECT_EQ(meters.Channel[0], 0.0f);
+  mixer.Render(100);
+  ASSERT_TRUE(MixReadMeters(s, &meters));
+  EXPECT_EQ(meters.Channel[0], 7000 / 32768.0f);
+  EXPECT_EQ(meters.Master, 7000 / 32768.0f);
+  mixer.Render(11025 / 2);
+  ASSERT_TRUE(MixReadMeters(s, &meters));
+  EXPECT_EQ(meters.Channel[0], 7000 / 32768.0f) << "still measured half a second after a read";
+}
+
 // ---------------------------------------------------------------------------
 // The limiter, against hard clipping, on a mix 6 dB over full scale: two
 // cues of 441 Hz and two of 630 Hz, each at -6 dBFS.
