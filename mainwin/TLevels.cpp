@@ -145,12 +145,16 @@ void TLevels::BuildColumn(int k) {
   c.FadeTime->SetReadOnly(true);
   c.FadeTime->SetTabOrder(-1);
   c.FadeTime->SetAccessibleName(name + (k == SlotCount ? " fade all time" : " fade time"));
+  c.FadeTime->SetAccessibleDescription(
+      (k == SlotCount ? std::string("The time of Fade all") : "The fade-out time of " + name) +
+      "; the arrows beside it change it");
 
   c.FadeSpin = new TSpinButton(this);
   c.FadeSpin->SetName("FadeSpin" + suffix);
   c.FadeSpin->SetTag(k);
   c.FadeSpin->SetBounds(x + 39, TimeTop, 17, 22);
   c.FadeSpin->SetAccessibleName(c.FadeTime->AccessibleName());
+  c.FadeSpin->SetAccessibleDescription(c.FadeTime->AccessibleDescription());
   c.FadeSpin->OnUpClick = [this](TObject* s) { FadeUpClick(s); };
   c.FadeSpin->OnDownClick = [this](TObject* s) { FadeDownClick(s); };
 
@@ -163,11 +167,13 @@ void TLevels::BuildColumn(int k) {
   if (k == SlotCount) {
     c.Fade->SetCaption("Fade all");
     c.Fade->SetAccessibleName("Fade all");
+    c.Fade->SetAccessibleDescription("Fades everything out over its time; Esc presses it, Esc again silences at once");
     c.Fade->SetHint("Fade everything out over this time (Esc; Esc again: QUIET!)");
     return;
   }
   c.Fade->SetCaption("Fade");
   c.Fade->SetAccessibleName(name + " fade");
+  c.Fade->SetAccessibleDescription("Fades " + name + " out over its fade-out time");
   c.Fade->SetHint("Fade " + name + " out over its time");
 
   c.Stop = new TButton(this);
@@ -177,6 +183,7 @@ void TLevels::BuildColumn(int k) {
   c.Stop->SetCaption("Stop");
   c.Stop->SetTabOrder(k * 3 + 2);
   c.Stop->SetAccessibleName(name + " stop");
+  c.Stop->SetAccessibleDescription("Stops " + name + " alone; the other slots play on");
   c.Stop->SetHint("Stop " + name + " alone");
   c.Stop->OnClick = [this](TObject* s) { StopClick(s); };
 }
@@ -188,6 +195,7 @@ void TLevels::BuildMasterExtras() {
   Limiter->SetCaption("Limiter");
   Limiter->SetTabOrder(SlotCount * 3 + 2);
   Limiter->SetAccessibleName("Master limiter");
+  Limiter->SetAccessibleDescription("Checked, the mix is kept under -1 dBFS instead of clipping");
   Limiter->SetHint("Keeps the mix under -1 dBFS instead of clipping");
   Limiter->OnClick = [this](TObject* s) { LimiterClick(s); };
 }
@@ -196,7 +204,7 @@ void TLevels::ShowCaption(int k) {
   if (k < 0 || k >= SlotCount) return;
   const std::string caption = Jingler ? Jingler->SlotCaption(k) : std::string();
   Columns[k].Caption->SetCaption(caption.empty() ? SlotName(k) : caption);
-  Columns[k].Fader->SetAccessibleDescription(caption);
+  Columns[k].Fader->SetAccessibleName(SlotName(k) + " level" + (caption.empty() ? "" : ": " + caption));
 }
 
 void TLevels::ShowLevels() {
@@ -206,6 +214,7 @@ void TLevels::ShowLevels() {
     const float db = master ? MasterLevel() : SlotLevel(k);
     c.Fader->SetPosition(FaderPositionOf(db));
     c.Value->SetCaption(LevelText(db));
+    c.Fader->SetAccessibleDescription(LevelText(db) + "; the arrows move it 1 dB, Page Up and Page Down 6 dB");
     c.FadeTime->SetText(FadeTimeText(master ? FadeAllMs() : SlotFadeMs(k)));
     if (master) {
       c.Caption->SetCaption("Master");
