@@ -58,6 +58,29 @@ class LevelsWindowTest : public MainWindowTest {
   }
 };
 
+// Every control inside the window, and none over another.
+TEST_F(LevelsWindowTest, TheControlsLieSideBySideInsideTheWindow) {
+  std::vector<TControl*> controls;
+  for (const LevelColumn& c : L().Columns)
+    for (TControl* control : std::vector<TControl*>{c.Caption, c.Value, c.Fader, c.Meter, c.FadeTime, c.FadeSpin,
+                                                    c.Fade, c.Stop})
+      if (control != nullptr) controls.push_back(control);
+  controls.push_back(L().Limiter);
+  for (size_t a = 0; a < controls.size(); ++a) {
+    const TControl* p = controls[a];
+    EXPECT_GE(p->Left(), 0) << p->Name();
+    EXPECT_GE(p->Top(), 0) << p->Name();
+    EXPECT_LE(p->Left() + p->Width(), L().ClientWidth()) << p->Name();
+    EXPECT_LE(p->Top() + p->Height(), L().ClientHeight()) << p->Name();
+    for (size_t b = a + 1; b < controls.size(); ++b) {
+      const TControl* q = controls[b];
+      const bool apart = p->Left() + p->Width() <= q->Left() || q->Left() + q->Width() <= p->Left() ||
+                         p->Top() + p->Height() <= q->Top() || q->Top() + q->Height() <= p->Top();
+      EXPECT_TRUE(apart) << p->Name() << " over " << q->Name();
+    }
+  }
+}
+
 // The level heard follows the fader, within the ramp, and the window shows it.
 TEST_F(LevelsWindowTest, AFaderMovedWhileItsSlotSoundsChangesWhatIsHeard) {
   Sounding(1);
@@ -325,10 +348,13 @@ TEST_F(LevelsWindowTest, F1AsksForTheLevelsTopic) {
 TEST_F(LevelsWindowTest, TheMeterTimerRunsOnlyWhileThereIsSomethingToShow) {
   EXPECT_EQ(L().MeterTimer->Interval(), 0u) << "hidden";
   W().Levels1->Click();
-  L().MeterTimerTimer(nullptr);
-  EXPECT_EQ(L().MeterTimer->Interval(), 0u) << "nothing sounds";
+  RenderMs(1200);  // unread meters for more than a second: the mixer measures nothing
   Sounding(0);
   EXPECT_NE(L().MeterTimer->Interval(), 0u) << "a play starts it";
+  // The mixer measures from the first read on: that read finds nothing yet.
+  L().MeterTimerTimer(nullptr);
+  EXPECT_NE(L().MeterTimer->Interval(), 0u) << "stopped while slot 1 sounds";
+  Render(BufferFrames());
   L().MeterTimerTimer(nullptr);
   EXPECT_GT(L().Columns[0].Meter->Peak(), 0.0f);
   EXPECT_GT(L().Master().Meter->Peak(), 0.0f);
@@ -344,6 +370,8 @@ TEST_F(LevelsWindowTest, TheMeterTimerRunsOnlyWhileThereIsSomethingToShow) {
   EXPECT_EQ(L().MeterTimer->Interval(), 0u);
   EXPECT_GE(ticks, TPeakMeter::HoldFrames) << "the held peak shows for its time";
   EXPECT_LE(ticks, TPeakMeter::HoldFrames + 3);
+  L().MeterTimerTimer(nullptr);
+  EXPECT_EQ(L().MeterTimer->Interval(), 0u) << "nothing sounds";
   L().Close();
   Sounding(1);
   EXPECT_EQ(L().MeterTimer->Interval(), 0u) << "closed";
