@@ -91,6 +91,8 @@ open_levels() {
   window_geometry "$levels_id"
   levels_x="$X"
   levels_y="$Y"
+  levels_w="$WIDTH"
+  levels_h="$HEIGHT"
 }
 # Clicks design point ($1, $2) of the Levels window.
 click_levels() { click_at "$levels_x $levels_y" "$1" "$2"; }
@@ -263,7 +265,7 @@ case "$case_name" in
     activate_window "$levels_id"
     sleep 0.5
     shot="${LEVELS_SHOT:-$work/levels.png}"
-    import -window "$levels_id" -frame "$shot" 2>/dev/null || screenshot "$shot"
+    screenshot "$work/root.png"; convert "$work/root.png" -crop "$((levels_w + 2))x$((levels_h + 24))+$((levels_x - 1))+$((levels_y - 23))" +repage "$shot"
     echo "screenshot: $shot"
     ;;
 

@@ -331,6 +331,17 @@ TEST_F(LevelsWindowTest, WorksUnderTheSafetyLock) {
   EXPECT_EQ(Peak(RenderMs(100), CutFrames + BufferFrames()), 0);
 }
 
+// The Levels window takes the focus from the main window without a modal
+// run; the session stays active, and what sounds plays on.
+TEST_F(LevelsWindowTest, TakingTheFocusLeavesTheShowPlaying) {
+  Sounding(0, true);
+  W().Levels1->Click();
+  ClearRecordedMixCalls();
+  W().FormDeactivate(nullptr);
+  EXPECT_EQ(RecordedMixCallsNamed("MixActivate"), Calls{});
+  EXPECT_GT(Peak(RenderMs(100)), 0);
+}
+
 // F1 there opens the window's own topic.
 TEST_F(LevelsWindowTest, F1AsksForTheLevelsTopic) {
   std::vector<int> asked;
