@@ -147,10 +147,7 @@ case "$case_name" in
     click_fade 2
     sleep 2.3
     stop_recording
-    read -r ms last <<<"$(fall_of fade)"
-    echo "slot 3 and 1 together, then slot 3's fade: the mix falls for $ms ms"
-    # Slot 1 plays on: the recording never falls silent. Its own level: the
-    # lower of the two windows' levels, after the fade.
+    # Slot 1 plays on.
     start_recording alone "$sink_rate"
     sleep 0.8
     stop_recording
@@ -197,7 +194,9 @@ case "$case_name" in
     stop_recording
     read -r ms last <<<"$(fall_of twice)"
     echo "Esc, Esc: silent $ms ms after the fade began, last 10 ms at $last dB"
-    awk -v l="$last" 'BEGIN { exit !(l > -10) }' || fail "the second Esc did not cut (last window $last dB)"
+    # Half a second into a 2 s fade to -60 dB the mix is some 15 dB down: a
+    # cut from there, where a fade would have gone on down to -60.
+    awk -v l="$last" 'BEGIN { exit !(l > -30) }' || fail "the second Esc did not cut (last window $last dB)"
     near "$ms" 500 150 || fail "the second Esc cut $ms ms after the first, not about 500"
     ;;
 
@@ -236,7 +235,8 @@ case "$case_name" in
     oscsend localhost "$port" /jingler/play i 2
     sleep 0.3
     record_for before 1.0
-    oscsend localhost "$port" /jingler/level i 2 f -20
+    # oscsend takes the type tags as one word: "if" for /jingler/level i N f dB.
+    oscsend localhost "$port" /jingler/level if 2 -20
     sleep 0.3
     record_for after 1.0
     before="$(rms_of before)"
@@ -271,26 +271,31 @@ case "$case_name" in
 
   idle)
     start_with_board
-    open_levels
+    # idle_reference=1: the same without the Levels window, for comparison.
+    [ -n "${idle_reference:-}" ] || open_levels
     main_keys 1
     sleep 0.5
     main_keys Control_L
     # The meters' hold and the output's own closing, then quiet.
     sleep 3
     stat_of() { awk '{print $14 + $15}' "/proc/$jingler_pid/stat"; }
-    switches_of() {
-      local t sum=0 n
-      for t in /proc/"$jingler_pid"/task/*/status; do
-        n="$(awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {s += $2} END {print s}' "$t")"
-        sum=$((sum + n))
+    # Each thread's name and switches, one line each.
+    switches_by_thread() {
+      local t
+      for t in /proc/"$jingler_pid"/task/*; do
+        echo "$(awk '/ctxt_switches/ {s += $2} END {print s}' "$t/status") ${t##*/} $(cat "$t/comm")"
       done
-      echo "$sum"
     }
+    switches_of() { switches_by_thread | awk '{s += $1} END {print s}'; }
     cpu0="$(stat_of)"
     sw0="$(switches_of)"
+    switches_by_thread >"$work/threads0"
     sleep 10
     cpu1="$(stat_of)"
     sw1="$(switches_of)"
+    switches_by_thread >"$work/threads1"
+    join -1 2 -2 2 <(sort -k2 "$work/threads0") <(sort -k2 "$work/threads1") |
+      awk '{n = (NF - 3) / 2; if ($2 != $(3 + n)) print "  thread", $1, "woke", $(3 + n) - $2, "times"}' 
     echo "idle 10 s with the Levels window open and eight slots loaded: $((cpu1 - cpu0)) ticks of CPU, $((sw1 - sw0)) context switches"
     [ $((cpu1 - cpu0)) -eq 0 ] || fail "the program used $((cpu1 - cpu0)) ticks of CPU while idle"
     [ $((sw1 - sw0)) -eq 0 ] || fail "the program woke $((sw1 - sw0)) times while idle"
