@@ -117,8 +117,11 @@ TEST_P(FaderKeys, StepTheSlotsLevel) {
   Key(&L(), L().Columns[4].Fader, c.key);
   EXPECT_EQ(SlotLevel(4), c.db);
   EXPECT_EQ(L().Columns[4].Value->Caption(), c.shown);
-  for (int k = 0; k < SlotCount; ++k)
-    if (k != 4) EXPECT_EQ(SlotLevel(k), 0.0f) << "slot " << k + 1;
+  for (int k = 0; k < SlotCount; ++k) {
+    if (k != 4) {
+      EXPECT_EQ(SlotLevel(k), 0.0f) << "slot " << k + 1;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +218,9 @@ TEST_P(TimedLoopEnds, AsQuietEndsIt) {
   GetParam().act(*this);
   EXPECT_EQ(TimedLoopOn, !GetParam().ends);
   EXPECT_EQ(W().LoopBox(2)->Color() == clRed, !GetParam().ends);
-  if (GetParam().ends) EXPECT_EQ(W().LoopTimer->Interval(), 0u);
+  if (GetParam().ends) {
+    EXPECT_EQ(W().LoopTimer->Interval(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +276,9 @@ TEST_P(EscKey, FadesAllAndASecondEscDuringTheFadeIsQuiet) {
   Key(form, nullptr, VK_ESCAPE);
   EXPECT_EQ(RecordedMixCallsNamed("MixFlushChannel"), c.quiet ? Calls{QuietCall()} : Calls{});
   const std::vector<int16_t> after = RenderMs(100);
-  if (c.quiet) EXPECT_EQ(Peak(after, CutFrames + BufferFrames()), 0) << "cut at once";
+  if (c.quiet) {
+    EXPECT_EQ(Peak(after, CutFrames + BufferFrames()), 0) << "cut at once";
+  }
   // A second fade starts over from where the first had got to.
   EXPECT_EQ(Peak(RenderMs(400), SessionRate() * 250 / 1000), 0) << "everything faded";
 }
