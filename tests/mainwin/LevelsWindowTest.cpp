@@ -198,6 +198,20 @@ TEST_F(LevelsWindowTest, FadeOrStopOfASilentSlotDoesNothing) {
   EXPECT_EQ(Peak(RenderMs(200)), before);
 }
 
+// A new mixer session leaves a looping slot's box green though it has gone
+// quiet: a Fade or Stop there leaves the box as it is, so that its next
+// press stops it as before.
+TEST_F(LevelsWindowTest, FadeOrStopOfALoopThatWentQuietLeavesItsBox) {
+  Sounding(1, true);
+  W().ConfigureMixer(22, 1);
+  WaitForLoads();
+  ASSERT_EQ(W().LoopBox(1)->Color(), clGreen);
+  ASSERT_FALSE(SlotSounding(1));
+  TUserInput::Click(L().Columns[1].Fade);
+  TUserInput::Click(L().Columns[1].Stop);
+  EXPECT_EQ(W().LoopBox(1)->Color(), clGreen);
+}
+
 struct EndCase {
   const char* name;
   std::function<void(LevelsWindowTest&)> act;
