@@ -135,19 +135,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FaderKeyCase{"UpFromOff", MixLevelOff, VK_UP, -60.0f, "-60.0 dB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Levels changed elsewhere (a board, a remote command) show at once.
+// Levels changed elsewhere (a board, a remote command) show at once, each
+// on its own control.
 TEST_F(LevelsWindowTest, FollowsLevelsSetElsewhere) {
-  SetSlotLevel(6, -20.0f);
-  SetMasterLevel(3.5f);
-  SetSlotFadeMs(6, 4500);
-  SetFadeAllMs(700);
-  SetLimiterOn(true);
-  EXPECT_EQ(L().Columns[6].Fader->Position(), -200);
-  EXPECT_EQ(L().Columns[6].Value->Caption(), "-20.0 dB");
-  EXPECT_EQ(L().Master().Value->Caption(), "+3.5 dB");
-  EXPECT_EQ(L().Columns[6].FadeTime->Text(), "4.5 s");
-  EXPECT_EQ(L().Master().FadeTime->Text(), "0.7 s");
-  EXPECT_TRUE(L().Limiter->Checked());
+  struct Row {
+    const char* name;
+    std::function<void()> set;
+    std::function<bool(TLevels&)> shown;
+  } rows[] = {
+      {"slot level", [] { SetSlotLevel(6, -20.0f); },
+       [](TLevels& l) { return l.Columns[6].Fader->Position() == -200 && l.Columns[6].Value->Caption() == "-20.0 dB"; }},
+      {"master level", [] { SetMasterLevel(3.5f); }, [](TLevels& l) { return l.Master().Value->Caption() == "+3.5 dB"; }},
+      {"slot fade time", [] { SetSlotFadeMs(6, 4500); },
+       [](TLevels& l) { return l.Columns[6].FadeTime->Text() == "4.5 s"; }},
+      {"fade all time", [] { SetFadeAllMs(700); }, [](TLevels& l) { return l.Master().FadeTime->Text() == "0.7 s"; }},
+      {"limiter", [] { SetLimiterOn(true); }, [](TLevels& l) { return l.Limiter->Checked(); }},
+      {"all back", [] { ResetLevels(); },
+       [](TLevels& l) { return l.Columns[6].Value->Caption() == "0.0 dB" && !l.Limiter->Checked(); }},
+  };
+  for (const Row& row : rows) {
+    row.set();
+    EXPECT_TRUE(row.shown(L())) << row.name;
+  }
   W().SetPlayCaption(6, "Rain");
   EXPECT_EQ(L().Columns[6].Caption->Caption(), "Rain");
   EXPECT_EQ(L().Columns[6].Fader->AccessibleName(), "Slot 7 level: Rain");
@@ -302,6 +311,18 @@ INSTANTIATE_TEST_SUITE_P(Presses, EscKey,
                                            EscCase{"LevelsWindowTwice", true, 0, true},
                                            EscCase{"AfterTheFadeFadesAgain", false, 400, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// QUIET! ends the "Fade all" too: the next Esc fades what plays since.
+TEST_F(LevelsWindowTest, AfterQuietEscFadesAgain) {
+  Sounding(0);
+  Key(&W(), nullptr, VK_ESCAPE);
+  W().PressQuietKey();
+  Sounding(1);
+  ClearRecordedMixCalls();
+  Key(&W(), nullptr, VK_ESCAPE);
+  EXPECT_EQ(RecordedMixCallsNamed("MixFlushChannel"), Calls{});
+  EXPECT_GT(Peak(RenderMs(100)), 0) << "fading, not cut";
+}
 
 TEST_F(LevelsWindowTest, QuietDuringAFadeCutsAtOnce) {
   SetSlotFadeMs(0, 2000);
