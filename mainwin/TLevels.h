@@ -92,6 +92,8 @@ class TLevels : public TForm {
   void BuildMasterExtras();
   // Column k's caption: the slot's as its play button shows it.
   void ShowCaption(int k);
+  // Column k's fade time (the master's: "Fade all"'s) moved by `step`.
+  static void StepFadeTime(int k, uint32_t (*step)(uint32_t));
   // Feeds every meter the last block's peaks; false once all show nothing.
   bool ShowMeters();
   // The column a control belongs to (its tag), or -1.

@@ -47,21 +47,15 @@ void TLevels::FaderChange(TObject* Sender) {
   }
 }
 
-void TLevels::FadeUpClick(TObject* Sender) {
-  const int k = ColumnOf(Sender);
-  if (k == SlotCount) {
-    SetFadeAllMs(FadeTimeUp(FadeAllMs()));
-  } else if (k >= 0) {
-    SetSlotFadeMs(k, FadeTimeUp(SlotFadeMs(k)));
-  }
-}
+void TLevels::FadeUpClick(TObject* Sender) { StepFadeTime(ColumnOf(Sender), FadeTimeUp); }
 
-void TLevels::FadeDownClick(TObject* Sender) {
-  const int k = ColumnOf(Sender);
+void TLevels::FadeDownClick(TObject* Sender) { StepFadeTime(ColumnOf(Sender), FadeTimeDown); }
+
+void TLevels::StepFadeTime(int k, uint32_t (*step)(uint32_t)) {
   if (k == SlotCount) {
-    SetFadeAllMs(FadeTimeDown(FadeAllMs()));
+    SetFadeAllMs(step(FadeAllMs()));
   } else if (k >= 0) {
-    SetSlotFadeMs(k, FadeTimeDown(SlotFadeMs(k)));
+    SetSlotFadeMs(k, step(SlotFadeMs(k)));
   }
 }
 

@@ -114,6 +114,28 @@ rms_of() { python3 "$env_py" rms "$work/$1.raw" "$sink_rate" 0.2 || fail "$1: no
 fall_of() { python3 "$env_py" fade "$work/$1.raw" "$sink_rate" || fail "$1: no sound at the sink"; }
 # Passes when $1 is within $3 of $2.
 near() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { x = a - b; if (x < 0) x = -x; exit !(x <= d) }'; }
+# The level of recording $2 against recording $1 must be $3 dB (± 0.5);
+# $4 says what changed it.
+expect_change() {
+  local before after change
+  before="$(rms_of "$1")"
+  after="$(rms_of "$2")"
+  change="$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }')"
+  echo "$4: $before dBFS, then $after dBFS: $change dB"
+  near "$change" "$3" 0.5 || fail "$4 changed the level by $change dB, not $3"
+}
+# Records $1 from half a second before `$3...` to $2 seconds after it, and
+# sets ms and last to the recording's last fall to silence (fall_of).
+record_fall() {
+  local name="$1" seconds="$2"
+  shift 2
+  start_recording "$name" "$sink_rate"
+  sleep 0.5
+  "$@"
+  sleep "$seconds"
+  stop_recording
+  read -r ms last <<<"$(fall_of "$name")"
+}
 
 case "$case_name" in
   fader)
@@ -128,11 +150,7 @@ case "$case_name" in
     xdotool key Next Next
     sleep 0.3
     record_for after 1.2
-    before="$(rms_of before)"
-    after="$(rms_of after)"
-    change="$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }')"
-    echo "slot 1 at the sink: $before dBFS, then $after dBFS after the fader: $change dB"
-    near "$change" -12 0.5 || fail "the fader changed slot 1 by $change dB, not -12"
+    expect_change before after -12 "slot 1 at the sink, before and after two pages down its fader"
     ;;
 
   fade)
@@ -142,15 +160,10 @@ case "$case_name" in
     open_levels
     main_keys 1 3
     sleep 0.5
-    start_recording fade "$sink_rate"
-    sleep 0.5
+    # Slot 3's fade leaves slot 1 playing.
     click_fade 2
-    sleep 2.3
-    stop_recording
-    # Slot 1 plays on.
-    start_recording alone "$sink_rate"
-    sleep 0.8
-    stop_recording
+    sleep 2
+    record_for alone 0.8
     rms_of alone >/dev/null
     click_stop 0
     sleep 0.3
@@ -160,12 +173,7 @@ case "$case_name" in
     # The fade itself, alone: slot 3 by itself, faded.
     main_keys 3
     sleep 0.5
-    start_recording fade3 "$sink_rate"
-    sleep 0.5
-    click_fade 2
-    sleep 2.3
-    stop_recording
-    read -r ms last <<<"$(fall_of fade3)"
+    record_fall fade3 2.3 click_fade 2
     echo "slot 3 alone: from its steady level to silence in $ms ms, last 10 ms at $last dB"
     near "$ms" 1500 50 || fail "slot 3 faded out in $ms ms, not 1500"
     awk -v l="$last" 'BEGIN { exit !(l < -40) }' || fail "slot 3 was cut at $last dB, not faded"
@@ -175,24 +183,13 @@ case "$case_name" in
     start_with_board
     main_keys 1 2
     sleep 0.5
-    start_recording once "$sink_rate"
-    sleep 0.5
-    main_keys Escape
-    sleep 2.6
-    stop_recording
-    read -r ms last <<<"$(fall_of once)"
+    record_fall once 2.6 main_keys Escape
     echo "Esc: everything falls silent over $ms ms, last 10 ms at $last dB"
     near "$ms" 2000 50 || fail "Esc faded out in $ms ms, not 2000"
     main_keys 1 2
     sleep 0.5
-    start_recording twice "$sink_rate"
-    sleep 0.5
-    main_keys Escape
-    sleep 0.5
-    xdotool key Escape
-    sleep 0.8
-    stop_recording
-    read -r ms last <<<"$(fall_of twice)"
+    esc_twice() { main_keys Escape; sleep 0.5; xdotool key Escape; }
+    record_fall twice 0.8 esc_twice
     echo "Esc, Esc: silent $ms ms after the fade began, last 10 ms at $last dB"
     # Half a second into a 2 s fade to -60 dB the mix is some 15 dB down: a
     # cut from there, where a fade would have gone on down to -60.
@@ -208,11 +205,7 @@ case "$case_name" in
     main_keys 1 2
     sleep 0.3
     record_for two 1.0
-    one="$(rms_of one)"
-    two="$(rms_of two)"
-    change="$(awk -v a="$two" -v b="$one" 'BEGIN { printf "%.2f", a - b }')"
-    echo "slot 1 at $one dBFS, slot 2 from the board at $two dBFS: $change dB"
-    near "$change" -12 0.5 || fail "slot 2 plays at $change dB against slot 1, not -12"
+    expect_change one two -12 "slot 1, then slot 2 at its level from the board"
     main_keys Control_L
     # Saved back through Config. > Save, the levels stay in the board.
     open_menu_bar
@@ -239,19 +232,11 @@ case "$case_name" in
     oscsend localhost "$port" /jingler/level if 2 -20
     sleep 0.3
     record_for after 1.0
-    before="$(rms_of before)"
-    after="$(rms_of after)"
-    change="$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }')"
-    echo "slot 2 at $before dBFS, then $after dBFS after /jingler/level i 2 f -20: $change dB"
-    near "$change" -20 0.5 || fail "/jingler/level changed slot 2 by $change dB, not -20"
+    expect_change before after -20 "slot 2, before and after /jingler/level i 2 f -20"
     oscsend localhost "$port" /jingler/play i 1
     sleep 0.5
-    start_recording fadeall "$sink_rate"
-    sleep 0.5
-    "$jingler" --send fadeall 2>"$work/send.err" || fail "--send fadeall: $(cat "$work/send.err")"
-    sleep 2.6
-    stop_recording
-    read -r ms last <<<"$(fall_of fadeall)"
+    send_fadeall() { "$jingler" --send fadeall 2>"$work/send.err" || fail "--send fadeall: $(cat "$work/send.err")"; }
+    record_fall fadeall 2.6 send_fadeall
     echo "--send fadeall: silent over $ms ms, last 10 ms at $last dB"
     near "$ms" 2000 50 || fail "--send fadeall faded out in $ms ms, not 2000"
     ;;

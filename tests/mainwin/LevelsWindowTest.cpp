@@ -27,13 +27,6 @@ class LevelsWindowTest : public MainWindowTest {
  public:
   TLevels& L() { return *Levels; }
 
-  std::vector<int16_t> Render(size_t frames) {
-    std::vector<int16_t> out(frames);
-    EXPECT_EQ(MixRenderOffline(MixSession, out.data(), frames), frames);
-    MixDeliverNotices();
-    Application->ProcessMessages();
-    return out;
-  }
   std::vector<int16_t> RenderMs(int ms) { return Render(SessionRate() * static_cast<size_t>(ms) / 1000); }
 
   static int Peak(const std::vector<int16_t>& out, size_t from = 0, size_t to = SIZE_MAX) {

@@ -75,6 +75,17 @@ void MainWindowTest::WaitForLoads() {
   EXPECT_TRUE(WaitForSlotLoads([] { Application->ProcessMessages(); })) << "a load never ended";
 }
 
+std::vector<int16_t> MainWindowTest::Render(size_t frames) {
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  MixSessionFormat(MixSession, &rate, &channels);
+  std::vector<int16_t> out(frames * (channels > 0 ? channels : 1));
+  EXPECT_EQ(MixRenderOffline(MixSession, out.data(), frames), frames);
+  MixDeliverNotices();
+  Application->ProcessMessages();
+  return out;
+}
+
 size_t MainWindowTest::BufferFrames() { return MixSessionBufferFrames(MixSession); }
 
 uint32_t MainWindowTest::SessionRate() {

@@ -60,6 +60,11 @@ class MainWindowTest : public ::testing::Test {
   // failed has been told by then.
   void WaitForLoads();
 
+  // Renders `frames` frames of the session in force (offline output, the
+  // session's channel count interleaved), then delivers the notices they
+  // caused and handles the messages.
+  static std::vector<int16_t> Render(size_t frames);
+
   // The frames a device buffer holds, for rendering in step with it.
   static size_t BufferFrames();
   static uint32_t SessionRate();
