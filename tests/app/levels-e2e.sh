@@ -16,7 +16,8 @@
 #            time (2 s ± 50 ms); Esc, then Esc again 0.5 s later, cuts at
 #            the second press
 #   board    a board with levels loads them (slot 2 at -12 dB against slot 1
-#            at 0 dB at the sink), and Config. > Save writes them back
+#            at 0 dB at the sink), Config. > Save writes them back, and the
+#            saved board, loaded in a new run, plays slot 2 at -12 dB again
 #   remote   /jingler/level i 2 f -20 over OSC: -20 dB at the sink (± 0.5);
 #            --send fadeall fades slot 1 and 2 out over 2 s
 #   look     three slots sounding with the Levels window open: a screenshot
@@ -218,6 +219,20 @@ case "$case_name" in
     grep -q '"level_db": -12.0,' "$work/saved.jingler" || fail "slot 2's level is not saved: $(cat "$work/saved.jingler")"
     grep -q '"fade_all_ms": 2000' "$work/saved.jingler" || fail "no Fade all time saved"
     echo "saved with slot 2 at -12.0 dB"
+    # And loaded back, in a new run.
+    choose_form_exit
+    wait_until 5 exited "$jingler_pid" || fail "Exit did not end the program"
+    start_jingler "$work/saved.jingler"
+    close_about_box
+    wait_until 5 window_named "Jingler - saved" || fail "the saved board did not load: $(cat "$work/err.log")"
+    main_window_geometry
+    main_keys 1
+    sleep 0.3
+    record_for one_again 1.0
+    main_keys 1 2
+    sleep 0.3
+    record_for two_again 1.0
+    expect_change one_again two_again -12 "the saved board loaded again: slot 1, then slot 2"
     ;;
 
   remote)
