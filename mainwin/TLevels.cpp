@@ -18,6 +18,7 @@ constexpr int HelpLevelsWindow = 17;
 // Design pixels: nine columns side by side, the master last.
 constexpr int ColumnLeft = 8;
 constexpr int ColumnWidth = 62;
+constexpr int ControlWidth = 56;  // of a column's labels and buttons
 constexpr int CaptionY = 8;
 constexpr int ValueY = 26;
 constexpr int FaderY = 46;
@@ -70,7 +71,7 @@ uint32_t TLevels::FadeTimeDown(uint32_t ms) {
 TLevels::TLevels() {
   SetName("Levels");
   SetCaption("Levels");
-  SetClientSize(ColumnX(SlotCount + 1) + ColumnLeft - (ColumnWidth - 56), WindowHeight);
+  SetClientSize(ColumnX(SlotCount) + ControlWidth + ColumnLeft, WindowHeight);
   SetPosition(TPosition::poDesigned);
   SetDesignPosition(450, 108);
   SetColor(clWindow);
@@ -112,13 +113,13 @@ void TLevels::BuildColumn(int k) {
   c.Caption = new TLabel(this);
   c.Caption->SetName("Caption" + suffix);
   c.Caption->SetAutoSize(false);
-  c.Caption->SetBounds(x, CaptionY, 56, 16);
+  c.Caption->SetBounds(x, CaptionY, ControlWidth, 16);
   c.Caption->SetAlignment(TAlignment::taCenter);
 
   c.Value = new TLabel(this);
   c.Value->SetName("Value" + suffix);
   c.Value->SetAutoSize(false);
-  c.Value->SetBounds(x, ValueY, 56, 16);
+  c.Value->SetBounds(x, ValueY, ControlWidth, 16);
   c.Value->SetAlignment(TAlignment::taCenter);
 
   c.Fader = new TFader(this);
@@ -161,7 +162,7 @@ void TLevels::BuildColumn(int k) {
   c.Fade = new TButton(this);
   c.Fade->SetName("Fade" + suffix);
   c.Fade->SetTag(k);
-  c.Fade->SetBounds(x, FadeY, 56, 25);
+  c.Fade->SetBounds(x, FadeY, ControlWidth, 25);
   c.Fade->SetTabOrder(k * 3 + 1);
   c.Fade->OnClick = [this](TObject* s) { FadeClick(s); };
   if (k == SlotCount) {
@@ -179,7 +180,7 @@ void TLevels::BuildColumn(int k) {
   c.Stop = new TButton(this);
   c.Stop->SetName("Stop" + suffix);
   c.Stop->SetTag(k);
-  c.Stop->SetBounds(x, StopY, 56, 25);
+  c.Stop->SetBounds(x, StopY, ControlWidth, 25);
   c.Stop->SetCaption("Stop");
   c.Stop->SetTabOrder(k * 3 + 2);
   c.Stop->SetAccessibleName(name + " stop");
