@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "SlotTable.h"
 
@@ -18,6 +19,11 @@ struct Levels {
 };
 
 Levels levels;
+std::function<void()> watcher;
+
+void Changed() {
+  if (watcher) watcher();
+}
 
 // As the mixer takes it: anything below the range is off.
 float Bounded(float db) { return db < MixLevelMin ? MixLevelOff : std::min(db, MixLevelMax); }
@@ -26,12 +32,18 @@ uint32_t BoundedMs(uint32_t ms) { return std::clamp(ms, FadeMinMs, FadeMaxMs); }
 
 }  // namespace
 
-void ResetLevels() { levels = Levels{}; }
+void ResetLevels() {
+  levels = Levels{};
+  Changed();
+}
+
+void WatchLevels(std::function<void()> changed) { watcher = std::move(changed); }
 
 void SetSlotLevel(int slot, float db) {
   if (std::isnan(db)) return;
   levels.slotDb[slot] = Bounded(db);
   ApplySlotLevel(slot);
+  Changed();
 }
 
 float SlotLevel(int slot) { return levels.slotDb[slot]; }
@@ -40,6 +52,7 @@ void SetMasterLevel(float db) {
   if (std::isnan(db)) return;
   levels.masterDb = Bounded(db);
   MixSetMasterLevel(MixSession, levels.masterDb);
+  Changed();
 }
 
 float MasterLevel() { return levels.masterDb; }
@@ -47,15 +60,22 @@ float MasterLevel() { return levels.masterDb; }
 void SetLimiterOn(bool on) {
   levels.limiter = on;
   MixSetLimiter(MixSession, on ? 1 : 0);
+  Changed();
 }
 
 bool LimiterOn() { return levels.limiter; }
 
-void SetSlotFadeMs(int slot, uint32_t ms) { levels.slotFadeMs[slot] = BoundedMs(ms); }
+void SetSlotFadeMs(int slot, uint32_t ms) {
+  levels.slotFadeMs[slot] = BoundedMs(ms);
+  Changed();
+}
 
 uint32_t SlotFadeMs(int slot) { return levels.slotFadeMs[slot]; }
 
-void SetFadeAllMs(uint32_t ms) { levels.fadeAllMs = BoundedMs(ms); }
+void SetFadeAllMs(uint32_t ms) {
+  levels.fadeAllMs = BoundedMs(ms);
+  Changed();
+}
 
 uint32_t FadeAllMs() { return levels.fadeAllMs; }
 

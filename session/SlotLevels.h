@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "mixer.h"
 
@@ -67,6 +68,12 @@ bool StopSlot(int slot);
 // meter is its channel's, while the slot sounds. False when no session is
 // open.
 bool ReadLevelMeters(MixMeters* meters);
+
+// `changed` runs after every change of a level, a fade time or the limiter
+// made through the routines above (ResetLevels included), whoever made it:
+// a window that shows them follows the board and remote commands. One
+// watcher; an empty function removes it.
+void WatchLevels(std::function<void()> changed);
 
 // Hands slot `slot`'s level to its wave. For the places a wave lands in a
 // slot.

@@ -35,7 +35,10 @@ TProgressDialog::TProgressDialog() {
     if (started_) End(mrCancel);
   };
 
+  // Polls only during Run: a timer's first interval would otherwise wake
+  // the program every second for as long as the dialog lives.
   timer_ = new TTimer(this);
+  timer_->SetInterval(0);
   timer_->OnTimer = [this](TObject*) { Poll(); };
 }
 

@@ -27,6 +27,9 @@ void MainWindowTest::SetUp() {
   mixerVrs_ = std::make_unique<TMixerVrs>();
   MixerVrs = mixerVrs_.get();
   MixerVrs->DoCreate();
+  levels_ = std::make_unique<TLevels>();
+  Levels = levels_.get();
+  LevelsWindow = Levels;
 }
 
 void MainWindowTest::TearDown() {
@@ -40,6 +43,8 @@ void MainWindowTest::TearDown() {
   Jingler = nullptr;
   MixerVrs = nullptr;
   AboutBox = nullptr;
+  LevelsWindow = nullptr;
+  levels_.reset();
   ConfClear = nullptr;
   MixerSet = nullptr;
   EdtBtnForm = nullptr;
@@ -90,6 +95,17 @@ void MainWindowTest::ChooseTimed(const std::string& text) {
 
 void MainWindowTest::WaitForLoads() {
   EXPECT_TRUE(WaitForSlotLoads([] { Application->ProcessMessages(); })) << "a load never ended";
+}
+
+std::vector<int16_t> MainWindowTest::Render(size_t frames) {
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  MixSessionFormat(MixSession, &rate, &channels);
+  std::vector<int16_t> out(frames * (channels > 0 ? channels : 1));
+  EXPECT_EQ(MixRenderOffline(MixSession, out.data(), frames), frames);
+  MixDeliverNotices();
+  Application->ProcessMessages();
+  return out;
 }
 
 size_t MainWindowTest::BufferFrames() { return MixSessionBufferFrames(MixSession); }

@@ -15,6 +15,7 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TLevels.h"
 #include "TMixerSet.h"
 #include "TMixerVrs.h"
 
@@ -70,6 +71,11 @@ class MainWindowTest : public ::testing::Test {
   // failed has been told by then.
   void WaitForLoads();
 
+  // Renders `frames` frames of the session in force (offline output, the
+  // session's channel count interleaved), then delivers the notices they
+  // caused and handles the messages.
+  static std::vector<int16_t> Render(size_t frames);
+
   // The frames a device buffer holds, for rendering in step with it.
   static size_t BufferFrames();
   static uint32_t SessionRate();
@@ -79,4 +85,5 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<TMixerSet> mixerSet_;
   std::unique_ptr<TConfClear> confClear_;
   std::unique_ptr<TMixerVrs> mixerVrs_;
+  std::unique_ptr<TLevels> levels_;
 };

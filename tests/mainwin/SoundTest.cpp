@@ -19,15 +19,6 @@ constexpr int Loud = 4000;  // half the test waves' amplitude
 
 class SoundTest : public MainWindowTest {
  protected:
-  // Renders `frames` frames (mono), then delivers the notices they caused.
-  std::vector<int16_t> Render(size_t frames) {
-    std::vector<int16_t> out(frames);
-    EXPECT_EQ(MixRenderOffline(MixSession, out.data(), frames), frames);
-    MixDeliverNotices();
-    Application->ProcessMessages();
-    return out;
-  }
-
   // Renders `ms` of audio one device buffer at a time, in step with real
   // time as a device takes it, handling notices and messages after each
   // buffer. `afterBuffer` runs after each, with the frames rendered so far.
