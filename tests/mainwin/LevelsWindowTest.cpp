@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaderKeyCase{"TopStays", 12, VK_UP, 12.0f, "+12.0 dB"},
                       FaderKeyCase{"BelowTheRangeIsOff", -58, PageDown, MixLevelOff, "off"},
                       FaderKeyCase{"UpFromOff", MixLevelOff, VK_UP, -60.0f, "-60.0 dB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // Levels changed elsewhere (a board, a remote command) show at once, each
 // on its own control.
@@ -242,13 +242,13 @@ TEST_P(TimedLoopEnds, AsQuietEndsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Acts, TimedLoopEnds,
     ::testing::Values(
-        EndCase{"FadeOfTheTimedSlot", [](LevelsWindowTest& t) { TUserInput::Click(t.L().Columns[2].Fade); }, true},
-        EndCase{"StopOfTheTimedSlot", [](LevelsWindowTest& t) { TUserInput::Click(t.L().Columns[2].Stop); }, true},
-        EndCase{"FadeAll", [](LevelsWindowTest& t) { TUserInput::Click(t.L().Master().Fade); }, true},
-        EndCase{"Esc", [](LevelsWindowTest& t) { t.Key(&t.W(), nullptr, VK_ESCAPE); }, true},
-        EndCase{"FadeOfAnotherSlot", [](LevelsWindowTest& t) { TUserInput::Click(t.L().Columns[1].Fade); }, false},
-        EndCase{"FadeOfASilentSlot", [](LevelsWindowTest& t) { TUserInput::Click(t.L().Columns[6].Fade); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+        EndCase{"FadeOfTheTimedSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[2].Fade); }, true},
+        EndCase{"StopOfTheTimedSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[2].Stop); }, true},
+        EndCase{"FadeAll", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Master().Fade); }, true},
+        EndCase{"Esc", [](LevelsWindowTest& f) { f.Key(&f.W(), nullptr, VK_ESCAPE); }, true},
+        EndCase{"FadeOfAnotherSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[1].Fade); }, false},
+        EndCase{"FadeOfASilentSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[6].Fade); }, false}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The loop box of a slot a fade ends shows it idle at once, so that the
 // next press starts it again.
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, EscKey,
                          ::testing::Values(EscCase{"MainWindowTwice", false, 0, true},
                                            EscCase{"LevelsWindowTwice", true, 0, true},
                                            EscCase{"AfterTheFadeFadesAgain", false, 400, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // QUIET! ends the "Fade all" too: the next Esc fades what plays since.
 TEST_F(LevelsWindowTest, AfterQuietEscFadesAgain) {

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaderCase{"ClickAboveKnob", -610, true, [](TForm*, TFader* d) { TUserInput::Click(d); }, -550, 1},
         FaderCase{"FromCode", 0, true, [](TForm*, TFader* d) { d->SetPosition(-120); }, -120, 0},
         FaderCase{"FromCodeClamped", 0, true, [](TForm*, TFader* d) { d->SetPosition(999); }, 120, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(FaderFixture, ANarrowerRangeBringsThePositionIn) {
   fader->SetPosition(100);
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The lamp stays lit once the peak has gone down again.
         HoldCase{"FullScaleClips", {1.0f, 0.2f}, 0.2f, 1.0f, true},
         HoldCase{"OverFullScale", {1.4f}, 1.4f, 1.4f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(MeterFixture, AClickOrResetPutsTheLampOut) {
   meter->SetPeak(1.2f);
