@@ -27,7 +27,8 @@ std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {
     text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
             ReasonText(failure) + ")";
   }
-  text += "\nThose slots keep their files but play nothing.";
+  text += failures.size() == 1 ? "\nThat slot keeps its file but plays nothing."
+                               : "\nThose slots keep their files but play nothing.";
   return text;
 }
 
@@ -42,7 +43,9 @@ std::string BoardLoadMessage(const std::string& boardName, const std::vector<Wav
       text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
               ReasonText(failure) + ")";
     }
-    text += "\nThose slots keep their files and captions but play nothing; the others play.";
+    text += failures.size() == 1
+                ? "\nThat slot keeps its file and caption but plays nothing; the others play."
+                : "\nThose slots keep their files and captions but play nothing; the others play.";
   }
   for (const std::string& note : notes) text += "\n" + note;
   return text;
