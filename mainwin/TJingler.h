@@ -147,6 +147,7 @@ class TJingler : public TForm, public BoardTarget {
   // Slot i takes `path` (empty: no wave): a load of the slot under way is
   // cancelled and the previous wave freed before the new one loads.
   void ReplaceSlotWave(int i, const std::string& path) override;
+  void OfferSlotWave(int i, const std::string& path, const std::string& caption) override;
   // Marks the start of loads, for the loading look.
   void LoadsBegan(const std::vector<int>& slots) override;
   // Boards and drops reach the window through these (see BoardTarget).
@@ -163,6 +164,9 @@ class TJingler : public TForm, public BoardTarget {
   // files on a play button fill that slot and the ones after it. Refused
   // with a beep under the safety lock, or anywhere else on the window.
   void FilesDropped(TControl* Sender, const std::vector<std::string>& Paths);
+  // Files dragged onto the window: refused there, with a beep, under the
+  // safety lock, so the pointer shows it before anything is dropped.
+  bool FilesDragged();
   // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
   void SetLoopDelayTenths(unsigned t) override;
   // Every row's progress bar, tooltip and accessible texts, as the slot
@@ -241,6 +245,7 @@ class TJingler : public TForm, public BoardTarget {
   int idleTicks_ = 0;  // progress refreshes in a row that found all silent
   std::array<std::chrono::steady_clock::time_point, SlotCount> loadBegan_{};
   std::vector<WaveLoadFailure> editFailures_;    // one box each
+  std::vector<WaveLoadFailure> dropFailures_;    // one box each
   std::vector<WaveLoadFailure> reloadFailures_;  // one box for the reload
   bool reloadEnded_ = false;                     // the reload's box is due
 };

@@ -78,7 +78,9 @@ TJingler::TJingler() {
   ShowSlotStates();
   BuildMenu();
   Boards = std::make_unique<BoardKeeper>(*this);
-  AcceptFileDrops(this, [this](TControl* s, const std::vector<std::string>& paths) { FilesDropped(s, paths); });
+  AcceptFileDrops(
+      this, [this](TControl* s, const std::vector<std::string>& paths) { FilesDropped(s, paths); },
+      [this](const std::vector<std::string>&) { return FilesDragged(); });
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };

@@ -80,8 +80,12 @@ void TJingler::ShowLoadFailures(TMessage&) {
   // Taken first: a box's modal run may deliver further ends.
   std::vector<WaveLoadFailure> edits;
   edits.swap(editFailures_);
+  std::vector<WaveLoadFailure> drops;
+  drops.swap(dropFailures_);
   for (const WaveLoadFailure& failure : edits)
     Application->ShowWarning(WaveLoadTitle(1), WaveLoadMessage(failure));
+  for (const WaveLoadFailure& failure : drops)
+    Application->ShowWarning(WaveLoadTitle(1), DroppedWaveMessage(failure));
   if (reloadEnded_) {
     std::vector<WaveLoadFailure> reload;
     reload.swap(reloadFailures_);

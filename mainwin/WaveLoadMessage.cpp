@@ -6,6 +6,11 @@ std::string ReasonText(const WaveLoadFailure& failure) {
   return failure.Reason.empty() ? std::string("no reason is known") : failure.Reason;
 }
 
+std::string NotLoadedText(const WaveLoadFailure& failure) {
+  return "Slot " + std::to_string(failure.Slot + 1) + ": the wave file\n" + failure.Path +
+         "\ncould not be loaded: " + ReasonText(failure) + ".";
+}
+
 }  // namespace
 
 std::string WaveLoadTitle(size_t count) {
@@ -13,9 +18,11 @@ std::string WaveLoadTitle(size_t count) {
 }
 
 std::string WaveLoadMessage(const WaveLoadFailure& failure) {
-  return "Slot " + std::to_string(failure.Slot + 1) + ": the wave file\n" + failure.Path +
-         "\ncould not be loaded: " + ReasonText(failure) +
-         ".\nThe slot keeps the file but plays nothing.";
+  return NotLoadedText(failure) + "\nThe slot keeps the file but plays nothing.";
+}
+
+std::string DroppedWaveMessage(const WaveLoadFailure& failure) {
+  return NotLoadedText(failure) + "\nThe slot is left as it was.";
 }
 
 std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {

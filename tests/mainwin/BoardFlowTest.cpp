@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -453,17 +454,47 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
 
   // From slot 8 only one fits.
   TUserInput::DropFiles(W().PlayButton(7), paths);
+  WaitForLoads();
   EXPECT_EQ(Slots[7].WavePath, paths[0]);
+}
 
-  // A file that is no sound keeps its slot's path and is told once loaded.
+// A dropped file that cannot be used leaves the slot as it was: a working
+// slot keeps its file, caption and wave and plays its old sound, an empty
+// one stays empty. Each failure is told once.
+TEST_F(BoardFlow, ADroppedFileThatFailsLeavesTheSlotAsItWas) {
+  const std::string bell = GiveSlotSound(0, "Bell", 500);
+  const MixWaveHandle wave = Slots[0].Play.Wave;
   CatchMessages();
   const std::string notAWave = WriteNotAWave("notes.wav");
-  TUserInput::DropFiles(W().PlayButton(0), {notAWave});
+  TUserInput::DropFiles(W().PlayButton(0), {notAWave, notAWave});
+  // While it loads, the slot still plays its own sound.
+  EXPECT_TRUE(SlotLoading(0));
+  EXPECT_EQ(W().CurrentView(0).State, SlotState::Idle);
   WaitForLoads();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("Slot 1: the wave file\n" + notAWave), std::string::npos) << messages[0];
-  EXPECT_EQ(Slots[0].WavePath, notAWave);
-  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, 0u);
+  Application->ProcessMessages();
+
+  ASSERT_EQ(messages.size(), 2u);
+  std::sort(messages.begin(), messages.end());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages[i].rfind("Slot " + std::to_string(i + 1) + ": the wave file\n" + notAWave, 0), 0u)
+        << messages[i];
+    EXPECT_NE(messages[i].find("The slot is left as it was."), std::string::npos) << messages[i];
+  }
+  EXPECT_EQ(Slots[0].WavePath, bell);
+  EXPECT_EQ(W().PlayButton(0)->Caption(), "Bell");
+  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, wave);
+  EXPECT_EQ(Slots[1].WavePath, "");
+  EXPECT_EQ(W().PlayButton(1)->Caption(), "");
+  EXPECT_FALSE(W().PlayButton(1)->Enabled());
+  EXPECT_FALSE(W().Boards->Missing(0));
+
+  ClearRecordedMixCalls();
+  W().PressSlotKey(0);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+  EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, wave);
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the old sound plays";
+  EXPECT_EQ(RecordedMixCallsNamed("MixFreeWave"), Calls{}) << "the old wave was never let go";
 }
 
 // Under the safety lock a drop, a board from outside and the menu are all
@@ -492,6 +523,7 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   // Unlocked, the board dropped anywhere on the window loads.
   W().Safety1->Click();
   TUserInput::DropFiles(W().PlayButton(0), {sound});
+  WaitForLoads();
   EXPECT_EQ(Slots[0].WavePath, sound);
   AnswerClear(true);
   TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
