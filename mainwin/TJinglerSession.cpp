@@ -45,6 +45,7 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   reloadFailures_.clear();
   reloadEnded_ = false;
   const SlotLoadRequest request = ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
+    ResumeAfterReload(end);
     ShowSlotStates();
     if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
     if (end.RequestDone && !reloadFailures_.empty()) {
@@ -57,6 +58,35 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   for (int i = 0; i < SlotCount; ++i)
     if (SlotLoading(i)) slots.push_back(i);
   LoadsBegan(slots);
+}
+
+void TJingler::ResumeAfterReload(const SlotLoadEnd& end) {
+  // Cancelled: a newer session's reload, an edit or Clear all took the slot
+  // over, and decides what it shows.
+  if (end.Outcome == SlotLoadOutcome::Cancelled) return;
+  const int i = end.Slot;
+  TCheckBox* box = LoopBox(i);
+  const TColor colour = box->Color();
+  if (colour == clBtnFace) return;
+  if (end.Outcome == SlotLoadOutcome::Failed) {
+    // Nothing of the slot will sound again: it shows idle, as QUIET! would
+    // leave it.
+    if (colour == clRed) {
+      LoopTimer->SetInterval(0);
+      TimedLoopOn = false;
+    }
+    box->SetColor(clBtnFace);
+    return;
+  }
+  if (colour == clGreen) {
+    // The old session took the loop's sound with it; the new one plays it on.
+    PlaySlot(i);
+    return;
+  }
+  // The timed loop's pass went with the old session, and no end of it will
+  // come: its pause starts now, as at the end of a pass. A countdown under
+  // way goes on and replays the slot in the new session.
+  if (i == TimedSlot && TimedLoopOn && !LoopTimer->Running()) LoopTimer->SetInterval(LoopDelayMs);
 }
 
 void TJingler::LoadSlotWave(int i) {
