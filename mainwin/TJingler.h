@@ -98,6 +98,10 @@ class TJingler : public TForm, public BoardTarget {
   TMenuItem* About1;
   TMenuItem* N3;
   TMenuItem* HelpItm;
+  // The band along the window's foot, below QUIET! and the timed loop: shown
+  // only while there is no sound output or the safety lock is on, and says
+  // which (see WindowCaption::BandText).
+  TLabel* StatusBand;
 
   // The three controls of a slot row, in the order the rows are built.
   enum class RowKind { Play, Loop, Edit };
@@ -219,6 +223,7 @@ class TJingler : public TForm, public BoardTarget {
   void BuildQuietButton();
   void BuildTimedLoop();
   void BuildTimers();
+  void BuildStatusBand();
   // Row k's control of one kind with what only that kind has (caption,
   // handler, start state, accessible texts), stored in its field; the row
   // rule's place, tag, help and tab order are BuildSlotRows'.

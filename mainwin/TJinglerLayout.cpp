@@ -75,6 +75,7 @@ TJingler::TJingler() {
   BuildQuietButton();
   BuildTimedLoop();
   BuildTimers();
+  BuildStatusBand();
   ShowSlotStates();
   BuildMenu();
   Boards = std::make_unique<BoardKeeper>(*this);
@@ -222,6 +223,18 @@ void TJingler::BuildTimedLoop() {
   Label4->SetName("Label4");
   Label4->SetBounds(112, 240, 115, 16);
   Label4->SetCaption("Timed Loop (sec.)");
+}
+
+void TJingler::BuildStatusBand() {
+  // The layout's one free strip, the 8 pixels under QUIET!, across the
+  // whole window; hidden until there is something to say.
+  StatusBand = new TLabel(this);
+  StatusBand->SetName("StatusBand");
+  StatusBand->SetAutoSize(false);
+  StatusBand->SetBounds(0, 257, 241, 8);
+  StatusBand->SetAlignment(TAlignment::taCenter);
+  StatusBand->SetFont(TFont{"System", -10, true, clWhite});
+  StatusBand->SetVisible(false);
 }
 
 void TJingler::BuildTimers() {

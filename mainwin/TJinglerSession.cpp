@@ -130,4 +130,11 @@ void TJingler::ShowSoundOutput() {
   caption.NoSoundOutput = MixNoSoundOutput();
   caption.Locked = Safety1->Checked();
   SetCaption(caption.Text());
+  // White on maroon while no sound goes out, on navy for the lock alone:
+  // both above 10:1.
+  const std::string band = caption.BandText();
+  StatusBand->SetCaption(band);
+  StatusBand->SetColor(caption.NoSoundOutput ? clMaroon : clNavy);
+  StatusBand->SetAccessibleName(band);
+  StatusBand->SetVisible(!band.empty());
 }

@@ -7,7 +7,10 @@
 # CASE:
 #   settings-loop  slot 1 loops when the mixer settings change: within 1 s
 #                  of OK it is heard looping again at the sink, and its loop
-#                  box is still green
+#                  box is still green; then the safety lock shows in the
+#                  band along the window's foot (navy), and unlocking hides it
+#   status-band    started with no sound server: the band along the foot
+#                  says so (maroon) beside the caption, also under the lock
 # Exit code 77: the tools this case needs are missing (the test is skipped).
 set -uo pipefail
 
@@ -27,6 +30,11 @@ main_pixel() {
 }
 # Slot $1's (0-7) loop box colour, read beside its caption.
 loop_box_colour() { main_pixel 36 $((38 + 24 * $1)); }
+# The status band's colour, at its left end below QUIET!.
+band_colour() { main_pixel 3 261; }
+band_is() { [ "$(band_colour)" = "$1" ]; }
+maroon="#800000"
+navy="#000080"
 
 case "$case_name" in
   settings-loop)
@@ -60,8 +68,33 @@ case "$case_name" in
     echo "slot 1 silent for ${longest} ms at the change, then looping on"
     colour="$(loop_box_colour 0)"
     [ "$colour" = "#008000" ] || fail "slot 1's box is $colour after the settings changed, not green"
+    ! band_is "$navy" && ! band_is "$maroon" || fail "a status band while sound goes out unlocked: $(band_colour)"
+    choose_form_safety
+    wait_until 2 band_is "$navy" || fail "the lock shows no band: $(band_colour); caption '$(main_caption)'"
+    choose_form_safety
+    wait_until 2 eval '! band_is "$navy"' || fail "the band stays after unlocking"
     choose_form_exit
     expect_clean_exit
+    ;;
+
+  status-band)
+    need import
+    start_x
+    # No server where the sound clients look for one.
+    export HOME="$work" PULSE_SERVER="unix:$work/no-server"
+    unset SDL_AUDIODRIVER
+    start_jingler
+    # The caption is not "Jingler" alone, as close_about_box wants.
+    wait_until 10 window_named About || fail "no About box; stderr: $(cat "$work/err.log")"
+    xdotool key Return
+    wait_until 3 window_gone About || fail "Return did not close the About box"
+    main_window_geometry
+    wait_until 3 caption_is "Jingler - no sound output" || fail "caption '$(main_caption)' with no server"
+    wait_until 2 band_is "$maroon" || fail "no sound output, but the band is $(band_colour)"
+    choose_form_safety
+    wait_until 3 caption_is "Jingler - no sound output - locked" || fail "caption '$(main_caption)' locked"
+    band_is "$maroon" || fail "no sound output under the lock, but the band is $(band_colour)"
+    echo "the band says no sound output, locked or not"
     ;;
 
   *)
