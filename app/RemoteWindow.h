@@ -9,7 +9,7 @@
 
 class RemoteWindow : public RemoteTarget {
  public:
-  bool DialogOpen() const override;
+  bool EditingDialogOpen() const override;
   bool Locked() const override;
   void PressSlot(int i) override;
   void PressQuiet() override;

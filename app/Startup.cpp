@@ -89,6 +89,10 @@ void StartJingler(const std::string& programDir, HelpWindow* help) {
   // the mixer session that the version dialog asks about last.
   Application->CreateForm(Jingler);
   Jingler->ShowSoundOutput();
+  // Ctrl is QUIET! in every window of the program, dialogs included.
+  Application->OnPanic = [] {
+    if (Jingler) Jingler->PressQuietKey();
+  };
   Application->CreateForm(EdtBtnForm);
   Application->CreateForm(MixerSet);
   Application->CreateForm(ConfClear);

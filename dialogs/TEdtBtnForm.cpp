@@ -80,6 +80,7 @@ const std::string& EdtBtnSavedCaption() { return SavedCaption; }
 
 TEdtBtnForm::TEdtBtnForm() {
   SetName("EdtBtnForm");
+  SetEditing(true);
   SetCaption("Edit Button Settings");
   SetClientSize(338, 138);
   SetPosition(TPosition::poDesigned);

@@ -4,6 +4,7 @@ TMixerSet* MixerSet = nullptr;
 
 TMixerSet::TMixerSet() {
   SetName("MixerSet");
+  SetEditing(true);
   SetCaption("Mixer Settings");
   SetClientSize(234, 106);
   SetPosition(TPosition::poDesigned);

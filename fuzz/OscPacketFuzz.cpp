@@ -16,7 +16,7 @@ namespace {
 class StandIn : public RemoteTarget {
  public:
   explicit StandIn(bool locked) : locked_(locked) {}
-  bool DialogOpen() const override { return false; }
+  bool EditingDialogOpen() const override { return false; }
   bool Locked() const override { return locked_; }
   void PressSlot(int i) override { InRange(i); }
   void PressQuiet() override {}

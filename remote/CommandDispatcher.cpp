@@ -2,7 +2,8 @@
 
 DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& target) {
   if (command.Kind == CommandKind::State || command.Kind == CommandKind::Subscribe) return {};
-  if (target.DialogOpen()) return {DispatchOutcome::Refused, "a dialog is open in Jingler"};
+  if (command.Kind != CommandKind::Quiet && target.EditingDialogOpen())
+    return {DispatchOutcome::Refused, "a dialog is open in Jingler"};
   switch (command.Kind) {
     case CommandKind::Play:
       target.PressSlot(command.Slot);

@@ -9,9 +9,11 @@ class RemoteTarget {
  public:
   virtual ~RemoteTarget() = default;
 
-  // A modal dialog, message box or file dialog is open: the main window
-  // takes no keys or clicks until it closes.
-  virtual bool DialogOpen() const = 0;
+  // A modal dialog that edits the program's data is open (the slot editor
+  // and its file dialog, a question, the settings, a board's file dialog):
+  // what sounds behind it must not change. A dialog that only shows
+  // something (the about box, help) does not count.
+  virtual bool EditingDialogOpen() const = 0;
   // The safety lock is on: the loop boxes are disabled.
   virtual bool Locked() const = 0;
 

@@ -13,9 +13,10 @@ enum class RemoteSlotState : uint8_t {
   Timed,    // the timed loop runs (loop box red)
   Missing,  // a file is named but its sound could not be loaded
   Empty,    // no file
+  Loading,  // a file is named and its sound is still being loaded
 };
 
-// "idle", "playing", "looping", "timed", "missing", "empty".
+// "idle", "playing", "looping", "timed", "missing", "empty", "loading".
 const char* RemoteSlotStateName(RemoteSlotState state);
 
 struct SlotReport {

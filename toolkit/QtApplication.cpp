@@ -97,6 +97,10 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
       tk::FocusRing::Follow(control != nullptr && control != form ? control->Impl()->widget : nullptr);
     }
   }
+  if (receiver->isWidgetType() &&
+      std::find(keysInFlight_.begin(), keysInFlight_.end(), event) == keysInFlight_.end() &&
+      panic_.Filter(static_cast<QWidget*>(receiver), event))
+    return true;
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
       std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())
     return QApplication::notify(receiver, event);
@@ -113,15 +117,15 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     // Only the key preview: help, Enter and Esc keep to the window's own.
     TKey vk = tk::KeyFromEvent(*key);
     const bool blocked = tk::ToolkitState::Get().modalRuns > 0 || activeModalWidget() != nullptr;
-    if (vk != 0 && !blocked) used = PreviewKey(sharer, vk, tk::ShiftFromModifiers(key->modifiers()));
+    if (vk != 0 && !blocked) used = PreviewKey(sharer, *key, vk, tk::ShiftFromModifiers(key->modifiers()));
   }
   const bool result = used ? true : QApplication::notify(receiver, event);
   keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
   return result;
 }
 
-bool QtApplication::PreviewKey(TForm* form, TKey& key, TShiftState shift) {
-  if (!form->KeyPreview() || !form->OnKeyDown) return false;
+bool QtApplication::PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift) {
+  if (!form->KeyPreview() || !form->OnKeyDown || event.isAutoRepeat()) return false;
   form->OnKeyDown(form, key, shift);
   return key == 0;  // the handler took the key
 }
@@ -130,7 +134,7 @@ bool QtApplication::FormKey(TForm* form, QKeyEvent* event, bool inPopup) {
   TKey key = tk::KeyFromEvent(*event);
   const TShiftState shift = tk::ShiftFromModifiers(event->modifiers());
   if (key == 0) return false;
-  if (PreviewKey(form, key, shift)) return true;
+  if (PreviewKey(form, *event, key, shift)) return true;
   if (key == VK_F1) {
     if (shift == 0) FormHelp(form);
     return true;

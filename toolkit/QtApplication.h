@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Events.h"
+#include "QtPanicKey.h"
 
 class QKeyEvent;
 class QMenu;
@@ -23,8 +24,11 @@ class QtApplication : public QApplication {
   // In a control's pop-up, Enter and Esc belong to the pop-up.
   bool FormKey(TForm* form, QKeyEvent* event, bool inPopup);
   bool MenuKey(QMenu* menu, QKeyEvent* event);
-  // Runs the form's key preview handler; true when it took the key.
-  static bool PreviewKey(TForm* form, TKey& key, TShiftState shift);
+  // Runs the form's key preview handler on a fresh press (a held key's
+  // repeats do not reach it); true when it took the key.
+  static bool PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift);
+
+  QtPanicKey panic_;
 
   // Key events being delivered right now: a widget that passes an event on
   // with sendEvent must not run the form's rules a second time.

@@ -152,6 +152,8 @@ void TApplication::Terminate() { tk::ToolkitState::Get().Terminate(); }
 
 bool TApplication::ModalRunning() const { return tk::ToolkitState::Get().modalRuns > 0; }
 
+bool TApplication::EditingDialogOpen() const { return tk::ToolkitState::Get().editingRuns > 0; }
+
 void TApplication::WatchReadable(int fd, std::function<void()> onReadable) {
   auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
@@ -190,8 +192,11 @@ int TApplication::Ask(const std::string& text, const std::vector<std::string>& b
   if (pressed.empty()) return -1;
   box.setDefaultButton(pressed.front());
   box.setEscapeButton(pressed.back());
+  // A question decides something: it edits.
   ++state.modalRuns;
+  ++state.editingRuns;
   box.exec();
+  --state.editingRuns;
   --state.modalRuns;
   for (int i = 0; i <= last; ++i) {
     if (box.clickedButton() == pressed[i]) return i;

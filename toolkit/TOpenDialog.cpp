@@ -57,8 +57,11 @@ bool TOpenDialog::Execute() {
 
   for (;;) {
     // A modal run like the forms': activation changes inside it do not count.
+    // A file is chosen to be loaded or written: the run edits.
     ++state.modalRuns;
+    ++state.editingRuns;
     const int result = dialog.exec();
+    --state.editingRuns;
     --state.modalRuns;
     if (result != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();

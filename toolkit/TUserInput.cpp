@@ -132,6 +132,10 @@ void TUserInput::KeyDown(TForm* form, TKey key, TShiftState shift, bool autoRepe
   SendKey(KeyTarget(form), QEvent::KeyPress, key, shift, autoRepeat);
 }
 
+void TUserInput::KeyUp(TForm* form, TKey key, TShiftState shift, bool autoRepeat) {
+  SendKey(KeyTarget(form), QEvent::KeyRelease, key, shift, autoRepeat);
+}
+
 void TUserInput::Type(TControl* control, const std::string& text) {
   QWidget* target = FocusTarget(control);
   for (QChar c : QString::fromStdString(text)) SendChar(target, c);

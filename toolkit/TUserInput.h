@@ -25,6 +25,8 @@ class TUserInput {
   static void PressKey(TForm* form, TKey key, TShiftState shift = 0);
   // Only the press (auto-repeat sends more presses).
   static void KeyDown(TForm* form, TKey key, TShiftState shift = 0, bool autoRepeat = false);
+  // Only the release (auto-repeat sends one before each repeated press).
+  static void KeyUp(TForm* form, TKey key, TShiftState shift = 0, bool autoRepeat = false);
 
   // Focuses `control` and types `text`; '\b' is Backspace.
   static void Type(TControl* control, const std::string& text);

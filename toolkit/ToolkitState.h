@@ -45,6 +45,7 @@ class ToolkitState {
   TForm* activeForm = nullptr;
   bool terminated = false;
   int modalRuns = 0;
+  int editingRuns = 0;  // of modalRuns, those that edit (TApplication::EditingDialogOpen)
   std::vector<QEventLoop*> loops;
   std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
 

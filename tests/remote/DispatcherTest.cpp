@@ -89,7 +89,7 @@ struct RuleCase {
   const char* name;
   RemoteCommand command;
   bool locked;
-  bool dialog;
+  bool editing;  // an editing dialog is open
   DispatchOutcome outcome;
   const char* call;
 };
@@ -102,7 +102,7 @@ TEST_P(LockAndDialog, RefuseWhereTheKeyOrClickIs) {
   const RuleCase& c = GetParam();
   FakeWindow window;
   window.locked = c.locked;
-  window.dialog = c.dialog;
+  window.editing = c.editing;
   EXPECT_EQ(DispatchCommand(c.command, window), c.outcome);
   EXPECT_EQ(window.calls, c.call[0] ? std::vector<std::string>{c.call} : std::vector<std::string>{});
 }
@@ -122,9 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"quiet_locked", Quiet, true, false, Done, "quiet"},
                     RuleCase{"loop_unlocked", Loop3On, false, false, Done, "loop 2 on"},
                     RuleCase{"loop_locked", Loop3On, true, false, LockedOut, ""},
-                    RuleCase{"play_dialog", Play3, false, true, DialogUp, ""},
-                    RuleCase{"quiet_dialog", Quiet, false, true, DialogUp, ""},
-                    RuleCase{"loop_dialog_locked", Loop3On, true, true, DialogUp, ""},
+                    RuleCase{"play_editing", Play3, false, true, DialogUp, ""},
+                    RuleCase{"loop_editing", Loop3On, false, true, DialogUp, ""},
+                    // The panic acts under any dialog.
+                    RuleCase{"quiet_editing", Quiet, false, true, Done, "quiet"},
+                    RuleCase{"quiet_editing_locked", Quiet, true, true, Done, "quiet"},
+                    RuleCase{"loop_editing_locked", Loop3On, true, true, DialogUp, ""},
                     RuleCase{"state_dialog_locked", State, true, true, Done, ""}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
@@ -142,13 +145,14 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
   window.slots[2] = {"", RemoteSlotState::Missing, false, 0};
   window.slots[3] = {"Bell", RemoteSlotState::Timed, false, 0};
   window.slots[4] = {"Idle one", RemoteSlotState::Idle, false, 0};
+  window.slots[5] = {"Big", RemoteSlotState::Loading, false, 0};
   const std::vector<std::vector<uint8_t>> answers = StateMessages(ReadStateReport(window));
   std::vector<std::string> decoded;
   for (const auto& a : answers) decoded.push_back(Decoded(a));
   EXPECT_EQ(decoded, (std::vector<std::string>{
                          "/jingler/slot 1 'HORN' 'playing' 1.5", "/jingler/slot 2 'Applause' 'looping' 0.25",
                          "/jingler/slot 3 '' 'missing' 0", "/jingler/slot 4 'Bell' 'timed' 0",
-                         "/jingler/slot 5 'Idle one' 'idle' 0", "/jingler/slot 6 '' 'empty' 0",
+                         "/jingler/slot 5 'Idle one' 'idle' 0", "/jingler/slot 6 'Big' 'loading' 0",
                          "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T"}));
 }
 

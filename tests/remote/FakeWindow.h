@@ -10,13 +10,13 @@
 
 class FakeWindow : public RemoteTarget {
  public:
-  bool dialog = false;
+  bool editing = false;  // an editing dialog is open
   bool locked = false;
   bool boxesEnabled = true;
   std::vector<std::string> calls;
   std::array<SlotReport, RemoteSlotCount> slots{};
 
-  bool DialogOpen() const override { return dialog; }
+  bool EditingDialogOpen() const override { return editing; }
   bool Locked() const override { return locked; }
   void PressSlot(int i) override { calls.push_back("press " + std::to_string(i)); }
   void PressQuiet() override { calls.push_back("quiet"); }

@@ -128,11 +128,28 @@ TEST_F(PreviewFixture, AKeySetToZeroGoesNoFurther) {
   EXPECT_EQ(edit->Text(), "");
 }
 
-TEST_F(PreviewFixture, EachAutoRepeatIsOneMoreKeyDown) {
+// A held key is one press for the form; the focused field still takes each
+// repeat as typing.
+TEST_F(PreviewFixture, AHeldKeyIsOnePressForTheFormAndRepeatsInTheField) {
+  struct Held {
+    TKey key;
+    TShiftState seenShift;  // a shift key's press counts it as held
+  };
+  for (const Held& h : {Held{51, 0}, Held{VK_CONTROL, ssCtrl}}) {
+    SCOPED_TRACE(h.key);
+    seen.clear();
+    edit->SetText("");
+    TUserInput::KeyDown(form.get(), h.key);
+    TUserInput::KeyDown(form.get(), h.key, 0, true);
+    TUserInput::KeyDown(form.get(), h.key, 0, true);
+    EXPECT_EQ(seen, (std::vector<Seen>{{h.key, h.seenShift}}));
+  }
+  EXPECT_EQ(edit->Text(), "");  // Ctrl types nothing
+  edit->SetText("");
   TUserInput::KeyDown(form.get(), 51);
   TUserInput::KeyDown(form.get(), 51, 0, true);
   TUserInput::KeyDown(form.get(), 51, 0, true);
-  EXPECT_EQ(seen, (std::vector<Seen>{{51, 0}, {51, 0}, {51, 0}}));
+  EXPECT_EQ(edit->Text(), "333");
 }
 
 TEST_F(PreviewFixture, AComboBoxWithTheFocusGetsTheKeyAfterTheForm) {
