@@ -9,6 +9,10 @@
 #                  of OK it is heard looping again at the sink, and its loop
 #                  box is still green; then the safety lock shows in the
 #                  band along the window's foot (navy), and unlocking hides it
+#   board-loading  a board whose slot 1 is short and slots 3-8 are big waves,
+#                  on two cores: while slots 3-8 still load and "Loading
+#                  Board" shows, key 1, a click on slot 1 and OSC
+#                  /jingler/play i 1 each sound slot 1 at once at the sink
 #   status-band    started with no sound server: the band along the foot
 #                  says so (maroon) beside the caption, also under the lock
 # Exit code 77: the tools this case needs are missing (the test is skipped).
@@ -75,6 +79,70 @@ case "$case_name" in
     wait_until 2 eval '! band_is "$navy"' || fail "the band stays after unlocking"
     choose_form_exit
     expect_clean_exit
+    ;;
+
+  board-loading)
+    need sox parec python3 oscsend taskset
+    free_gb="$(df -BG --output=avail "$work" | tail -n1 | tr -dc 0-9)"
+    [ "$free_gb" -ge 4 ] || { echo "skipped: only ${free_gb} GB free for the sparse files"; exit 77; }
+    cores="$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[:2])))')"
+    start_x
+    start_wm openbox --sm-disable
+    start_sound "rate=$sink_rate channels=1"
+    sox -D -n -r "$sink_rate" -c 1 -b 16 "$work/BELL.WAV" synth 0.25 sine 440 vol 0.5
+    slots="{\"slot\": 1, \"caption\": \"Bell\", \"wave\": \"BELL.WAV\"}"
+    for k in 3 4 5 6 7 8; do
+      python3 "$(dirname "${BASH_SOURCE[0]}")/../support/long_wav.py" "$work/big$k.wav" 3 || fail "cannot write big$k.wav"
+      slots+=", {\"slot\": $k, \"caption\": \"Big $k\", \"wave\": \"big$k.wav\"}"
+    done
+    cat >"$work/show.jingler" <<JSON
+{"jingler_board": 1, "mixer": {"rate_khz": 11, "stereo": false},
+ "timed_loop": {"pause_ms": 100}, "slots": [$slots]}
+JSON
+    port="$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+    unset QT_QPA_PLATFORM
+    taskset -c "$cores" "$jingler" --osc-port "$port" "$work/show.jingler" >"$work/out.log" 2>"$work/err.log" &
+    jingler_pid=$!
+    pids+=("$jingler_pid")
+    close_about_box
+    main_window_geometry
+    loading() { grep -qx jingler-load /proc/"$jingler_pid"/task/*/comm 2>/dev/null; }
+    wait_until 5 window_named "Loading Board" || fail "no Loading Board window while the board loads"
+    loading || fail "nothing loads any more: this case needs longer loads"
+
+    # One recording; the presses 0.8 s apart, each timed from its start.
+    start_recording presses "$sink_rate"
+    rec_start=$(date +%s%N)
+    sleep 0.5
+    at=()
+    press_time() { at+=("$(( ($(date +%s%N) - rec_start) / 1000000 ))"); }
+    focus_main
+    press_time; xdotool key 1; sleep 0.8
+    press_time; click_play 0; sleep 0.8
+    press_time; oscsend localhost "$port" /jingler/play i 1; sleep 0.8
+    stop_recording
+    still_loading=0
+    loading && window_named "Loading Board" && still_loading=1
+    k=0
+    for what in "key 1" "a click on slot 1" "/jingler/play i 1"; do
+      ms="${at[$k]}"
+      k=$((k + 1))
+      # The recording's first sample comes a little after parec starts, so
+      # a sound lies a little earlier in it than on the clock.
+      before="$(sox -t raw -r "$sink_rate" -e signed -b 16 -c 1 "$work/presses.raw" -n \
+        trim "$(awk -v m="$ms" 'BEGIN { print (m - 400) / 1000 }')" 0.25 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')"
+      after="$(sox -t raw -r "$sink_rate" -e signed -b 16 -c 1 "$work/presses.raw" -n \
+        trim "$(awk -v m="$ms" 'BEGIN { print (m - 150) / 1000 }')" 0.45 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')"
+      awk -v p="$before" 'BEGIN { exit !(p < 0.01) }' || fail "$what: sound before the press (peak $before)"
+      awk -v p="$after" 'BEGIN { exit !(p > 0.2) }' ||
+        fail "$what at ${ms} ms: slot 1 silent during the board's load (peak ${after:-none}); stderr: $(cat "$work/err.log")"
+      echo "$what at ${ms} ms into the recording: slot 1 sounded within 0.3 s (peak $after)"
+    done
+    # The window manager gives a window held by a modal run the focus only
+    # once the run ends.
+    [ "${at[0]}" -lt 2000 ] || fail "the main window took the focus only ${at[0]} ms into the load's recording"
+    [ "$still_loading" = 1 ] || fail "the loads ended before the presses were checked: this case needs longer loads"
+    echo "slots 3-8 were still loading, under Loading Board, after the third press"
     ;;
 
   status-band)

@@ -598,15 +598,11 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     int shown = 0;
     bool boxDuringDialog = false;
     std::array<bool, SlotCount> landed{};
-    progress->OnShow = [&](TObject*) {
-      ++shown;
-      // A dialog where none belongs would wait for a person: it goes at once.
-      if (!row.dialog) progress->SetModalResult(mrCancel);
-    };
+    progress->OnShow = [&](TObject*) { ++shown; };
     messages.clear();
     TUserInput::AnswerMessages([&](const std::string& text) {
       messages.push_back(text);
-      boxDuringDialog |= progress->Modal();
+      boxDuringDialog |= progress->Started();
     });
     BeginHeldLoad(board);
     EXPECT_TRUE(W().Boards->Loading());
@@ -614,28 +610,27 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     if (row.then == Then::LoadsEndFirst) {
       HoldMixerNotices(false);
       WaitForLoads();
-    } else if (row.then == Then::LoadsEndInTheDialog) {
-      TUserInput::WhenModal([&](TForm& form) {
-        EXPECT_EQ(&form, progress);
-        EXPECT_EQ(progress->Caption(), "Loading Board");
-        EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
-        HoldMixerNotices(false);  // the dialog's own loop delivers them now
-      });
-    } else {
-      TUserInput::WhenModal([&](TForm&) {
-        DeliverUntilShortOnesEnded();
-        for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
-        TUserInput::Click(progress->CancelBtn);
-      });
     }
     W().Boards->ShowProgressIfLoading();
-    // Else the action meant for the dialog would wait for the next modal run.
     ASSERT_EQ(shown, row.dialog ? 1 : 0);
+    EXPECT_EQ(progress->Started(), row.dialog);
+    if (row.dialog) {
+      EXPECT_EQ(progress->Caption(), "Loading Board");
+      EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
+    }
+    if (row.then == Then::LoadsEndInTheDialog) {
+      HoldMixerNotices(false);
+    } else if (row.then == Then::CancelInTheDialog) {
+      DeliverUntilShortOnesEnded();
+      for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
+      TUserInput::Click(progress->CancelBtn);
+    }
     WaitForLoads();
     HoldMixerNotices(false);
     Application->ProcessMessages();
 
-    EXPECT_FALSE(progress->Modal());
+    EXPECT_FALSE(progress->Started());
+    EXPECT_FALSE(progress->Visible());
     EXPECT_FALSE(W().Boards->Loading());
     EXPECT_FALSE(boxDuringDialog);
     ASSERT_EQ(messages.size(), 1u);
@@ -659,6 +654,47 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     progress->OnShow = nullptr;
     TUserInput::AnswerMessages(nullptr);
   }
+}
+
+// While the progress dialog shows, the window is not held: a slot whose
+// wave has landed plays at once from its key and its button, and one still
+// loading plays nothing. Nothing counts as a dialog open.
+TEST_F(BoardFlow, WhileTheProgressShowsLandedSlotsPlay) {
+  ClearAll();
+  const fs::path board = ShortAndLongBoard(Folder("plays"));
+  ClearAll();
+  CatchMessages();
+  BeginHeldLoad(board);
+  W().Boards->ShowProgressIfLoading();
+  ASSERT_TRUE(W().Boards->Progress()->Started());
+  DeliverUntilShortOnesEnded();
+  ASSERT_TRUE(SlotLoading(6)) << "this check needs a longer load";
+  EXPECT_FALSE(Application->ModalRunning());
+  EXPECT_FALSE(Application->EditingDialogOpen());
+
+  struct Press {
+    const char* name;
+    int slot;
+    std::function<void()> press;
+    bool sounds;
+  } presses[] = {
+      {"key 1", 0, [this] { W().PressSlotKey(0); }, true},
+      {"a click on slot 2", 1, [this] { TUserInput::Click(W().PlayButton(1)); }, true},
+      {"key 7, still loading", 6, [this] { W().PressSlotKey(6); }, false},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.name);
+    ClearRecordedMixCalls();
+    p.press();
+    ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+    EXPECT_EQ(RecordedMixCalls().back().Result == 0, p.sounds);
+    EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[p.slot].Play.Wave});
+  }
+  EXPECT_TRUE(W().Boards->Progress()->Started()) << "the presses leave the dialog alone";
+  HoldMixerNotices(false);
+  WaitForLoads();
+  Application->ProcessMessages();
+  EXPECT_FALSE(W().Boards->Progress()->Started());
 }
 
 // A board loaded while the last one's waves still load: the old loads stop
