@@ -20,8 +20,10 @@ SlotReport RemoteWindow::Slot(int i) const {
   SlotReport report;
   report.Caption = view.Caption;
   report.Sounding = progress.Sounding;
-  if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position)
-    report.SecondsLeft = static_cast<float>(progress.Frames - progress.Position) / progress.Rate;
+  if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position) {
+    const double framesLeft = progress.Frames - progress.Position;
+    report.SecondsLeft = static_cast<float>(framesLeft / progress.Rate);
+  }
   // A slot with no sound to play says so first (a file chosen in the editor
   // that could not be loaded is missing too, not only a board's, but one
   // still loading is not missing yet); otherwise the window's own state,

@@ -2,7 +2,7 @@
 // first sample of its sound at the sound server's sink, measured on the
 // sink's monitor.
 //
-//   key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE | --silence START_KEY]
+//   key_to_sink [--apart-ms MS] [--at-release] PRESSES KEY [--paplay FILE | --silence START_KEY]
 //   key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]
 //
 // Presses KEY (an X key name such as "1") PRESSES times, MS to MS + 150 ms
@@ -15,7 +15,10 @@
 // minimal_sdl) measured beside the program. With --silence, presses
 // START_KEY 0.3 s before each press of KEY, and times KEY to the first 5 ms
 // of silence at the sink instead of the first sound (KEY "Control_L" and a
-// START_KEY that starts a loop: QUIET!'s figure).
+// START_KEY that starts a loop: QUIET!'s figure; START_KEY "-" presses
+// nothing first, for a sound that already runs). With --at-release, each
+// figure is timed from the key's release, 30 ms after its press, instead:
+// for a key that acts when let go (Ctrl over a dialog with a text field).
 // Records "jtest.monitor" through parec as 44.1 kHz mono, time-stamping every
 // block on arrival with the monotonic clock that also stamps the presses.
 // Around each press, the sink's sample n was rendered at base + n / rate,
@@ -118,17 +121,28 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   int apartMs = 300;
-  if (argc > 2 && std::string(argv[1]) == "--apart-ms") {
-    apartMs = std::atoi(argv[2]);
-    argv[2] = argv[0];
-    argv += 2;
-    argc -= 2;
+  bool atRelease = false;
+  for (bool more = true; more;) {
+    more = false;
+    if (argc > 2 && std::string(argv[1]) == "--apart-ms") {
+      apartMs = std::atoi(argv[2]);
+      argv[2] = argv[0];
+      argv += 2;
+      argc -= 2;
+      more = true;
+    } else if (argc > 1 && std::string(argv[1]) == "--at-release") {
+      atRelease = true;
+      argv[1] = argv[0];
+      argv += 1;
+      argc -= 1;
+      more = true;
+    }
   }
   const bool piped = argc >= 4 && std::string(argv[2]) == "--pipe";
   const std::string option = argc == 5 && !piped ? argv[3] : "";
   if (!piped && argc != 3 && option != "--paplay" && option != "--silence") {
     std::fprintf(stderr,
-                 "usage: key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE | --silence START_KEY]\n"
+                 "usage: key_to_sink [--apart-ms MS] [--at-release] PRESSES KEY [--paplay FILE | --silence START_KEY]\n"
                  "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
     return 2;
   }
@@ -152,7 +166,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const KeyCode key = piped ? 0 : XKeysymToKeycode(display, XStringToKeysym(argv[2]));
-  const KeyCode start = startKey ? XKeysymToKeycode(display, XStringToKeysym(startKey)) : 0;
+  const bool startPress = startKey != nullptr && std::string(startKey) != "-";
+  const KeyCode start = startPress ? XKeysymToKeycode(display, XStringToKeysym(startKey)) : 0;
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return 1;
@@ -170,7 +185,7 @@ int main(int argc, char** argv) {
   int64_t slowestSyncNs = 0;
   for (int i = 0; i < presses; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-    if (startKey != nullptr) {
+    if (startPress) {
       XTestFakeKeyEvent(display, start, True, CurrentTime);
       XTestFakeKeyEvent(display, start, False, CurrentTime);
       XSync(display, False);
@@ -197,6 +212,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     XTestFakeKeyEvent(display, key, False, CurrentTime);
     XSync(display, False);
+    if (atRelease) pressedNs.back() = NowNs();
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   kill(parec, SIGTERM);

@@ -12,7 +12,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jingler="$1/app/jingler"
 out="${2:-$here}"
-source "$here/../tests/support/harness.sh"
+source "$here/../scripts/lib/harness.sh"
 session_begin states
 need sox import wmctrl
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "mixer.h"
 
@@ -64,6 +65,7 @@ void OnLoadEnd(void*, const MixLoadEnd* end) {
         slot.WavePath = load.path;
       }
       slot.Play.Wave = end->Wave;
+      ApplySlotLevel(i);
     }
     Tell(load.request, std::move(told));
     return;

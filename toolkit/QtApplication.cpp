@@ -97,10 +97,12 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
       tk::FocusRing::Follow(control != nullptr && control != form ? control->Impl()->widget : nullptr);
     }
   }
-  if (receiver->isWidgetType() &&
-      std::find(keysInFlight_.begin(), keysInFlight_.end(), event) == keysInFlight_.end() &&
-      panic_.Filter(static_cast<QWidget*>(receiver), event))
+  const bool fresh = receiver->isWidgetType() &&
+                     std::find(keysInFlight_.begin(), keysInFlight_.end(), event) == keysInFlight_.end();
+  if (fresh && panic_.Filter(static_cast<QWidget*>(receiver), event,
+                             event->type() == QEvent::KeyPress && IsRepeat(*static_cast<QKeyEvent*>(event))))
     return true;
+  if (fresh && event->type() == QEvent::KeyRelease) NoteRelease(*static_cast<QKeyEvent*>(event));
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
       std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())
     return QApplication::notify(receiver, event);
@@ -124,8 +126,19 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
   return result;
 }
 
-bool QtApplication::PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift) {
-  if (!form->KeyPreview() || !form->OnKeyDown || event.isAutoRepeat()) return false;
+bool QtApplication::IsRepeat(const QKeyEvent& press) const {
+  if (press.isAutoRepeat()) return true;
+  return releasedAt_ != 0 && press.timestamp() == releasedAt_ && press.nativeScanCode() == releasedScanCode_;
+}
+
+void QtApplication::NoteRelease(const QKeyEvent& release) {
+  if (release.isAutoRepeat()) return;
+  releasedScanCode_ = release.nativeScanCode();
+  releasedAt_ = release.timestamp();
+}
+
+bool QtApplication::PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift) const {
+  if (!form->KeyPreview() || !form->OnKeyDown || IsRepeat(event)) return false;
   form->OnKeyDown(form, key, shift);
   return key == 0;  // the handler took the key
 }

@@ -45,7 +45,7 @@ void Panic() {
 
 }  // namespace
 
-bool QtPanicKey::Filter(QWidget* receiver, QEvent* event) {
+bool QtPanicKey::Filter(QWidget* receiver, QEvent* event, bool repeat) {
   const QEvent::Type type = event->type();
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     armed_ = false;
@@ -58,7 +58,7 @@ bool QtPanicKey::Filter(QWidget* receiver, QEvent* event) {
   }
   const auto* key = static_cast<QKeyEvent*>(event);
   // Repeats of a held key are neither a new press nor the end of one.
-  if (key->isAutoRepeat()) return false;
+  if (key->isAutoRepeat() || repeat) return false;
   const bool ctrl = key->key() == Qt::Key_Control;
   if (type == QEvent::KeyRelease) {
     if (ctrl && armed_) {

@@ -9,8 +9,8 @@ class QWidget;
 class QtPanicKey {
  public:
   // True when `event`, on its way to `receiver`, was the panic and must go
-  // no further. UI thread.
-  bool Filter(QWidget* receiver, QEvent* event);
+  // no further; `repeat`: a key press that repeats a held key. UI thread.
+  bool Filter(QWidget* receiver, QEvent* event, bool repeat);
 
  private:
   // A Ctrl went down in a window with a text field, and nothing else yet:

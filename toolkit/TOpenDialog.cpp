@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include "QtControlImpl.h"
 #include "QtFileFilter.h"
@@ -53,6 +55,14 @@ bool TOpenDialog::Execute() {
     dialog.setDirectory(seedInfo.absolutePath());
   }
   if (!seed.isEmpty()) dialog.selectFile(seedInfo.fileName());
+  // The detail view's size, kind and date columns are as wide as what they
+  // show ("34.0 MiB", not "34...iB"); the name takes the rest.
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   tk::FitOnScreen(&dialog, parent);
 
   for (;;) {

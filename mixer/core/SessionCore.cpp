@@ -1,5 +1,7 @@
 #include "SessionCore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "OfflineOutput.h"
@@ -66,6 +68,17 @@ void SessionCore::Activate(bool active) {
   Send(release);
 }
 
+void SessionCore::ReviewOutput() {
+  if (!output_->SoundServerAnswers()) return;
+  // The stand-in has no device: it renders on its silent clock, so there is
+  // nothing to fade. Its Stop never waits inside SDL.
+  output_->Stop();
+  output_ = std::make_unique<PulseOutput>(engine_, Rate(), Channels(), noticeFd_);
+  OutputReport::Back();
+  const char* error = nullptr;
+  if (active_ && !output_->Start(&error)) OutputReport::Missing(error);
+}
+
 void SessionCore::HoldOutput() {
   // Stopping a device mid-wave clicks: fade out first, then let silence
   // reach the speaker through the device's and the sound server's buffers.
@@ -79,16 +92,39 @@ void SessionCore::HoldOutput() {
     engine_.Render(fade.data(), MixEngine::kRampFrames);
     return;
   }
-  // An output asleep has nothing sounding to fade. The wait is bounded, so
-  // that the program ends within 200 ms of "Exit": a renderer that has
-  // stalled (a stream that the sound server has not started yet, say) is
-  // stopped all the same.
+  // An output asleep has nothing sounding to fade. The silence after the
+  // fade must outlast what the device and the server still hold when the
+  // output stops, or the stop drops the fade's end there and the speaker
+  // hears a cut: the heard delay of the last buffer handed over and one
+  // buffer more (a server that refills after an underrun asks for a whole
+  // buffer at once), at least two buffers, and 20 ms. Both grow while the
+  // wait goes on, on a server that underflows, so they are read anew.
+  // The wait is bounded: 100 ms without the renderer moving on (a stream
+  // that the sound server has not started, a hung server) ends it, so that
+  // the program ends within 200 ms of "Exit" then; a renderer that moves on
+  // slowly (a busy machine) gets up to 400 ms in all to finish the fade.
   const uint64_t heldBefore = engine_.HeldFrames();
   if (!engine_.Send(hold) || output_->Sleeping()) return;
   output_->Wake();
-  const uint64_t settle = 2ull * output_->BufferFrames() + Rate() / 50;
-  const auto deadline = WakeSignal::Clock::now() + std::chrono::milliseconds(100);
-  engine_.WaitHeldFrames(heldBefore + settle, deadline);
+  const auto needed = [&] {
+    const uint64_t buffer = output_->BufferFrames();
+    return heldBefore + std::max<uint64_t>(2 * buffer, engine_.HeardDelay() + buffer) + Rate() / 50;
+  };
+  using std::chrono::milliseconds;
+  using Clock = WakeSignal::Clock;
+  const auto last = Clock::now() + milliseconds(400);
+  auto stall = Clock::now() + milliseconds(100);
+  uint64_t seen = heldBefore;
+  for (;;) {
+    engine_.WaitHeldFrames(needed(), std::min({Clock::now() + milliseconds(5), stall, last}));
+    const uint64_t held = engine_.HeldFrames();
+    if (held >= needed()) return;
+    if (held != seen) {
+      seen = held;
+      stall = Clock::now() + milliseconds(100);
+    }
+    if (Clock::now() >= std::min(stall, last)) return;
+  }
 }
 
 bool SessionCore::Send(const MixCommand& command) {
@@ -146,6 +182,7 @@ bool SessionCore::Play(const PlayParams& params) {
   command.play.wave = wave->handle;
   command.play.notifyWindow = params.NotifyWnd;
   command.play.loopsLeft = params.Loops;
+  command.play.level.Reset(wave->gain);
   if (!engine_.PlayFits(command, openMask_)) {
     // The queue may be full. With nobody else rendering, settle what waits
     // and look again: the bound is then exact.
@@ -203,6 +240,50 @@ size_t SessionCore::RenderOffline(int16_t* out, size_t frames) {
 void SessionCore::CollectNotices(std::vector<EndNotice>& out) {
   EndNotice notice;
   while (engine_.TakeNotice(notice)) out.push_back(notice);
+}
+
+bool SessionCore::SetWaveLevel(MixWaveHandle handle, float gain) {
+  const auto it = waves_.find(handle);
+  if (it == waves_.end()) return false;
+  MixCommand command;
+  command.kind = MixCommand::Kind::WaveLevel;
+  command.wave = handle;
+  command.gain = gain;
+  if (!Send(command)) return false;
+  // Plays sent from now on start at it.
+  it->second->gain = gain;
+  return true;
+}
+
+bool SessionCore::SetChannelLevel(uint8_t mask, float gain) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::ChannelLevel;
+  command.mask = mask;
+  command.gain = gain;
+  return Send(command);
+}
+
+bool SessionCore::SetMasterLevel(float gain) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::MasterLevel;
+  command.gain = gain;
+  return Send(command);
+}
+
+bool SessionCore::Fade(uint8_t mask, float gain, uint32_t ms) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::Fade;
+  command.mask = mask;
+  command.gain = gain;
+  command.frames = static_cast<uint32_t>(static_cast<uint64_t>(ms) * Rate() / 1000);
+  return Send(command);
+}
+
+bool SessionCore::SetLimiter(bool on) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::Limiter;
+  command.flags = on ? 1 : 0;
+  return Send(command);
 }
 
 }  // namespace mixcore

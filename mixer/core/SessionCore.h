@@ -46,6 +46,12 @@ class SessionCore {
   // keeps every play where it is; starting fades back in.
   void Activate(bool active);
 
+  // A session meant for the device whose SDL output stands in for a sound
+  // server that did not answer at first: once one answers, the session
+  // moves to the server's own output (PulseOutput), its plays going on,
+  // and says so on stderr. Nothing otherwise. Never waits on a server.
+  void ReviewOutput();
+
   // Channel masks: bit c for channel c. False when the command could not be
   // handed to the engine.
   bool OpenChannels(uint8_t mask);
@@ -79,6 +85,16 @@ class SessionCore {
 
   // Moves the notices the renderer has recorded to the end of `out`.
   void CollectNotices(std::vector<EndNotice>& out);
+
+  // Levels as linear gains, as mixer.h's level calls describe them. False
+  // for a wave this session does not hold, or when the engine cannot take
+  // the command now.
+  bool SetWaveLevel(MixWaveHandle handle, float gain);
+  bool SetChannelLevel(uint8_t mask, float gain);
+  bool SetMasterLevel(float gain);
+  bool Fade(uint8_t mask, float gain, uint32_t ms);
+  bool SetLimiter(bool on);
+  void ReadMeters(MixMeters* meters) { engine_.ReadMeters(meters); }
 
  private:
   bool Send(const MixCommand& command);

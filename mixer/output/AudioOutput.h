@@ -11,8 +11,9 @@
 //                 by joining a thread that may: connecting, opening,
 //                 closing and stopping an output return at once. Its only
 //                 bounded waits are on the renderer (a fade of a few
-//                 buffers, 100 ms at most) and, in MixEndLoads, on loads
-//                 told to stop. Checked: SdlOutputOpen.* and, in Pulse,
+//                 buffers: 100 ms at most while it stalls, 400 ms while it
+//                 moves on slowly) and, in MixEndLoads, on loads told to
+//                 stop. Checked: SdlOutputOpen.* and, in Pulse,
 //                 Both/Outputs.StopReturnsAtOnceWhileTheServerHangs/Pulse.
 //   renderer      The one thread at a time that may call MixEngine::Render
 //                 and the other "Renderer" calls: the output's loop or
@@ -87,6 +88,11 @@ class AudioOutput {
   // Any thread. True while an output meant for the device has none and
   // plays silently on a real-time clock instead.
   virtual bool MissingDevice() const { return false; }
+  // Any thread. True once an output that stands in for the sound server's
+  // own (made while no server answered, see UseSoundServerOutput) has no
+  // device and finds that a server answers now: its session should move to
+  // PulseOutput.
+  virtual bool SoundServerAnswers() const { return false; }
 };
 
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,

@@ -32,6 +32,7 @@
 #include "BufferClock.h"
 #include "MixEngine.h"
 #include "OutputReport.h"
+#include "PulseOutput.h"
 
 namespace mixcore {
 
@@ -47,6 +48,9 @@ struct SdlDeviceRequest {
   uint32_t samples = 0;
   uint32_t heardDelay = 0;  // frames from the callback's buffer to the speaker
   std::string error;
+  // The open failed while the sound server's own output would have been
+  // chosen now (no SDL driver named, and a server answers).
+  bool serverAnswers = false;
   std::mutex mutex;
   bool abandoned = false;
 };
@@ -189,6 +193,9 @@ class Opener {
       device = SDL_OpenAudioDevice(nullptr, 0, &request.want, &have, 0);
       if (device == 0) error = SDL_GetError();
     }
+    // SDL keeps the driver it started with (ALSA, when no server answered
+    // at the first open): a server that came up since is only found here.
+    const bool serverAnswers = device == 0 && UseSoundServerOutput();
     const std::lock_guard<std::mutex> lock(request.mutex);
     if (request.abandoned) {
       if (device != 0) SDL_CloseAudioDevice(device);
@@ -196,6 +203,7 @@ class Opener {
     }
     request.device = device;
     request.error = error;
+    request.serverAnswers = serverAnswers;
     request.samples = have.samples;
     // What the window is told to wait for before a play counts as heard:
     // the buffer asked for, and the sound server's share of it.
@@ -424,6 +432,7 @@ bool SdlOutput::TakeOpenedDevice() {
     OutputReport::Reached();
   } else {
     error_ = request_->error;
+    if (request_->serverAnswers && !serverAnswers_.exchange(true, std::memory_order_acq_rel)) NotifyHealth();
   }
   request_.reset();
   return opened;

@@ -50,6 +50,9 @@ class SdlOutput final : public AudioOutput {
   void Wake() override { wake_->Raise(); }
   bool Sleeping() const override { return sleeping_.load(std::memory_order_acquire); }
   bool MissingDevice() const override { return missing_.load(std::memory_order_acquire); }
+  // Checked by the opener after each open that failed, about once a second
+  // while the device is missing; the health fd is written when it turns.
+  bool SoundServerAnswers() const override { return serverAnswers_.load(std::memory_order_acquire); }
 
   // Test seam, any thread: while blocked, every device counts as lost and
   // none opens, as when the sound server has gone.
@@ -118,6 +121,7 @@ class SdlOutput final : public AudioOutput {
   std::atomic<bool> missing_{false};
   std::atomic<bool> sleeping_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> serverAnswers_{false};
   // Raised for the supervisor: a command, a report, an open done, a stop.
   // Shared with the opener, which may finish an open after Stop.
   std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();

@@ -39,7 +39,7 @@ TEST_F(Startup, CreatesTheSixFormsMainWindowFirstAndHandsOverTheAboutBox) {
   StartJingler(JINGLER_APP_DIR, &help_);
 
   EXPECT_EQ(Application->Title(), "Jingler");
-  EXPECT_EQ(Application->HelpFile(), std::string(JINGLER_APP_DIR) + "/JINGLER.HLP");
+  EXPECT_EQ(Application->HelpFile(), JINGLER_APP_DIR "/JINGLER.HLP");
   const std::vector<TForm*>& forms = Application->Forms();
   ASSERT_EQ(forms.size(), 6u);
   const std::type_info* expected[] = {&typeid(TJingler),  &typeid(TEdtBtnForm),
@@ -66,10 +66,10 @@ TEST_F(Startup, HelpRequestsFindTheTopicsOfTheHelpFileBesideTheProgram) {
     bool shown;
   };
   for (Case c : {Case{0, true}, Case{2, true}, Case{7, true}, Case{16, true}, Case{1, false},
-                 Case{8, false}, Case{12, false}, Case{17, false}}) {
+                 Case{20, true}, Case{8, false}, Case{12, false}, Case{21, false}}) {
     EXPECT_EQ(Application->HelpContext(c.context), c.shown) << c.context;
   }
-  EXPECT_EQ(help_.CurrentContext(), 16);
+  EXPECT_EQ(help_.CurrentContext(), 20);
   ASSERT_NE(help_.Window(), nullptr);
   EXPECT_TRUE(help_.Window()->isVisible());
 }

@@ -14,7 +14,7 @@
 set -uo pipefail
 jingler="$1"
 xdnd_drop="${2:-}"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/harness.sh"
 session_begin boards
 need Xvfb xdotool sox parec openbox
 [ -x "$xdnd_drop" ] || { echo "skipped: no drag source (xdnd_drop)"; exit $skip; }

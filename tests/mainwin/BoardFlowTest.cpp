@@ -718,3 +718,103 @@ TEST_F(BoardFlow, ABoardLoadedOverOneStillLoading) {
   EXPECT_EQ(W().Caption(), "Jingler - second");
   for (int i = 0; i < SlotCount; ++i) EXPECT_EQ(Slots[i].Play.Wave != 0, i == 1) << i;
 }
+
+// Save chosen at Exit or at the close box, when the save fails: the failure
+// is shown and the window stays open with its changes, still unsaved.
+TEST_F(BoardFlow, FailedSaveAtCloseKeepsTheWindow) {
+  struct Row {
+    const char* name;
+    std::function<void(TJingler&)> close;
+  } rows[] = {
+      {"Exit", [](TJingler& w) { w.Exit1->Click(); }},
+      {"close box", [](TJingler& w) { w.Close(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path dir = Folder("closesave");
+    fs::create_directories(dir / "show");
+    Save(dir / "show" / "show.jingler");
+    W().PlayButton(2)->SetCaption(row.name);
+    // Root may write in any folder: a folder that is gone fails for all.
+    fs::remove_all(dir / "show");
+    W().Show();
+    messages.clear();
+    questions.clear();
+    CatchMessages();
+    CatchQuestions(0);  // Save
+    row.close(W());
+    EXPECT_TRUE(W().Visible()) << "the window closed over a failed save";
+    EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(W().PlayButton(2)->Caption(), row.name);
+    // Still a change to ask about: nothing was taken as saved.
+    questions.clear();
+    CatchQuestions(2);
+    bool canClose = true;
+    W().FormCloseQuery(nullptr, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_EQ(questions.size(), 1u);
+  }
+}
+
+// While a board loads, the operator gives slot 5 (whose file the board
+// misses) and slot 7 new waves, and clears slot 8, each through the editor.
+// The board's Cancel cancels the board's loads only: slot 5's wave lands all
+// the same. The board's box never lists the slots that were edited or
+// cleared as cancelled: the operator knows.
+TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
+  struct Row {
+    const char* name;
+    bool cancel;  // in the progress dialog, before any load has landed
+  } rows[] = {
+      {"the board's loads end", false},
+      {"Cancel in the progress dialog", true},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearAll();
+    const fs::path dir = Folder("edited" + std::to_string(n++));
+    const fs::path board = ShortAndLongBoard(dir);
+    ClearAll();
+    const std::string five = WriteTestWave("five.wav", TestWave{});
+    const std::string seven = WriteTestWave("seven.wav", TestWave{});
+    messages.clear();
+    CatchMessages();
+    BeginHeldLoad(board);
+    EditSlot(4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, five); });
+    EditSlot(6, [&](TEdtBtnForm& e) { ChooseWaveFile(e, seven); });
+    EditSlot(7, ClearConfirmed);
+    EXPECT_TRUE(SlotLoading(4) && SlotLoading(6));
+    EXPECT_FALSE(SlotLoading(7));
+
+    TProgressDialog* progress = W().Boards->Progress();
+    if (row.cancel) {
+      // The notices are held: every load is still under way at Cancel.
+      TUserInput::WhenModal([&](TForm&) { TUserInput::Click(progress->CancelBtn); });
+      W().Boards->ShowProgressIfLoading();
+    }
+    HoldMixerNotices(false);
+    WaitForLoads();
+    Application->ProcessMessages();
+
+    EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u) << "slot 5's own load was cancelled with the board";
+    EXPECT_EQ(Slots[4].WavePath, five);
+    EXPECT_NE(MixWaveHandle{Slots[6].Play.Wave}, 0u);
+    EXPECT_EQ(Slots[6].WavePath, seven);
+    EXPECT_EQ(MixWaveHandle{Slots[7].Play.Wave}, 0u);
+    EXPECT_EQ(Slots[7].WavePath, "");
+    // Slot 5's missing file was the board's only fault, and its load went
+    // with the edit: only Cancel leaves something to tell.
+    ASSERT_EQ(messages.size(), row.cancel ? 1u : 0u);
+    if (row.cancel) {
+      const std::string& box = messages[0];
+      for (const char* edited : {"Slot 5: ", "Slot 7: ", "Slot 8: "})
+        EXPECT_EQ(box.find(edited), std::string::npos) << box;
+      EXPECT_NE(box.find("Slot 6: " + (dir / "waves" / "w6.wav").string() + " (its loading was cancelled)"),
+                std::string::npos)
+          << box;
+    }
+  }
+}

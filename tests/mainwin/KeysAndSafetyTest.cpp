@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return Concat(Quiet(), PlayCalls(2)); }},
         KeyCase{"HeldDigitPlaysOnce", {{50, 0}, {50, 0, true}, {50, 0, true}}, [] { return PlayCalls(1); }},
         KeyCase{"LetterDoesNothing", {{VK_A, 0}}, Nothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 

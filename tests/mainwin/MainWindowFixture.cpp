@@ -61,6 +61,28 @@ std::string MainWindowTest::GiveSlotSound(int i, const std::string& name, uint32
   return path;
 }
 
+void MainWindowTest::EditSlot(int slot, const std::function<void(TEdtBtnForm&)>& operate, bool ok) {
+  TUserInput::WhenModal([&](TForm& form) {
+    EXPECT_EQ(&form, EdtBtnForm);
+    if (operate) operate(*EdtBtnForm);
+    TUserInput::Click(ok ? EdtBtnForm->OkButn : EdtBtnForm->CanclBtn);
+  });
+  W().EditButton(slot)->Click();
+}
+
+void ChooseWaveFile(TEdtBtnForm& e, const std::string& path) {
+  TUserInput::AnswerFileDialogs([path](const TOpenDialog&) { return path; });
+  e.FilePthDblClick(e.FilePth);
+}
+
+void ClearConfirmed(TEdtBtnForm& e) {
+  TUserInput::WhenModal([](TForm& form) {
+    EXPECT_EQ(&form, ConfClear);
+    TUserInput::Click(ConfClear->BitBtn1);
+  });
+  e.ClearBtnClick(e.ClearBtn);
+}
+
 void MainWindowTest::ChooseTimed(const std::string& text) {
   W().LoopChnl->SetText(text);
   W().LoopChnlChange(W().LoopChnl);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ inline Calls Concat(Calls a, const Calls& b) {
   return a;
 }
 
+// Inside the slot editor: a double click on the path box, the file dialog
+// answering `path`.
+void ChooseWaveFile(TEdtBtnForm& e, const std::string& path);
+// Inside the slot editor: CLEAR, its confirmation answered OK.
+void ClearConfirmed(TEdtBtnForm& e);
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -54,6 +61,10 @@ class MainWindowTest : public ::testing::Test {
 
   // Chooses the timed slot as typing `text` into the timed-loop box would.
   void ChooseTimed(const std::string& text);
+
+  // Opens slot `slot`'s editor through its edit button, runs `operate`
+  // inside its modal run, then clicks OK (else Cancel).
+  void EditSlot(int slot, const std::function<void(TEdtBtnForm&)>& operate, bool ok = true);
 
   // Runs the message loop until no slot's wave loads any more; a load that
   // failed has been told by then.

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Close::Cancel, std::nullopt},
                      {nullptr, Close::Ok, MixerConfig{10, 3, 2, 44}},
                      {nullptr, Close::Ok, std::nullopt}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 class SessionReplaced : public SettingsDialog {};
 

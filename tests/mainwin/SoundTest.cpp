@@ -115,7 +115,7 @@ TEST_P(LoopStop, LoopRepeatsSeamlesslyUntilStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, LoopStop,
                          ::testing::Values(StopCase{"ByPress", true}, StopCase{"ByUncheck", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(SoundTest, PressingAGreenSlotSilencesItsWholeChannel) {
   const uint32_t rate = SessionRate();
@@ -232,6 +232,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       w.LoopChnl->SetText("2");
                                       w.LoopChnlChange(w.LoopChnl);
                                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"truncated", Truncated(), OscIgnored::Malformed, ""},
         PacketCase{"bundle", Bytes(std::string("#bundle\0\0\0\0\0\0\0\0\1", 16)), OscIgnored::Malformed, ""},
         PacketCase{"oversized", Oversized(), OscIgnored::Oversized, ""}),
-    [](const testing::TestParamInfo<PacketCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PacketCase>& each) { return std::string(each.param.name); });
 
 struct RuleCase {
   const char* name;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"quiet_editing_locked", Quiet, true, true, Done, "quiet"},
                     RuleCase{"loop_editing_locked", Loop3On, true, true, DialogUp, ""},
                     RuleCase{"state_dialog_locked", State, true, true, Done, ""}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RuleCase>& each) { return std::string(each.param.name); });
 
 TEST(LockAndDialog, ADisabledLoopBoxIsRefused) {
   FakeWindow window;

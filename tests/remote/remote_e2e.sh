@@ -26,7 +26,7 @@ jingler="$1"
 pcm_scan="$2"
 case_name="$3"
 here="$(dirname "${BASH_SOURCE[0]}")"
-source "$here/../support/harness.sh"
+source "$here/../../scripts/lib/harness.sh"
 session_begin remote
 ask="$here/osc_ask.py"
 sink_rate=22050

@@ -225,6 +225,8 @@ TEST(BoardFile, BadBoards) {
        "it is now 0.1 s"},
       {"pause 99999", [&] { WriteText(dir / "p", head + "\"timed_loop\": {\"pause_ms\": 99999}}"); return dir / "p"; },
        nullptr, 0, "it is now 60.0 s"},
+      {"pause 1250", [&] { WriteText(dir / "r", head + "\"timed_loop\": {\"pause_ms\": 1250}}"); return dir / "r"; },
+       nullptr, 0, "it is now 1.3 s"},
       {"unknown fields", [&] { WriteText(dir / "q", head + "\"later\": [1], \"slots\": [{\"slot\": 1, \"colour\": 3}]}"); return dir / "q"; },
        nullptr, 0, nullptr},
   };
@@ -303,4 +305,22 @@ TEST(BoardFile, SaveThroughASymlinkKeepsTheLink) {
   const std::optional<LoadedBoard> back = ReadBoardFile((dir / "real.jingler").string(), nullptr);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Setup.Rate, 22);
+}
+
+// A save replaces the file but keeps who may read it: a board only its owner
+// could read stays so.
+TEST(BoardFile, SaveKeepsTheMode) {
+  const fs::path dir = Scratch("mode");
+  const fs::path file = dir / "show.jingler";
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    Board b;
+    ASSERT_EQ(WriteBoardFile(file.string(), b), "");
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    b.Rate = 22;
+    ASSERT_EQ(WriteBoardFile(file.string(), b), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
 }

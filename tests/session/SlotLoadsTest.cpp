@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "MixCloseSession(" + s + ")"};
                 },
                 {"2 cancelled (done)", "5 cancelled (done)"}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A board's load: several slots side by side as one request; a cancel on the
 // way keeps what has landed.

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 mrCancel,
                 {"cancel", "close", "returned"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ModalRun, ARefusedCloseKeepsTheRunGoing) {
   Dialog d;
@@ -270,6 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     dialog.Execute();
                                   },
                                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -82,7 +82,9 @@ TEST_P(PanicKey, RunsAtThePressOrAtALoneRelease) {
   // Where the panic took the press, the form's own key handling did not see
   // it: one Ctrl never acts twice.
   const bool atPress = c.mainForm || c.field != Field::Writable;
-  if (atPress) EXPECT_EQ(previewCtrl, 0);
+  if (atPress) {
+    EXPECT_EQ(previewCtrl, 0);
+  }
 }
 
 using A = Act;
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanicCase{"FieldReleaseAloneIsNoPanic", Field::Writable, false, {A::Up}, {0}},
         PanicCase{"FieldTwoTapsAreTwoPanics", Field::Writable, false, {A::Down, A::Up, A::Down, A::Up},
                   {0, 1, 1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(PanicKeyUnset, CtrlIsAnOrdinaryKey) {
   auto form = ShownForm();

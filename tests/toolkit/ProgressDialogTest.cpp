@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      TUserInput::Click(d.CancelBtn);
                                    },
                                    mrOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The bar shows the poll's answer from the start of the run: a length up
 // to the whole, or busy while the work cannot tell.
@@ -75,6 +75,8 @@ struct StartCase {
   std::function<void(TProgressDialog&)> end;
   int expectedResult;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgressStarted : public ::testing::TestWithParam<StartCase> {};
 
@@ -119,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 mrCancel},
                       StartCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); }, mrCancel},
                       StartCase{"CloseBox", CloseBox, mrCancel}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

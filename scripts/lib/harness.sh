@@ -1,9 +1,9 @@
-# The shell library of the end-to-end tests, the install tests, the benches
-# and the docs: a scratch folder whose processes end with the script, a
-# private X server and window manager, a private sound server whose null sink
-# is kept running, a recorder on the sink, and the moves that drive the
-# jingler program's windows. Sourcing it only defines; `session_begin` starts
-# a session. Works under `set -u` and `set -e` alike.
+# The shell library of the set-up, the end-to-end tests, the install tests,
+# the benches, the docs and fuzzing: a scratch folder whose processes end
+# with the script, a private X server and window manager, a private sound
+# server whose null sink is kept running, a recorder on the sink, and the
+# moves that drive the jingler program's windows. Sourcing it only defines;
+# `session_begin` starts a session. Works under `set -u` and `set -e` alike.
 #
 # Exit code 77 ($skip), from `need` and `start_sound`: the tools are missing
 # (a ctest test that gets it is skipped).

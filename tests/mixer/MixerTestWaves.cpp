@@ -1,4 +1,4 @@
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -13,7 +13,7 @@
 
 #include "RiffWriter.h"
 
-namespace enginetest {
+namespace mixertest {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "jingler-engine-XXXXXX").string();
@@ -109,4 +109,4 @@ int PeakLevel(const std::vector<int16_t>& samples, int channels, int channel) {
   return peak;
 }
 
-}  // namespace enginetest
+}  // namespace mixertest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace enginetest {
+namespace mixertest {
 
 class TempDir {
  public:
@@ -48,4 +48,4 @@ double MeasureFrequency(const std::vector<int16_t>& samples, int channels, int c
 // The largest magnitude in `channel`, ignoring the first and last 5%.
 int PeakLevel(const std::vector<int16_t>& samples, int channels, int channel);
 
-}  // namespace enginetest
+}  // namespace mixertest
