@@ -792,8 +792,9 @@ TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
     TProgressDialog* progress = W().Boards->Progress();
     if (row.cancel) {
       // The notices are held: every load is still under way at Cancel.
-      TUserInput::WhenModal([&](TForm&) { TUserInput::Click(progress->CancelBtn); });
       W().Boards->ShowProgressIfLoading();
+      ASSERT_TRUE(progress->Started());
+      TUserInput::Click(progress->CancelBtn);
     }
     HoldMixerNotices(false);
     WaitForLoads();
