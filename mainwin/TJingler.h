@@ -232,9 +232,11 @@ class TJingler : public TForm, public BoardTarget {
   // Loop box i's check, as it now stands, applied to slot i: the loop box
   // handler's work.
   void ApplyLoopBox(int i);
-  // After a new session's reload of slot i: a slot that was looping plays
-  // on, the timed loop goes on, and a slot that did not load shows idle.
-  void ResumeAfterReload(const SlotLoadEnd& end);
+  // After slot i's wave was loaded anew (a new session's reload, a dropped
+  // file that landed), which cut what the slot sounded: a slot that was
+  // looping plays on, the timed loop goes on, and a slot left without a
+  // wave shows idle.
+  void ResumeAfterLoad(const SlotLoadEnd& end);
   // MixPump, then at once MixPlay of slot i's record.
   void PlaySlot(int i);
   // Runs the progress display after a play was asked for.

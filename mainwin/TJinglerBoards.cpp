@@ -38,7 +38,10 @@ bool TJingler::FilesDragged() {
 
 void TJingler::OfferSlotWave(int i, const std::string& path, const std::string& caption) {
   LoadSlotKeeping(i, path, [this, i, caption](const SlotLoadEnd& end) {
-    if (end.Outcome == SlotLoadOutcome::Loaded) SetPlayCaption(i, caption);
+    if (end.Outcome == SlotLoadOutcome::Loaded) {
+      SetPlayCaption(i, caption);
+      ResumeAfterLoad(end);
+    }
     ShowSlotStates();
     if (end.Outcome != SlotLoadOutcome::Failed) return;
     dropFailures_.push_back(end.Failure);

@@ -45,7 +45,7 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   reloadFailures_.clear();
   reloadEnded_ = false;
   const SlotLoadRequest request = ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
-    ResumeAfterReload(end);
+    ResumeAfterLoad(end);
     ShowSlotStates();
     if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
     if (end.RequestDone && !reloadFailures_.empty()) {
@@ -60,9 +60,9 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   LoadsBegan(slots);
 }
 
-void TJingler::ResumeAfterReload(const SlotLoadEnd& end) {
+void TJingler::ResumeAfterLoad(const SlotLoadEnd& end) {
   // Cancelled: a newer session's reload, an edit or Clear all took the slot
-  // over, and decides what it shows.
+  // over, and decides what it shows; nothing of a cancelled drop landed.
   if (end.Outcome == SlotLoadOutcome::Cancelled) return;
   const int i = end.Slot;
   TCheckBox* box = LoopBox(i);
@@ -79,13 +79,13 @@ void TJingler::ResumeAfterReload(const SlotLoadEnd& end) {
     return;
   }
   if (colour == clGreen) {
-    // The old session took the loop's sound with it; the new one plays it on.
+    // The old wave took the loop's sound with it; the new one plays it on.
     PlaySlot(i);
     return;
   }
-  // The timed loop's pass went with the old session, and no end of it will
+  // The timed loop's pass went with the old wave, and no end of it will
   // come: its pause starts now, as at the end of a pass. A countdown under
-  // way goes on and replays the slot in the new session.
+  // way goes on and replays the slot's new wave.
   if (i == TimedSlot && TimedLoopOn && !LoopTimer->Running()) LoopTimer->SetInterval(LoopDelayMs);
 }
 

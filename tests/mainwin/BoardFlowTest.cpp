@@ -458,6 +458,29 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
   EXPECT_EQ(Slots[7].WavePath, paths[0]);
 }
 
+// A file dropped on a looping slot: the old loop sounds until the new wave
+// lands, and then the new one loops on; the box stays green throughout.
+TEST_F(BoardFlow, AFileDroppedOnALoopingSlotLoopsOn) {
+  GiveSlotSound(0, "Old", 500);
+  SetLoop(0, true);
+  W().PressSlotKey(0);
+  ASSERT_EQ(W().LoopBox(0)->Color(), clGreen);
+  const fs::path dir = Folder("loop-drop");
+  TestWave wave;
+  wave.Rate = SessionRate();
+  const std::string path = (dir / "New.wav").string();
+  fs::rename(WriteTestWave("drop.wav", wave), path);
+  ClearRecordedMixCalls();
+  TUserInput::DropFiles(W().PlayButton(0), {path});
+  WaitForLoads();
+  ASSERT_EQ(Slots[0].WavePath, path);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u) << "the loop plays on with the new wave";
+  EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[0].Play.Wave});
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u);
+  EXPECT_EQ(W().LoopBox(0)->Color(), clGreen);
+  EXPECT_EQ(W().PlayButton(0)->Caption(), "New");
+}
+
 // A dropped file that cannot be used leaves the slot as it was: a working
 // slot keeps its file, caption and wave and plays its old sound, an empty
 // one stays empty. Each failure is told once.
