@@ -91,6 +91,7 @@ void TJingler::ResumeAfterLoad(const SlotLoadEnd& end) {
 
 void TJingler::LoadSlotWave(int i) {
   LoadSlots({i}, [this](const SlotLoadEnd& end) {
+    ResumeAfterLoad(end);
     ShowSlotStates();
     if (end.Outcome != SlotLoadOutcome::Failed) return;
     editFailures_.push_back(end.Failure);
