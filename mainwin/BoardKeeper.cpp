@@ -182,8 +182,10 @@ bool BoardKeeper::ReadAndApply(const std::string& path) {
       std::any_of(Slots.begin(), Slots.end(), [](const SoundSlot& s) { return !s.WavePath.empty(); });
   if (anySound && ConfClear->ShowModal() != mrOk) return false;
 
-  // The previous board's loads, and its box if still due, are no news now.
+  // The previous board's loads, its progress and its box if still due are
+  // no news now.
   ++board_;
+  progress_->Finish();
   loading_ = false;
   cancelled_ = false;
   failures_.clear();
@@ -264,34 +266,32 @@ void BoardKeeper::LoadEnded(uint32_t board, const SlotLoadEnd& end) {
   loading_ = false;
   request_ = 0;
   progressTimer_->SetInterval(0);
-  if (progress_->Modal()) {
-    // The box follows once the dialog is gone.
-    progress_->Finish();
-  } else {
-    PostMessage(window_.Window().Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
-  }
+  // The dialog goes at once; the box follows from the message loop.
+  progress_->Finish();
+  PostMessage(window_.Window().Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
 }
 
 void BoardKeeper::ShowProgressIfLoading() {
   progressTimer_->SetInterval(0);
-  if (!loading_ || progress_->Modal()) return;
+  if (!loading_ || progress_->Started()) return;
   const SlotLoadRequest request = request_;
   const uint32_t board = board_;
-  const int result = progress_->Run([this, request] {
+  // Shown without a modal run: the window goes on taking keys and clicks,
+  // and a slot whose wave has landed plays meanwhile.
+  progress_->OnEnd = [this, request, board](int result) {
+    // Finished: the last end has posted the box already.
+    if (board != board_ || result == mrOk) return;
+    // What has landed stays; the rest ends here, inside the cancel, and the
+    // box is posted with the request's last end.
+    cancelled_ = true;
+    if (loading_) CancelSlotLoads(request);
+  };
+  progress_->Start([this, request] {
     const SlotLoadProgress now = RequestProgress(request);
     progress_->Text->SetCaption("Loading " + Name() + ": " + std::to_string(now.Ended) + " of " +
                                 std::to_string(now.Slots) + " slots done");
     return now.Fraction;
   });
-  if (board != board_) return;
-  if (result == mrOk) {
-    ShowLoadBox();
-    return;
-  }
-  // What has landed stays; the rest ends here, inside the cancel, and the
-  // box is posted with the request's last end.
-  cancelled_ = true;
-  if (loading_) CancelSlotLoads(request);
 }
 
 void BoardKeeper::BoardLoaded(TMessage& message) {

@@ -9,8 +9,10 @@
 //
 // A board's waves load in the background, side by side (LoadSlots); the
 // load returns at once. When they take more than half a second, a progress
-// dialog comes up whose Cancel keeps what has loaded so far. One box at the
-// end lists every slot that did not load, and why.
+// dialog comes up whose Cancel keeps what has loaded so far. It is not
+// modal: the window takes keys and clicks meanwhile, and each slot plays as
+// soon as its own wave has landed. One box at the end lists every slot that
+// did not load, and why.
 #pragma once
 
 #include <cstdint>
@@ -72,8 +74,8 @@ class BoardKeeper {
   // The last board's waves are still loading.
   bool Loading() const { return loading_; }
   // Half a second after the waves began to load (its timer's tick): while
-  // they still load, the progress dialog, until they have loaded or the
-  // operator cancels what has not loaded yet.
+  // they still load, shows the progress dialog and returns; it goes once
+  // they have loaded, or when the operator cancels what has not loaded yet.
   void ShowProgressIfLoading();
   // How long the waves load before that tick (half a second); 0: no tick,
   // for tests that call ShowProgressIfLoading themselves.

@@ -36,6 +36,10 @@ class BoardTarget {
   virtual void SetLoopDelayTenths(unsigned t) = 0;
   // Slot i takes `path` (empty: no wave), as after the slot editor.
   virtual void ReplaceSlotWave(int i, const std::string& path) = 0;
+  // Slot i is offered `path` and `caption`, which it takes once the wave has
+  // loaded; until then, and when the file cannot be used, it keeps its own
+  // file, caption and wave. A failure is told once.
+  virtual void OfferSlotWave(int i, const std::string& path, const std::string& caption) = 0;
   // The start of background loads, for the loading look.
   virtual void LoadsBegan(const std::vector<int>& slots) = 0;
   // A board from outside the menu, refused under the safety lock.

@@ -9,7 +9,6 @@ void DropSoundFiles(BoardTarget& window, int first, const std::vector<std::strin
     const int i = first + static_cast<int>(k);
     std::string caption = FirstCaptionChars(CaptionFromFileName(paths[k]), MaxCaptionChars);
     if (caption.empty()) caption = window.SlotCaption(i);
-    window.SetPlayCaption(i, caption);
-    window.ReplaceSlotWave(i, paths[k]);
+    window.OfferSlotWave(i, paths[k], caption);
   }
 }

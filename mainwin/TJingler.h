@@ -103,6 +103,10 @@ class TJingler : public TForm, public BoardTarget {
   // the safety lock leaves enabled.
   TMenuItem* N4;
   TMenuItem* Levels1;
+  // The band along the window's foot, below QUIET! and the timed loop: shown
+  // only while there is no sound output or the safety lock is on, and says
+  // which (see WindowCaption::BandText).
+  TLabel* StatusBand;
 
   // The three controls of a slot row, in the order the rows are built.
   enum class RowKind { Play, Loop, Edit };
@@ -164,6 +168,7 @@ class TJingler : public TForm, public BoardTarget {
   // Slot i takes `path` (empty: no wave): a load of the slot under way is
   // cancelled and the previous wave freed before the new one loads.
   void ReplaceSlotWave(int i, const std::string& path) override;
+  void OfferSlotWave(int i, const std::string& path, const std::string& caption) override;
   // Marks the start of loads, for the loading look.
   void LoadsBegan(const std::vector<int>& slots) override;
   // Boards and drops reach the window through these (see BoardTarget).
@@ -180,6 +185,9 @@ class TJingler : public TForm, public BoardTarget {
   // files on a play button fill that slot and the ones after it. Refused
   // with a beep under the safety lock, or anywhere else on the window.
   void FilesDropped(TControl* Sender, const std::vector<std::string>& Paths);
+  // Files dragged onto the window: refused there, with a beep, under the
+  // safety lock, so the pointer shows it before anything is dropped.
+  bool FilesDragged();
   // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
   void SetLoopDelayTenths(unsigned t) override;
   // Every row's progress bar, tooltip and accessible texts, as the slot
@@ -233,6 +241,7 @@ class TJingler : public TForm, public BoardTarget {
   void BuildQuietButton();
   void BuildTimedLoop();
   void BuildTimers();
+  void BuildStatusBand();
   // Row k's control of one kind with what only that kind has (caption,
   // handler, start state, accessible texts), stored in its field; the row
   // rule's place, tag, help and tab order are BuildSlotRows'.
@@ -241,6 +250,11 @@ class TJingler : public TForm, public BoardTarget {
   // Loop box i's check, as it now stands, applied to slot i: the loop box
   // handler's work.
   void ApplyLoopBox(int i);
+  // After slot i's wave was loaded anew (a new session's reload, a dropped
+  // file that landed), which cut what the slot sounded: a slot that was
+  // looping plays on, the timed loop goes on, and a slot left without a
+  // wave shows idle.
+  void ResumeAfterLoad(const SlotLoadEnd& end);
   // MixPump, then at once MixPlay of slot i's record.
   void PlaySlot(int i);
   // Runs the progress display after a play was asked for.
@@ -266,6 +280,7 @@ class TJingler : public TForm, public BoardTarget {
   std::chrono::steady_clock::time_point fadeAllEnds_{};
   std::array<std::chrono::steady_clock::time_point, SlotCount> loadBegan_{};
   std::vector<WaveLoadFailure> editFailures_;    // one box each
+  std::vector<WaveLoadFailure> dropFailures_;    // one box each
   std::vector<WaveLoadFailure> reloadFailures_;  // one box for the reload
   bool reloadEnded_ = false;                     // the reload's box is due
 };

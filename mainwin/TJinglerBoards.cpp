@@ -6,6 +6,8 @@
 
 #include "BoardFile.h"
 #include "SlotDrop.h"
+#include "SlotLoads.h"
+#include "WindowMessages.h"
 #include "TApplication.h"
 
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
@@ -26,6 +28,26 @@ void TJingler::FilesDropped(TControl* Sender, const std::vector<std::string>& Pa
     return;
   }
   DropSoundFiles(*this, i, Paths);
+}
+
+bool TJingler::FilesDragged() {
+  if (!Safety1->Checked()) return true;
+  if (Application) Application->Beep();
+  return false;
+}
+
+void TJingler::OfferSlotWave(int i, const std::string& path, const std::string& caption) {
+  LoadSlotKeeping(i, path, [this, i, caption](const SlotLoadEnd& end) {
+    if (end.Outcome == SlotLoadOutcome::Loaded) {
+      SetPlayCaption(i, caption);
+      ResumeAfterLoad(end);
+    }
+    ShowSlotStates();
+    if (end.Outcome != SlotLoadOutcome::Failed) return;
+    dropFailures_.push_back(end.Failure);
+    PostMessage(Handle(), LoadFailedMessage, 0, 0);
+  });
+  LoadsBegan({i});
 }
 
 void TJingler::OpenBoard(const std::string& path) {

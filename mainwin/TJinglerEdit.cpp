@@ -60,6 +60,17 @@ void TJingler::ReplaceSlotWave(int i, const std::string& path) {
   CancelSlotLoad(i);
   MixFreeWave(MixSession, slot.Play.Wave);
   slot.Play.Wave = 0;
+  // The free cut what the slot sounded. A loop that no one hears shows
+  // idle, and starts again from its button; the timed loop goes on with the
+  // new wave once it has landed (ResumeAfterLoad), and ends without one.
+  TCheckBox* box = LoopBox(i);
+  if (box->Color() == clGreen || (box->Color() == clRed && path.empty())) {
+    if (box->Color() == clRed) {
+      LoopTimer->SetInterval(0);
+      TimedLoopOn = false;
+    }
+    box->SetColor(clBtnFace);
+  }
   if (!path.empty()) LoadSlotWave(i);
 }
 

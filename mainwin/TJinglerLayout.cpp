@@ -76,10 +76,13 @@ TJingler::TJingler() {
   BuildQuietButton();
   BuildTimedLoop();
   BuildTimers();
+  BuildStatusBand();
   ShowSlotStates();
   BuildMenu();
   Boards = std::make_unique<BoardKeeper>(*this);
-  AcceptFileDrops(this, [this](TControl* s, const std::vector<std::string>& paths) { FilesDropped(s, paths); });
+  AcceptFileDrops(
+      this, [this](TControl* s, const std::vector<std::string>& paths) { FilesDropped(s, paths); },
+      [this](const std::vector<std::string>&) { return FilesDragged(); });
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
@@ -221,6 +224,18 @@ void TJingler::BuildTimedLoop() {
   Label4->SetName("Label4");
   Label4->SetBounds(112, 240, 115, 16);
   Label4->SetCaption("Timed Loop (sec.)");
+}
+
+void TJingler::BuildStatusBand() {
+  // The layout's one free strip, the 8 pixels under QUIET!, across the
+  // whole window; hidden until there is something to say.
+  StatusBand = new TLabel(this);
+  StatusBand->SetName("StatusBand");
+  StatusBand->SetAutoSize(false);
+  StatusBand->SetBounds(0, 257, 241, 8);
+  StatusBand->SetAlignment(TAlignment::taCenter);
+  StatusBand->SetFont(TFont{"System", -10, true, clWhite});
+  StatusBand->SetVisible(false);
 }
 
 void TJingler::BuildTimers() {

@@ -51,6 +51,7 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   reloadFailures_.clear();
   reloadEnded_ = false;
   const SlotLoadRequest request = ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
+    ResumeAfterLoad(end);
     ShowSlotStates();
     if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
     if (end.RequestDone && !reloadFailures_.empty()) {
@@ -65,8 +66,38 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   LoadsBegan(slots);
 }
 
+void TJingler::ResumeAfterLoad(const SlotLoadEnd& end) {
+  // Cancelled: a newer session's reload, an edit or Clear all took the slot
+  // over, and decides what it shows; nothing of a cancelled drop landed.
+  if (end.Outcome == SlotLoadOutcome::Cancelled) return;
+  const int i = end.Slot;
+  TCheckBox* box = LoopBox(i);
+  const TColor colour = box->Color();
+  if (colour == clBtnFace) return;
+  if (end.Outcome == SlotLoadOutcome::Failed) {
+    // Nothing of the slot will sound again: it shows idle, as QUIET! would
+    // leave it.
+    if (colour == clRed) {
+      LoopTimer->SetInterval(0);
+      TimedLoopOn = false;
+    }
+    box->SetColor(clBtnFace);
+    return;
+  }
+  if (colour == clGreen) {
+    // The old wave took the loop's sound with it; the new one plays it on.
+    PlaySlot(i);
+    return;
+  }
+  // The timed loop's pass went with the old wave, and no end of it will
+  // come: its pause starts now, as at the end of a pass. A countdown under
+  // way goes on and replays the slot's new wave.
+  if (i == TimedSlot && TimedLoopOn && !LoopTimer->Running()) LoopTimer->SetInterval(LoopDelayMs);
+}
+
 void TJingler::LoadSlotWave(int i) {
   LoadSlots({i}, [this](const SlotLoadEnd& end) {
+    ResumeAfterLoad(end);
     ShowSlotStates();
     if (end.Outcome != SlotLoadOutcome::Failed) return;
     editFailures_.push_back(end.Failure);
@@ -86,8 +117,12 @@ void TJingler::ShowLoadFailures(TMessage&) {
   // Taken first: a box's modal run may deliver further ends.
   std::vector<WaveLoadFailure> edits;
   edits.swap(editFailures_);
+  std::vector<WaveLoadFailure> drops;
+  drops.swap(dropFailures_);
   for (const WaveLoadFailure& failure : edits)
     Application->ShowWarning(WaveLoadTitle(1), WaveLoadMessage(failure));
+  for (const WaveLoadFailure& failure : drops)
+    Application->ShowWarning(WaveLoadTitle(1), DroppedWaveMessage(failure));
   if (reloadEnded_) {
     std::vector<WaveLoadFailure> reload;
     reload.swap(reloadFailures_);
@@ -102,4 +137,11 @@ void TJingler::ShowSoundOutput() {
   caption.NoSoundOutput = MixNoSoundOutput();
   caption.Locked = Safety1->Checked();
   SetCaption(caption.Text());
+  // White on maroon while no sound goes out, on navy for the lock alone:
+  // both above 10:1.
+  const std::string band = caption.BandText();
+  StatusBand->SetCaption(band);
+  StatusBand->SetColor(caption.NoSoundOutput ? clMaroon : clNavy);
+  StatusBand->SetAccessibleName(band);
+  StatusBand->SetVisible(!band.empty());
 }

@@ -23,6 +23,9 @@ constexpr int IdleTicksBeforeStop = 15;
 // would only flash a bar.
 constexpr std::chrono::milliseconds LoadProgressAfter{500};
 
+// Slot i loads, and has no sound to play meanwhile.
+bool LoadsWithoutSound(int i) { return SlotLoading(i) && !(SlotLoadKeepsWave(i) && Slots[i].Play.Wave != 0); }
+
 }  // namespace
 
 void TJingler::WatchProgress() {
@@ -81,14 +84,15 @@ SlotView TJingler::ViewOf(int i, const SlotProgress& progress) const {
     view.Path = Slots[i].WavePath;
   }
   // A slot that loads again is no longer missing its file, as far as anyone
-  // knows yet.
-  if (SlotLoading(i)) view.State = SlotState::Loading;
+  // knows yet. One that keeps its wave while a dropped file loads plays as
+  // before, and shows it.
+  if (LoadsWithoutSound(i)) view.State = SlotState::Loading;
   return view;
 }
 
 bool TJingler::ShowLoading(int i) {
   TButton* play = PlayButton(i);
-  if (!SlotLoading(i)) return false;
+  if (!LoadsWithoutSound(i)) return false;
   const bool longLoad = std::chrono::steady_clock::now() - loadBegan_[i] >= LoadProgressAfter;
   play->SetProgress(longLoad ? std::max(0.0, SlotLoadFraction(i)) : -1.0);
   return true;

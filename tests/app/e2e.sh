@@ -366,8 +366,8 @@ case "$case_name" in
     wait_until 3 window_named "Mixer Version" || fail "the menu does not open its box in the hang"
     xdotool key Return
     wait_until 3 window_gone "Mixer Version" || fail "Return did not close Mixer Version in the hang"
-    # The new session has the waves but none of the old plays; the slot
-    # still counts as looping until QUIET!.
+    # The new session plays the loop on once its wave has landed; QUIET!
+    # and key 1 then start it afresh.
     focus_main
     xdotool key ctrl
     sleep 0.3

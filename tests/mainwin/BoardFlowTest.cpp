@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -483,17 +484,70 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
 
   // From slot 8 only one fits.
   TUserInput::DropFiles(W().PlayButton(7), paths);
+  WaitForLoads();
   EXPECT_EQ(Slots[7].WavePath, paths[0]);
+}
 
-  // A file that is no sound keeps its slot's path and is told once loaded.
+// A file dropped on a looping slot: the old loop sounds until the new wave
+// lands, and then the new one loops on; the box stays green throughout.
+TEST_F(BoardFlow, AFileDroppedOnALoopingSlotLoopsOn) {
+  GiveSlotSound(0, "Old", 500);
+  SetLoop(0, true);
+  W().PressSlotKey(0);
+  ASSERT_EQ(W().LoopBox(0)->Color(), clGreen);
+  const fs::path dir = Folder("loop-drop");
+  TestWave wave;
+  wave.Rate = SessionRate();
+  const std::string path = (dir / "New.wav").string();
+  fs::rename(WriteTestWave("drop.wav", wave), path);
+  ClearRecordedMixCalls();
+  TUserInput::DropFiles(W().PlayButton(0), {path});
+  WaitForLoads();
+  ASSERT_EQ(Slots[0].WavePath, path);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u) << "the loop plays on with the new wave";
+  EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[0].Play.Wave});
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u);
+  EXPECT_EQ(W().LoopBox(0)->Color(), clGreen);
+  EXPECT_EQ(W().PlayButton(0)->Caption(), "New");
+}
+
+// A dropped file that cannot be used leaves the slot as it was: a working
+// slot keeps its file, caption and wave and plays its old sound, an empty
+// one stays empty. Each failure is told once.
+TEST_F(BoardFlow, ADroppedFileThatFailsLeavesTheSlotAsItWas) {
+  const std::string bell = GiveSlotSound(0, "Bell", 500);
+  const MixWaveHandle wave = Slots[0].Play.Wave;
   CatchMessages();
   const std::string notAWave = WriteNotAWave("notes.wav");
-  TUserInput::DropFiles(W().PlayButton(0), {notAWave});
+  TUserInput::DropFiles(W().PlayButton(0), {notAWave, notAWave});
+  // While it loads, the slot still plays its own sound.
+  EXPECT_TRUE(SlotLoading(0));
+  EXPECT_EQ(W().CurrentView(0).State, SlotState::Idle);
   WaitForLoads();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("Slot 1: the wave file\n" + notAWave), std::string::npos) << messages[0];
-  EXPECT_EQ(Slots[0].WavePath, notAWave);
-  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, 0u);
+  Application->ProcessMessages();
+
+  ASSERT_EQ(messages.size(), 2u);
+  std::sort(messages.begin(), messages.end());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages[i].rfind("Slot " + std::to_string(i + 1) + ": the wave file\n" + notAWave, 0), 0u)
+        << messages[i];
+    EXPECT_NE(messages[i].find("The slot is left as it was."), std::string::npos) << messages[i];
+  }
+  EXPECT_EQ(Slots[0].WavePath, bell);
+  EXPECT_EQ(W().PlayButton(0)->Caption(), "Bell");
+  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, wave);
+  EXPECT_EQ(Slots[1].WavePath, "");
+  EXPECT_EQ(W().PlayButton(1)->Caption(), "");
+  EXPECT_FALSE(W().PlayButton(1)->Enabled());
+  EXPECT_FALSE(W().Boards->Missing(0));
+
+  ClearRecordedMixCalls();
+  W().PressSlotKey(0);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+  EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, wave);
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the old sound plays";
+  EXPECT_EQ(RecordedMixCallsNamed("MixFreeWave"), Calls{}) << "the old wave was never let go";
 }
 
 // Under the safety lock a drop, a board from outside and the menu are all
@@ -522,6 +576,7 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   // Unlocked, the board dropped anywhere on the window loads.
   W().Safety1->Click();
   TUserInput::DropFiles(W().PlayButton(0), {sound});
+  WaitForLoads();
   EXPECT_EQ(Slots[0].WavePath, sound);
   AnswerClear(true);
   TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
@@ -596,15 +651,11 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     int shown = 0;
     bool boxDuringDialog = false;
     std::array<bool, SlotCount> landed{};
-    progress->OnShow = [&](TObject*) {
-      ++shown;
-      // A dialog where none belongs would wait for a person: it goes at once.
-      if (!row.dialog) progress->SetModalResult(mrCancel);
-    };
+    progress->OnShow = [&](TObject*) { ++shown; };
     messages.clear();
     TUserInput::AnswerMessages([&](const std::string& text) {
       messages.push_back(text);
-      boxDuringDialog |= progress->Modal();
+      boxDuringDialog |= progress->Started();
     });
     BeginHeldLoad(board);
     EXPECT_TRUE(W().Boards->Loading());
@@ -612,28 +663,27 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     if (row.then == Then::LoadsEndFirst) {
       HoldMixerNotices(false);
       WaitForLoads();
-    } else if (row.then == Then::LoadsEndInTheDialog) {
-      TUserInput::WhenModal([&](TForm& form) {
-        EXPECT_EQ(&form, progress);
-        EXPECT_EQ(progress->Caption(), "Loading Board");
-        EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
-        HoldMixerNotices(false);  // the dialog's own loop delivers them now
-      });
-    } else {
-      TUserInput::WhenModal([&](TForm&) {
-        DeliverUntilShortOnesEnded();
-        for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
-        TUserInput::Click(progress->CancelBtn);
-      });
     }
     W().Boards->ShowProgressIfLoading();
-    // Else the action meant for the dialog would wait for the next modal run.
     ASSERT_EQ(shown, row.dialog ? 1 : 0);
+    EXPECT_EQ(progress->Started(), row.dialog);
+    if (row.dialog) {
+      EXPECT_EQ(progress->Caption(), "Loading Board");
+      EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
+    }
+    if (row.then == Then::LoadsEndInTheDialog) {
+      HoldMixerNotices(false);
+    } else if (row.then == Then::CancelInTheDialog) {
+      DeliverUntilShortOnesEnded();
+      for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
+      TUserInput::Click(progress->CancelBtn);
+    }
     WaitForLoads();
     HoldMixerNotices(false);
     Application->ProcessMessages();
 
-    EXPECT_FALSE(progress->Modal());
+    EXPECT_FALSE(progress->Started());
+    EXPECT_FALSE(progress->Visible());
     EXPECT_FALSE(W().Boards->Loading());
     EXPECT_FALSE(boxDuringDialog);
     ASSERT_EQ(messages.size(), 1u);
@@ -657,6 +707,47 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     progress->OnShow = nullptr;
     TUserInput::AnswerMessages(nullptr);
   }
+}
+
+// While the progress dialog shows, the window is not held: a slot whose
+// wave has landed plays at once from its key and its button, and one still
+// loading plays nothing. Nothing counts as a dialog open.
+TEST_F(BoardFlow, WhileTheProgressShowsLandedSlotsPlay) {
+  ClearAll();
+  const fs::path board = ShortAndLongBoard(Folder("plays"));
+  ClearAll();
+  CatchMessages();
+  BeginHeldLoad(board);
+  W().Boards->ShowProgressIfLoading();
+  ASSERT_TRUE(W().Boards->Progress()->Started());
+  DeliverUntilShortOnesEnded();
+  ASSERT_TRUE(SlotLoading(6)) << "this check needs a longer load";
+  EXPECT_FALSE(Application->ModalRunning());
+  EXPECT_FALSE(Application->EditingDialogOpen());
+
+  struct Press {
+    const char* name;
+    int slot;
+    std::function<void()> press;
+    bool sounds;
+  } presses[] = {
+      {"key 1", 0, [this] { W().PressSlotKey(0); }, true},
+      {"a click on slot 2", 1, [this] { TUserInput::Click(W().PlayButton(1)); }, true},
+      {"key 7, still loading", 6, [this] { W().PressSlotKey(6); }, false},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.name);
+    ClearRecordedMixCalls();
+    p.press();
+    ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+    EXPECT_EQ(RecordedMixCalls().back().Result == 0, p.sounds);
+    EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[p.slot].Play.Wave});
+  }
+  EXPECT_TRUE(W().Boards->Progress()->Started()) << "the presses leave the dialog alone";
+  HoldMixerNotices(false);
+  WaitForLoads();
+  Application->ProcessMessages();
+  EXPECT_FALSE(W().Boards->Progress()->Started());
 }
 
 // A board loaded while the last one's waves still load: the old loads stop
@@ -754,8 +845,9 @@ TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
     TProgressDialog* progress = W().Boards->Progress();
     if (row.cancel) {
       // The notices are held: every load is still under way at Cancel.
-      TUserInput::WhenModal([&](TForm&) { TUserInput::Click(progress->CancelBtn); });
       W().Boards->ShowProgressIfLoading();
+      ASSERT_TRUE(progress->Started());
+      TUserInput::Click(progress->CancelBtn);
     }
     HoldMixerNotices(false);
     WaitForLoads();

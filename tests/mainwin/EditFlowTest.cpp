@@ -265,6 +265,8 @@ TEST_F(Editing, ALoopingSlotGivenANewChannelFlushesTheNewOneWhenUnchecked) {
   EXPECT_EQ(RecordedMixCallTexts(), (Calls{FlushCall(5, NoRemix)}));
 }
 
+// The new file cuts the loop's sound: the box shows idle, and the next press
+// starts the loop with the new wave.
 TEST_F(Editing, ALoopingSlotGivenANewFileDoesNotStartIt) {
   GiveSlotSound(2, "loop.wav", 500);
   SetLoop(2, true);
@@ -278,7 +280,44 @@ TEST_F(Editing, ALoopingSlotGivenANewFileDoesNotStartIt) {
   EXPECT_EQ(RecordedMixCallsNamed("MixFlushChannel"), Calls{});
   EXPECT_EQ(Slots[2].WavePath, newFile);
   EXPECT_TRUE(W().LoopBox(2)->Checked());
+  EXPECT_EQ(W().LoopBox(2)->Color(), clBtnFace);
+  WaitForLoads();
+  EXPECT_EQ(RecordedMixCallsNamed("MixPlay"), Calls{});
+  W().PressSlotKey(2);
   EXPECT_EQ(W().LoopBox(2)->Color(), clGreen);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the new wave loops";
+}
+
+// The timed slot given a new file while its pass sounds: the pass is cut,
+// and the loop goes on with the new wave after its pause. Cleared, it ends.
+TEST_F(Editing, TheTimedSlotGivenANewFileOrClearedShowsWhatSounds) {
+  for (const bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared ? "cleared" : "a new file");
+    GiveSlotSound(2, "timed.wav", 500);
+    ChooseTimed("3");
+    W().Button2->Click();
+    ASSERT_EQ(W().LoopBox(2)->Color(), clRed);
+    TestWave wave;
+    wave.Rate = SessionRate();
+    const std::string newFile = WriteTestWave("next.wav", wave);
+    if (cleared) {
+      EditSlot(2, ClearConfirmed);
+    } else {
+      EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
+    }
+    WaitForLoads();
+    EXPECT_EQ(W().LoopBox(2)->Color(), cleared ? clBtnFace : clRed);
+    EXPECT_EQ(TimedLoopOn, !cleared);
+    EXPECT_EQ(W().LoopTimer->Running(), !cleared) << "the cut pass is followed by its pause";
+    if (!cleared) {
+      ClearRecordedMixCalls();
+      W().LoopTimerTimer(W().LoopTimer);
+      ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+      EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the next pass plays the new wave";
+    }
+    ChooseTimed("--");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -123,6 +123,9 @@ TEST_F(MainWindowTest, SafetyLockSwitchesItsItemsAndLeavesTheRest) {
     for (auto& [name, enabled] : UntouchedItems()) {
       EXPECT_EQ(enabled(W()), untouchedBefore[n++]) << name;
     }
+    // The window itself says so too, not only its caption.
+    EXPECT_EQ(W().StatusBand->Visible(), locked);
+    EXPECT_EQ(W().StatusBand->Caption(), locked ? "LOCKED" : "");
   }
 }
 
