@@ -82,6 +82,6 @@ INSTANTIATE_TEST_SUITE_P(Drags, FileDrop,
                                            DropRow{"FilesTaken", true, true, true},
                                            DropRow{"FilesRefusedAtTheEnter", true, false, false},
                                            DropRow{"TextNeverTaken", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
