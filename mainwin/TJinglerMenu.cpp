@@ -13,6 +13,8 @@ constexpr int HelpFormMenu = 13;
 constexpr int HelpConfigMenu = 14;
 constexpr int HelpDefaultMenu = 15;
 constexpr int HelpHelpMenu = 16;
+// Load and Save lead to the topic on boards, which the Config. menu links.
+constexpr int HelpBoards = 17;
 constexpr int HelpLevelsWindow = 21;
 
 // The note shown in the window, for a while, when the lock refused a close.
@@ -43,8 +45,8 @@ void TJingler::BuildMenu() {
   N1 = MenuItem("N1", "-", 0);
   MixerDat = MenuItem("MixerDat", "Mixer", HelpFormMenu);
   Exit1 = MenuItem("Exit1", "Exit", HelpFormMenu);
-  LoadCfg = MenuItem("LoadCfg", "Load", HelpConfigMenu);
-  Save1 = MenuItem("Save1", "Save", HelpConfigMenu);
+  LoadCfg = MenuItem("LoadCfg", "Load", HelpBoards);
+  Save1 = MenuItem("Save1", "Save", HelpBoards);
   MixerCfg = MenuItem("MixerCfg", "Mixer", HelpConfigMenu);
   N2 = MenuItem("N2", "-", 0);
   About1 = MenuItem("About1", "About", HelpHelpMenu);

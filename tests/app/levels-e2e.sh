@@ -30,7 +30,7 @@ set -uo pipefail
 jingler="$1"
 case_name="$2"
 here="$(dirname "${BASH_SOURCE[0]}")"
-source "$here/../support/harness.sh"
+source "$here/../../scripts/lib/harness.sh"
 session_begin levels
 env_py="$here/levels_env.py"
 sink_rate=11025
