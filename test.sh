@@ -10,7 +10,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
 cd "$JINGLER_BUILD"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
+# While the end-to-end tests wait on their servers, the AddressSanitizer
+# stage's build takes the cores they leave idle, at the lowest priority.
+if [ "${JINGLER_SANITIZERS:-on}" != off ]; then
+  build_in_background asan "$JINGLER_BUILD-asan"
+fi
 ctest --output-on-failure -j 4 --timeout 300 -L 'e2e|package'
+if [ "${JINGLER_SANITIZERS:-on}" != off ]; then await_build; fi
 # Then the same suite under the sanitizers; the plain tests above run first
 # so that a failure shows fast.
 "$JINGLER_ROOT/scripts/sanitizers.sh"

@@ -79,8 +79,12 @@ void WatchRemote() {
     remote->hub->HandlePending(remote->window, RemoteHub::Clock::now());
     KeepSubscribersTold();
   });
-  if (remote->osc) remote->osc->Start(remote->pipe);
-  if (remote->control) remote->control->Start(remote->pipe);
+  // Short of threads the program runs on without that remote control.
+  if (remote->osc && !remote->osc->Start(remote->pipe))
+    std::fprintf(stderr, "jingler: OSC is not received: no thread could be had for it\n");
+  if (remote->control && !remote->control->Start(remote->pipe))
+    std::fprintf(stderr,
+                 "jingler: no control socket, --send will not reach this instance: no thread could be had for it\n");
 }
 
 void CloseRemote() {

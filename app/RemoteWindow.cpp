@@ -1,10 +1,11 @@
 #include "RemoteWindow.h"
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TJingler.h"
 
-bool RemoteWindow::DialogOpen() const { return Application->ModalRunning(); }
+bool RemoteWindow::EditingDialogOpen() const { return Application->EditingDialogOpen(); }
 
 bool RemoteWindow::Locked() const { return Jingler->SafetyLocked(); }
 
@@ -14,19 +15,33 @@ void RemoteWindow::PressQuiet() { Jingler->PressQuietKey(); }
 
 bool RemoteWindow::SetLoopBox(int i, bool checked) { return Jingler->ClickLoopBoxTo(i, checked); }
 
+void RemoteWindow::SetLevel(int i, float db) { SetSlotLevel(i, db); }
+
+void RemoteWindow::SetMaster(float db) { SetMasterLevel(db); }
+
+void RemoteWindow::Fade(int i) { Jingler->FadeSlotOut(i); }
+
+void RemoteWindow::FadeAll() { Jingler->FadeAllOut(); }
+
 SlotReport RemoteWindow::Slot(int i) const {
   const SlotView view = Jingler->CurrentView(i);
   const SlotProgress& progress = view.Progress;
   SlotReport report;
   report.Caption = view.Caption;
   report.Sounding = progress.Sounding;
-  if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position)
-    report.SecondsLeft = static_cast<float>(progress.Frames - progress.Position) / progress.Rate;
+  report.LevelDb = SlotLevel(i);
+  if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position) {
+    const double framesLeft = progress.Frames - progress.Position;
+    report.SecondsLeft = static_cast<float>(framesLeft / progress.Rate);
+  }
   // A slot with no sound to play says so first (a file chosen in the editor
-  // that could not be loaded is missing too, not only a board's); otherwise
-  // the window's own state, "once" being what a controller calls playing.
+  // that could not be loaded is missing too, not only a board's, but one
+  // still loading is not missing yet); otherwise the window's own state,
+  // "once" being what a controller calls playing.
   if (Slots[i].WavePath.empty()) {
     report.State = RemoteSlotState::Empty;
+  } else if (view.State == SlotState::Loading) {
+    report.State = RemoteSlotState::Loading;
   } else if (Slots[i].Play.Wave == 0) {
     report.State = RemoteSlotState::Missing;
   } else {
@@ -37,8 +52,7 @@ SlotReport RemoteWindow::Slot(int i) const {
       case SlotState::TimedLoop:
       case SlotState::TimedPause: report.State = RemoteSlotState::Timed; break;
       case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
-      // Not reached: a slot loads with no wave yet, told as missing above.
-      case SlotState::Loading: report.State = RemoteSlotState::Missing; break;
+      case SlotState::Loading: report.State = RemoteSlotState::Loading; break;
     }
   }
   return report;

@@ -9,10 +9,14 @@
 
 class RemoteWindow : public RemoteTarget {
  public:
-  bool DialogOpen() const override;
+  bool EditingDialogOpen() const override;
   bool Locked() const override;
   void PressSlot(int i) override;
   void PressQuiet() override;
   bool SetLoopBox(int i, bool checked) override;
+  void SetLevel(int i, float db) override;
+  void SetMaster(float db) override;
+  void Fade(int i) override;
+  void FadeAll() override;
   SlotReport Slot(int i) const override;
 };

@@ -12,6 +12,7 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TLevels.h"
 #include "TMessage.h"
 #include "TMixerSet.h"
 #include "TMixerVrs.h"
@@ -89,6 +90,10 @@ void StartJingler(const std::string& programDir, HelpWindow* help) {
   // the mixer session that the version dialog asks about last.
   Application->CreateForm(Jingler);
   Jingler->ShowSoundOutput();
+  // Ctrl is QUIET! in every window of the program, dialogs included.
+  Application->OnPanic = [] {
+    if (Jingler) Jingler->PressQuietKey();
+  };
   Application->CreateForm(EdtBtnForm);
   Application->CreateForm(MixerSet);
   Application->CreateForm(ConfClear);
@@ -96,4 +101,6 @@ void StartJingler(const std::string& programDir, HelpWindow* help) {
   Application->CreateForm(aboutBox);
   AboutBox = aboutBox;
   Application->CreateForm(MixerVrs);
+  Application->CreateForm(Levels);
+  LevelsWindow = Levels;
 }

@@ -12,7 +12,8 @@ class HelpWindow;
 // answers its help file shown in `help` (when there is none, the first help
 // request says so in a message box, and every request reports false), gives
 // every window the program's icon, routes the mixer's end-of-play notices to
-// the windows they name, and creates the six forms, the main window first.
+// the windows they name, makes Ctrl QUIET! in every window, and creates the
+// six forms, the main window first.
 // Nothing is shown yet. `help` must outlive the forms. UI thread.
 void StartJingler(const std::string& programDir, HelpWindow* help);
 

@@ -13,6 +13,8 @@
 #include "Startup.h"
 #include "TApplication.h"
 #include "TJingler.h"
+#include "ThreadProbe.h"
+#include "ToolkitThreads.h"
 #include "mixer.h"
 
 int main(int argc, char** argv) {
@@ -35,11 +37,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jingler: %s\n", why.c_str());
     return 1;
   }
+  // The toolkit's own threads (the display's reader, the session bus, its
+  // pool) and the program's first ones (the sound output, remote control):
+  // without them the toolkit would hang at start.
+  constexpr unsigned StartThreads = 8;
+  const char* noThreads =
+      "jingler: not enough system resources to start: the system gives no more threads (a task limit is "
+      "reached)\n";
+  if (!ThreadsCanBeHad(StartThreads)) {
+    std::fputs(noThreads, stderr);
+    return 1;
+  }
   // A port in use ends the run before any window: a show controller that
   // cannot reach the program should not find it running.
   if (!OpenRemote(remote)) return 1;
 
   TApplication application(argc, argv);
+  if (!KeepToolkitThreads()) {
+    std::fputs(noThreads, stderr);
+    return 1;
+  }
   HelpWindow help;
   StartJingler(QCoreApplication::applicationDirPath().toStdString(), &help);
   if (!board.empty()) Jingler->Boards->OpenAtStart(board);

@@ -2,7 +2,7 @@
 // first sample of its sound at the sound server's sink, measured on the
 // sink's monitor.
 //
-//   key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE | --silence START_KEY]
+//   key_to_sink [--apart-ms MS] [--at-release] PRESSES KEY [--paplay FILE | --silence START_KEY]
 //   key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]
 //
 // Presses KEY (an X key name such as "1") PRESSES times, MS to MS + 150 ms
@@ -15,9 +15,12 @@
 // minimal_sdl) measured beside the program. With --silence, presses
 // START_KEY 0.3 s before each press of KEY, and times KEY to the first 5 ms
 // of silence at the sink instead of the first sound (KEY "Control_L" and a
-// START_KEY that starts a loop: QUIET!'s figure); START_KEY may name several
+// START_KEY that starts a loop: QUIET!'s figure; START_KEY "-" presses
+// nothing first, for a sound that already runs); START_KEY may name several
 // keys, comma-separated, pressed one after another (loops on several
-// slots).
+// slots). With --at-release, each figure is timed from the key's release,
+// 30 ms after its press, instead: for a key that acts when let go (Ctrl
+// over a dialog with a text field).
 // Records "jtest.monitor" through parec as 44.1 kHz mono, time-stamping every
 // block on arrival with the monotonic clock that also stamps the presses.
 // Around each press, the sink's sample n was rendered at base + n / rate,
@@ -120,17 +123,28 @@ double Percentile(std::vector<double> v, double p) {
 
 int main(int argc, char** argv) {
   int apartMs = 300;
-  if (argc > 2 && std::string(argv[1]) == "--apart-ms") {
-    apartMs = std::atoi(argv[2]);
-    argv[2] = argv[0];
-    argv += 2;
-    argc -= 2;
+  bool atRelease = false;
+  for (bool more = true; more;) {
+    more = false;
+    if (argc > 2 && std::string(argv[1]) == "--apart-ms") {
+      apartMs = std::atoi(argv[2]);
+      argv[2] = argv[0];
+      argv += 2;
+      argc -= 2;
+      more = true;
+    } else if (argc > 1 && std::string(argv[1]) == "--at-release") {
+      atRelease = true;
+      argv[1] = argv[0];
+      argv += 1;
+      argc -= 1;
+      more = true;
+    }
   }
   const bool piped = argc >= 4 && std::string(argv[2]) == "--pipe";
   const std::string option = argc == 5 && !piped ? argv[3] : "";
   if (!piped && argc != 3 && option != "--paplay" && option != "--silence") {
     std::fprintf(stderr,
-                 "usage: key_to_sink [--apart-ms MS] PRESSES KEY [--paplay FILE | --silence START_KEY]\n"
+                 "usage: key_to_sink [--apart-ms MS] [--at-release] PRESSES KEY [--paplay FILE | --silence START_KEY]\n"
                  "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
     return 2;
   }
@@ -154,8 +168,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const KeyCode key = piped ? 0 : XKeysymToKeycode(display, XStringToKeysym(argv[2]));
+  const bool startPress = startKey != nullptr && std::string(startKey) != "-";
   std::vector<KeyCode> starts;
-  for (std::string keys = startKey ? startKey : ""; !keys.empty();) {
+  for (std::string keys = startPress ? startKey : ""; !keys.empty();) {
     const size_t comma = keys.find(',');
     starts.push_back(XKeysymToKeycode(display, XStringToKeysym(keys.substr(0, comma).c_str())));
     keys = comma == std::string::npos ? "" : keys.substr(comma + 1);
@@ -177,7 +192,7 @@ int main(int argc, char** argv) {
   int64_t slowestSyncNs = 0;
   for (int i = 0; i < presses; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-    if (startKey != nullptr) {
+    if (startPress) {
       for (const KeyCode start : starts) {
         XTestFakeKeyEvent(display, start, True, CurrentTime);
         XTestFakeKeyEvent(display, start, False, CurrentTime);
@@ -207,6 +222,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     XTestFakeKeyEvent(display, key, False, CurrentTime);
     XSync(display, False);
+    if (atRelease) pressedNs.back() = NowNs();
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   kill(parec, SIGTERM);

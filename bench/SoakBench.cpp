@@ -88,7 +88,7 @@ std::unique_ptr<WaveData> MakeWave(MixWaveHandle handle, std::mt19937& rng) {
 // up to `allowed`, which the UI side keeps a little ahead of its next
 // action, so the operator's pace holds in audio time however fast this is.
 struct Renderer {
-  explicit Renderer(MixEngine& engine) : engine(engine) {}
+  explicit Renderer(MixEngine& mixEngine) : engine(mixEngine) {}
   void Run(uint64_t frames) {
     std::vector<int16_t> out(kBufferFrames * kChannels);
     int16_t last[kChannels] = {};
@@ -116,7 +116,7 @@ struct Renderer {
 // The UI side: the wave pool, the released waves awaiting the renderer, and
 // the counts of what it did.
 struct UiSide {
-  explicit UiSide(MixEngine& engine) : engine(engine), rng(1224) {
+  explicit UiSide(MixEngine& mixEngine) : engine(mixEngine), rng(1224) {
     for (size_t k = 0; k < kPoolSize; ++k) pool.push_back(MakeWave(++lastHandle, rng));
   }
 

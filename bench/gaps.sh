@@ -16,7 +16,7 @@
 # pulseaudio, pactl, parec, sox.
 set -uo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/harness.sh"
 use_build
 seconds=600
 cores=13,14

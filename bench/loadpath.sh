@@ -30,7 +30,7 @@
 # which is removed at the end.
 set -uo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/harness.sh"
 use_build
 key_to_sink="$build/bench/key_to_sink"
 presses=20

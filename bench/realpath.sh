@@ -42,7 +42,7 @@
 # the gap run. Needs Xvfb, xdotool, pulseaudio, pactl, parec, paplay, sox.
 set -uo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/harness.sh"
 use_build
 key_to_sink="$build/bench/key_to_sink"
 minimal_pulse="$build/bench/minimal_pulse"

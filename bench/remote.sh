@@ -15,7 +15,7 @@
 # minute.
 set -uo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/harness.sh"
 use_build
 remote_to_sink="$build/bench/remote_to_sink"
 trials=60

@@ -5,6 +5,7 @@ TConfClear* ConfClear = nullptr;
 // No help context anywhere on this dialog: F1 does nothing here.
 TConfClear::TConfClear() {
   SetName("ConfClear");
+  SetEditing(true);
   SetCaption("CONFIRM");
   SetClientSize(145, 40);
   SetPosition(TPosition::poDesigned);

@@ -29,11 +29,13 @@ void DescribePath(TPanel* panel) {
                                                : path + "; double-click to choose another");
 }
 
-// "Wave (.WAV)" first, the filter the dialog starts with; then one entry per
-// other kind of sound file the mixer reads, and every file. Kinds with the
-// ".wav" extension are the first entry's already.
+// "Sound files" first, the filter the dialog starts with: every kind the
+// mixer reads at once, so that no loadable file is hidden; then "Wave
+// (.WAV)", one entry per other kind, and every file. Kinds with the ".wav"
+// extension are the wave entry's already.
 std::string SoundFileFilter() {
-  std::string filter = "Wave (.WAV)|*.WAV";
+  std::string all = "*.WAV";
+  std::string others;
   size_t count = 0;
   const MixFileKind* kinds = MixReadableFileKinds(&count);
   for (size_t k = 0; k < count; ++k) {
@@ -45,9 +47,10 @@ std::string SoundFileFilter() {
       if (to > from) patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(from, to - from);
       from = to + 1;
     }
-    filter += std::string("|") + kinds[k].Name + "|" + patterns;
+    all += ";" + patterns;
+    others += std::string("|") + kinds[k].Name + "|" + patterns;
   }
-  return filter + "|All files|*";
+  return "Sound files|" + all + "|Wave (.WAV)|*.WAV" + others + "|All files|*";
 }
 
 // The channel a text names, when it is exactly one of "0" to "7".
@@ -80,6 +83,7 @@ const std::string& EdtBtnSavedCaption() { return SavedCaption; }
 
 TEdtBtnForm::TEdtBtnForm() {
   SetName("EdtBtnForm");
+  SetEditing(true);
   SetCaption("Edit Button Settings");
   SetClientSize(338, 138);
   SetPosition(TPosition::poDesigned);

@@ -4,6 +4,7 @@ TMixerSet* MixerSet = nullptr;
 
 TMixerSet::TMixerSet() {
   SetName("MixerSet");
+  SetEditing(true);
   SetCaption("Mixer Settings");
   SetClientSize(234, 106);
   SetPosition(TPosition::poDesigned);
@@ -59,4 +60,9 @@ TMixerSet::TMixerSet() {
   CanclBtn->SetAccessibleDescription("Closes without changing the settings");
 
   SetActiveControl(OkButn);
+}
+
+void TMixerSet::ShowSettings(int16_t rate, int16_t channels) {
+  PbackRate->SetItemIndex(rate == 44 ? 2 : rate == 22 ? 1 : 0);
+  StereoOn->SetChecked(channels == 2);
 }

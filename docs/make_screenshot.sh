@@ -9,7 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jingler="$1/app/jingler"
 out="$here/main-window.png"
-source "$here/../tests/support/harness.sh"
+source "$here/../scripts/lib/harness.sh"
 session_begin shot
 need sox import
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the whole screen under a real window manager (openbox):
 # the main window with three slots sounding (slot 1 once, slot 2 looping,
-# slot 3 in the timed loop), slot 3 between its timed passes, and the
-# window under the safety lock, before and after a refused close.
+# slot 3 in the timed loop), slot 3 between its timed passes, the window
+# under the safety lock, before and after a refused close; then a second run
+# with no sound server: the window without sound output, and so under the
+# lock as well.
 #   docs/make_state_shots.sh BUILD_DIR [OUT_DIR]
 # OUT_DIR defaults to docs/. Needs Xvfb, xdotool, openbox, sox, PulseAudio
 # and ImageMagick's import.
@@ -10,7 +12,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jingler="$1/app/jingler"
 out="${2:-$here}"
-source "$here/../tests/support/harness.sh"
+source "$here/../scripts/lib/harness.sh"
 session_begin states
 need sox import wmctrl
 
@@ -52,3 +54,26 @@ wmctrl -i -c "$main_id"
 sleep 0.5
 screenshot "$out/locked-close-refused.png"
 echo "wrote $out/locked-close-refused.png"
+
+# The second run: no server where the sound clients look for one.
+choose_form_safety
+sleep 0.3
+choose_form_exit
+wait_until 5 exited "$jingler_pid" || fail "the first run did not end"
+export PULSE_SERVER="unix:$work/no-server"
+unset SDL_AUDIODRIVER
+start_jingler
+# The caption is not "Jingler" alone, as close_about_box wants.
+wait_until 10 window_named About || fail "no About box"
+xdotool key Return
+wait_until 3 window_gone About || fail "Return did not close the About box"
+main_window_geometry
+wait_until 3 caption_is "Jingler - no sound output" || fail "caption '$(main_caption)' with no server"
+xdotool mousemove 0 0
+sleep 0.5
+screenshot "$out/no-sound-output.png"
+echo "wrote $out/no-sound-output.png"
+choose_form_safety
+sleep 0.5
+screenshot "$out/no-sound-output-locked.png"
+echo "wrote $out/no-sound-output-locked.png"

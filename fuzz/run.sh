@@ -18,7 +18,7 @@ shift
 need=()
 command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
-source "$root/tests/support/harness.sh"
+source "$root/scripts/lib/harness.sh"
 install_missing "${need[@]}"
 
 build="${JINGLER_FUZZ_BUILD:-$root/build-fuzz}"

@@ -4,16 +4,20 @@
 #include <filesystem>
 
 #include "BoardFile.h"
+#include "BoardTarget.h"
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TConfClear.h"
-#include "TJingler.h"
+#include "TForm.h"
+#include "TMessage.h"
 #include "TMixerSet.h"
 #include "TOpenDialog.h"
 #include "TProgressDialog.h"
 #include "TSaveDialog.h"
 #include "TTimer.h"
 #include "WaveLoadMessage.h"
+#include "WindowMessages.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +29,6 @@ constexpr const char* BoardExt = "jingler";
 // A board's load shows its progress once it has taken this long; a shorter
 // one would only flash a dialog.
 constexpr uint32_t ProgressAfterMs = 500;
-// Posted to the main window when a board's waves have all ended: the box
-// about them cannot come from inside a load's end. wParam: the board.
-constexpr uint16_t BoardLoadedMessage = 0x3BF;
 constexpr const char* CancelledReason = "its loading was cancelled";
 
 bool HasBoardSuffix(const std::string& path) {
@@ -39,12 +40,12 @@ std::string FolderOf(const std::string& path) { return fs::path(path).parent_pat
 
 }  // namespace
 
-BoardKeeper::BoardKeeper(TJingler& window)
+BoardKeeper::BoardKeeper(BoardTarget& window)
     : window_(window),
-      loadDialog_(new TOpenDialog(&window)),
-      saveDialog_(new TSaveDialog(&window)),
+      loadDialog_(new TOpenDialog(&window.Window())),
+      saveDialog_(new TSaveDialog(&window.Window())),
       progress_(std::make_unique<TProgressDialog>()),
-      progressTimer_(new TTimer(&window)),
+      progressTimer_(new TTimer(&window.Window())),
       progressAfterMs_(ProgressAfterMs) {
   loadDialog_->Title = "Load Board";
   loadDialog_->Filter = BoardFilter;
@@ -57,7 +58,7 @@ BoardKeeper::BoardKeeper(TJingler& window)
   progress_->SetCaption("Loading Board");
   progressTimer_->SetInterval(0);
   progressTimer_->OnTimer = [this](TObject*) { ShowProgressIfLoading(); };
-  window_.SetMessageHandler(BoardLoadedMessage, [this](TMessage& message) { BoardLoaded(message); });
+  window_.Window().SetMessageHandler(BoardLoadedMessage, [this](TMessage& message) { BoardLoaded(message); });
 }
 
 BoardKeeper::~BoardKeeper() = default;
@@ -77,15 +78,20 @@ Board BoardKeeper::ReadWindow() const {
   for (int i = 0; i < SlotCount; ++i) {
     BoardSlot& slot = board.Slots[i];
     slot.WavePath = Slots[i].WavePath;
-    slot.Caption = window_.PlayButton(i)->Caption();
+    slot.Caption = window_.SlotCaption(i);
     slot.Channel = Slots[i].Play.Channel;
     slot.Flags = Slots[i].Play.Flags & BoardOptionFlags;
-    slot.Loop = window_.LoopBox(i)->Checked();
+    slot.Loop = window_.SlotLoops(i);
+    slot.LevelDb = SlotLevel(i);
+    slot.FadeMs = SlotFadeMs(i);
   }
   board.TimedSlot = TimedSlot;
   board.LoopDelayMs = LoopDelayMs;
   board.Rate = CurrentRate;
   board.Channels = CurrentChannels;
+  board.MasterDb = MasterLevel();
+  board.FadeAllMs = FadeAllMs();
+  board.Limiter = LimiterOn();
   return board;
 }
 
@@ -96,7 +102,13 @@ void BoardKeeper::Remember(const std::string& path) {
 }
 
 bool BoardKeeper::WriteTo(const std::string& path) {
-  const std::string failure = WriteBoardFile(path, ReadWindow());
+  switch (guard_.BeforeWrite(path)) {
+    case BoardGuard::Choice::SaveElsewhere: return Save();
+    case BoardGuard::Choice::Cancel: return false;
+    case BoardGuard::Choice::Write: break;
+  }
+  BoardStamp written;
+  const std::string failure = WriteBoardFile(path, ReadWindow(), &written);
   if (!failure.empty()) {
     Application->ShowWarning("Jingler - Board Not Saved",
                              "The board could not be saved as\n" + path + "\nbecause " + failure +
@@ -104,6 +116,7 @@ bool BoardKeeper::WriteTo(const std::string& path) {
     return false;
   }
   Remember(path);
+  guard_.Remember(path, written);
   return true;
 }
 
@@ -169,14 +182,17 @@ bool BoardKeeper::ReadAndApply(const std::string& path) {
       std::any_of(Slots.begin(), Slots.end(), [](const SoundSlot& s) { return !s.WavePath.empty(); });
   if (anySound && ConfClear->ShowModal() != mrOk) return false;
 
-  // The previous board's loads, and its box if still due, are no news now.
+  // The previous board's loads, its progress and its box if still due are
+  // no news now.
   ++board_;
+  progress_->Finish();
   loading_ = false;
   cancelled_ = false;
   failures_.clear();
   notes_ = board->Notes;
   Apply(board->Setup, board->WaveProblems);
   Remember(path);
+  guard_.Remember(path, board->Stamp);
   window_.ShowSlotStates();
   if (loading_) {
     progressTimer_->SetInterval(progressAfterMs_);
@@ -193,8 +209,15 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
   window_.ClearAllSlots();
   window_.ConfigureMixer(board.Rate, board.Channels);
   // The settings dialog shows what is in force, so that OK there keeps it.
-  MixerSet->PbackRate->SetItemIndex(board.Rate == 44 ? 2 : board.Rate == 22 ? 1 : 0);
-  MixerSet->StereoOn->SetChecked(board.Channels == 2);
+  MixerSet->ShowSettings(board.Rate, board.Channels);
+  // Before the waves load: each takes its slot's level as it lands.
+  for (int i = 0; i < SlotCount; ++i) {
+    SetSlotLevel(i, board.Slots[i].LevelDb);
+    SetSlotFadeMs(i, board.Slots[i].FadeMs);
+  }
+  SetMasterLevel(board.MasterDb);
+  SetFadeAllMs(board.FadeAllMs);
+  SetLimiterOn(board.Limiter);
 
   std::vector<int> toLoad;
   for (int i = 0; i < SlotCount; ++i) {
@@ -204,8 +227,9 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
     slot.Play.Channel = from.Channel;
     slot.Play.Flags = from.Flags & BoardOptionFlags;
     window_.SetPlayCaption(i, from.Caption);
-    // Checking runs the loop box's handler, as a click would.
-    if (from.Loop) window_.LoopBox(i)->SetChecked(true);
+    // After the flags: checking the box takes the slot off the least
+    // recently used channel.
+    if (from.Loop) window_.SetSlotLoop(i, true);
     if (slot.WavePath.empty()) continue;
     if (problems[i].empty()) {
       toLoad.push_back(i);
@@ -213,8 +237,7 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
       failures_.push_back({i, slot.WavePath, problems[i]});
     }
   }
-  window_.LoopChnl->SetText(board.TimedSlot >= 0 ? std::to_string(board.TimedSlot + 1) : NoTimedSlotText);
-  window_.LoopChnlChange(window_.LoopChnl);
+  window_.ChooseTimedSlot(board.TimedSlot);
   window_.SetLoopDelayTenths(board.LoopDelayMs / 100);
 
   LoadWaves(toLoad);
@@ -243,34 +266,32 @@ void BoardKeeper::LoadEnded(uint32_t board, const SlotLoadEnd& end) {
   loading_ = false;
   request_ = 0;
   progressTimer_->SetInterval(0);
-  if (progress_->Modal()) {
-    // The box follows once the dialog is gone.
-    progress_->Finish();
-  } else {
-    PostMessage(window_.Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
-  }
+  // The dialog goes at once; the box follows from the message loop.
+  progress_->Finish();
+  PostMessage(window_.Window().Handle(), BoardLoadedMessage, static_cast<uint16_t>(board), 0);
 }
 
 void BoardKeeper::ShowProgressIfLoading() {
   progressTimer_->SetInterval(0);
-  if (!loading_ || progress_->Modal()) return;
+  if (!loading_ || progress_->Started()) return;
   const SlotLoadRequest request = request_;
   const uint32_t board = board_;
-  const int result = progress_->Run([this, request] {
+  // Shown without a modal run: the window goes on taking keys and clicks,
+  // and a slot whose wave has landed plays meanwhile.
+  progress_->OnEnd = [this, request, board](int result) {
+    // Finished: the last end has posted the box already.
+    if (board != board_ || result == mrOk) return;
+    // What has landed stays; the rest ends here, inside the cancel, and the
+    // box is posted with the request's last end.
+    cancelled_ = true;
+    if (loading_) CancelSlotLoads(request);
+  };
+  progress_->Start([this, request] {
     const SlotLoadProgress now = RequestProgress(request);
     progress_->Text->SetCaption("Loading " + Name() + ": " + std::to_string(now.Ended) + " of " +
                                 std::to_string(now.Slots) + " slots done");
     return now.Fraction;
   });
-  if (board != board_) return;
-  if (result == mrOk) {
-    ShowLoadBox();
-    return;
-  }
-  // What has landed stays; the rest ends here, inside the cancel, and the
-  // box is posted with the request's last end.
-  cancelled_ = true;
-  if (loading_) CancelSlotLoads(request);
 }
 
 void BoardKeeper::BoardLoaded(TMessage& message) {

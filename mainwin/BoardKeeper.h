@@ -1,15 +1,18 @@
 // The main window's boards: Config. -> Load and Save, a board named on the
 // command line or dropped on the window, and the question about unsaved
-// changes. It applies a board to the window's controls and the slot table,
-// and reads one back from them. UI thread.
+// changes. It applies a board through the window's own routines (see
+// BoardTarget) and reads one back from the window and the slot table.
+// UI thread.
 //
 // A run that never loads or saves a board never asks about changes and
 // never shows a slot as missing: both start with the first board.
 //
 // A board's waves load in the background, side by side (LoadSlots); the
 // load returns at once. When they take more than half a second, a progress
-// dialog comes up whose Cancel keeps what has loaded so far. One box at the
-// end lists every slot that did not load, and why.
+// dialog comes up whose Cancel keeps what has loaded so far. It is not
+// modal: the window takes keys and clicks meanwhile, and each slot plays as
+// soon as its own wave has landed. One box at the end lists every slot that
+// did not load, and why.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +22,11 @@
 #include <vector>
 
 #include "Board.h"
+#include "BoardGuard.h"
 #include "MixerSession.h"
 #include "SlotLoads.h"
 
-class TJingler;
+class BoardTarget;
 class TOpenDialog;
 class TProgressDialog;
 class TSaveDialog;
@@ -31,7 +35,7 @@ class TMessage;
 
 class BoardKeeper {
  public:
-  explicit BoardKeeper(TJingler& window);
+  explicit BoardKeeper(BoardTarget& window);
   ~BoardKeeper();
 
   // Config. -> Save: the save dialog, starting at the last board, then the
@@ -70,8 +74,8 @@ class BoardKeeper {
   // The last board's waves are still loading.
   bool Loading() const { return loading_; }
   // Half a second after the waves began to load (its timer's tick): while
-  // they still load, the progress dialog, until they have loaded or the
-  // operator cancels what has not loaded yet.
+  // they still load, shows the progress dialog and returns; it goes once
+  // they have loaded, or when the operator cancels what has not loaded yet.
   void ShowProgressIfLoading();
   // How long the waves load before that tick (half a second); 0: no tick,
   // for tests that call ShowProgressIfLoading themselves.
@@ -84,9 +88,10 @@ class BoardKeeper {
  private:
   // LoadFile once the unsaved changes were asked about.
   bool ReadAndApply(const std::string& path);
-  // Clears the window, applies `board`'s controls and mixer settings, and
-  // starts loading its waves. `problems` are slots not to load, with why:
-  // they join the failures.
+  // Clears the window, applies `board`'s slots, loop boxes, timed loop and
+  // mixer settings as the operator's flows would, and starts loading its
+  // waves. `problems` are slots not to load, with why: they join the
+  // failures.
   void Apply(const Board& board, const std::array<std::string, SlotCount>& problems);
   // Starts loading the named slots' paths into the session in force, as
   // one request; each end comes to LoadEnded.
@@ -99,12 +104,13 @@ class BoardKeeper {
   bool WriteTo(const std::string& path);
   void Remember(const std::string& path);
 
-  TJingler& window_;
+  BoardTarget& window_;
   TOpenDialog* loadDialog_;
   TSaveDialog* saveDialog_;
   std::string pending_;         // the command line's board, until loaded
   std::string path_;            // the board last loaded or saved
   std::optional<Board> saved_;  // the set-up as it was then
+  BoardGuard guard_;            // the file as it was then
 
   // The board whose waves load now: counted up with each board applied, so
   // that ends and messages of one replaced since are ignored.

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-class TJingler;
+class BoardTarget;
 
 // Gives slots `first`, `first` + 1, ... the files `paths` (those past slot
 // 8 are left out): the caption follows the file name as the editor makes it
 // (the old caption stays when the name gives none), the channel and play
-// options stay, the old wave (or its load under way) goes and the new one
-// loads in the background, a failure told as an edit's is.
-void DropSoundFiles(TJingler& window, int first, const std::vector<std::string>& paths);
+// options stay. A slot's load under way goes; the new wave loads in the
+// background while the slot keeps its old one, and the slot takes the file
+// and caption only once it has loaded: a file that cannot be used leaves
+// the slot sounding as before, and is told.
+void DropSoundFiles(BoardTarget& window, int first, const std::vector<std::string>& paths);

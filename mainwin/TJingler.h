@@ -5,6 +5,15 @@
 // The loop boxes' colours are state, not decoration: clBtnFace idle, clGreen
 // looping without end, clRed the timed loop running. The playback handlers
 // read them back to decide what a press does.
+//
+// The class is implemented over files by concern: TJinglerLayout (the
+// controls), TJinglerMenu (the menu, the safety lock, the dialogs),
+// TJinglerSession (start-up, mixer settings, background loads),
+// TJinglerPlayback (play buttons, loop boxes, QUIET!, keys),
+// TJinglerSlotStates (what each row shows while sounds play and load),
+// TJinglerTimedLoop, TJinglerEdit (the slot editor, Clear all),
+// TJinglerBoards (boards and drops), TJinglerRemote and TJinglerFades
+// (fades, a slot's stop and Esc).
 #pragma once
 
 #include <array>
@@ -15,6 +24,7 @@
 #include <vector>
 
 #include "BoardKeeper.h"
+#include "BoardTarget.h"
 #include "SlotLoads.h"
 #include "SlotTable.h"
 #include "SlotView.h"
@@ -30,7 +40,7 @@
 #include "TSpinButton.h"
 #include "TTimer.h"
 
-class TJingler : public TForm {
+class TJingler : public TForm, public BoardTarget {
  public:
   TJingler();
   ~TJingler() override;
@@ -89,6 +99,14 @@ class TJingler : public TForm {
   TMenuItem* About1;
   TMenuItem* N3;
   TMenuItem* HelpItm;
+  // After the specified items of "Form": a separator and "Levels…", which
+  // the safety lock leaves enabled.
+  TMenuItem* N4;
+  TMenuItem* Levels1;
+  // The band along the window's foot, below QUIET! and the timed loop: shown
+  // only while there is no sound output or the safety lock is on, and says
+  // which (see WindowCaption::BandText).
+  TLabel* StatusBand;
 
   // The three controls of a slot row, in the order the rows are built.
   enum class RowKind { Play, Loop, Edit };
@@ -98,19 +116,19 @@ class TJingler : public TForm {
   TCheckBox* LoopBox(int i) const;
   TButton* EditButton(int i) const;
   // Row i's play button shows `caption` and is enabled exactly when it has one.
-  void SetPlayCaption(int i, const std::string& caption);
+  void SetPlayCaption(int i, const std::string& caption) override;
 
   // Replaces the mixer session (see ConfigureMixerSession) and tells the
   // operator, once the waves have loaded again in the background, which
   // slots' files could not be loaded into the new one.
-  void ConfigureMixer(int16_t rate, int16_t channels);
+  void ConfigureMixer(int16_t rate, int16_t channels) override;
 
   // Shows the caption (see WindowCaption): whether sound goes out ("Jingler
   // - no sound output" while the mixer has no device; a box would block the
   // digit keys mid-show), the board's name after "Jingler - " once one is
   // loaded or saved, and " - locked" under the safety lock. Called whenever
   // one of those may have changed.
-  void ShowSoundOutput();
+  void ShowSoundOutput() override;
 
   // Entry points for commands from outside the window. Each does exactly
   // what its key or click does, refusals included. UI thread.
@@ -119,6 +137,18 @@ class TJingler : public TForm {
   void PressSlotKey(int i);
   // The Ctrl key: QUIET!.
   void PressQuietKey();
+  // Esc: "Fade all" over its time; a second Esc while that fade runs is
+  // QUIET!, at once.
+  void PressEscapeKey();
+  // Slot i's Fade and Stop (the Levels window, remote commands): slot i's
+  // channel fades out over the slot's fade time, or is cut alone. Either
+  // ends what the loop box shows of the slot as QUIET! does, the timed loop
+  // included when it is slot i's. Nothing when slot i does not sound.
+  void FadeSlotOut(int i);
+  void StopSlotAlone(int i);
+  // "Fade all": every channel fades out over the "Fade all" time, and the
+  // loop boxes and the timed loop end as QUIET! ends them.
+  void FadeAllOut();
   // A click on loop box i that leaves it checked as `checked`; nothing when
   // it already is. False, and nothing done, where the click is refused: the
   // box is disabled (the safety lock).
@@ -131,24 +161,38 @@ class TJingler : public TForm {
   std::unique_ptr<BoardKeeper> Boards;
   // A board from outside the menu (the command line, a drop): loaded as
   // Config. -> Load does, or refused with a beep under the safety lock.
-  void OpenBoard(const std::string& path);
+  void OpenBoard(const std::string& path) override;
   // Loads slot i's new path in the background; the operator hears of a
   // failure once it has ended.
   void LoadSlotWave(int i);
   // Slot i takes `path` (empty: no wave): a load of the slot under way is
   // cancelled and the previous wave freed before the new one loads.
-  void ReplaceSlotWave(int i, const std::string& path);
+  void ReplaceSlotWave(int i, const std::string& path) override;
+  void OfferSlotWave(int i, const std::string& path, const std::string& caption) override;
   // Marks the start of loads, for the loading look.
-  void LoadsBegan(const std::vector<int>& slots);
+  void LoadsBegan(const std::vector<int>& slots) override;
+  // Boards and drops reach the window through these (see BoardTarget).
+  TForm& Window() override { return *this; }
+  std::string SlotCaption(int i) const override { return PlayButton(i)->Caption(); }
+  bool SlotLoops(int i) const override { return LoopBox(i)->Checked(); }
+  // The loop box's routine: checks or unchecks box i and applies that to
+  // slot i as CheckBox0Click does.
+  void SetSlotLoop(int i, bool loops) override;
+  // The timed-loop box's routine: shows `slot` (-1: none) in LoopChnl and
+  // applies the choice as LoopChnlChange does.
+  void ChooseTimedSlot(int16_t slot) override;
   // Files dropped on the window: a board loads as OpenBoard does; sound
   // files on a play button fill that slot and the ones after it. Refused
   // with a beep under the safety lock, or anywhere else on the window.
   void FilesDropped(TControl* Sender, const std::vector<std::string>& Paths);
+  // Files dragged onto the window: refused there, with a beep, under the
+  // safety lock, so the pointer shows it before anything is dropped.
+  bool FilesDragged();
   // The pause text "00.1" ... "60.0" and LoopDelayMs, from t tenths.
-  void SetLoopDelayTenths(unsigned t);
+  void SetLoopDelayTenths(unsigned t) override;
   // Every row's progress bar, tooltip and accessible texts, as the slot
   // table and the mixer's channels now stand. True when a slot sounds.
-  bool ShowSlotStates();
+  bool ShowSlotStates() override;
 
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
@@ -177,21 +221,40 @@ class TJingler : public TForm {
   void Clear1Click(TObject* Sender);
   // Clear all after its confirmation: QUIET!, every wave freed, the slots,
   // play buttons, loop boxes and timed-loop controls as at start-up.
-  void ClearAllSlots();
+  void ClearAllSlots() override;
   void LoadCfgClick(TObject* Sender);
   void Save1Click(TObject* Sender);
   void MixerCfgClick(TObject* Sender);
   void MixerDatClick(TObject* Sender);
   void About1Click(TObject* Sender);
   void HelpItmClick(TObject* Sender);
+  void Levels1Click(TObject* Sender);
 
  private:
-  void BuildLayout();
+  // The row control's slot (its tag), or -1 for a sender that is none.
+  static int SlotOf(TObject* sender);
+
+  // The form's controls, from the top: the column headings, the eight slot
+  // rows, then QUIET! and the timed loop's controls beside it; the timers.
+  void BuildHeadings();
+  void BuildSlotRows();
+  void BuildQuietButton();
+  void BuildTimedLoop();
+  void BuildTimers();
+  void BuildStatusBand();
   // Row k's control of one kind with what only that kind has (caption,
   // handler, start state, accessible texts), stored in its field; the row
-  // rule's place, tag, help and tab order are BuildLayout's.
+  // rule's place, tag, help and tab order are BuildSlotRows'.
   TControl* MakeRowControl(RowKind kind, int k);
   void BuildMenu();
+  // Loop box i's check, as it now stands, applied to slot i: the loop box
+  // handler's work.
+  void ApplyLoopBox(int i);
+  // After slot i's wave was loaded anew (a new session's reload, a dropped
+  // file that landed), which cut what the slot sounded: a slot that was
+  // looping plays on, the timed loop goes on, and a slot left without a
+  // wave shows idle.
+  void ResumeAfterLoad(const SlotLoadEnd& end);
   // MixPump, then at once MixPlay of slot i's record.
   void PlaySlot(int i);
   // Runs the progress display after a play was asked for.
@@ -207,9 +270,17 @@ class TJingler : public TForm {
   // end is told inside other calls, where no modal run may start.
   void ShowLoadFailures(TMessage& Message);
 
+  // Slot i no longer loops in the window: its box idle, and the timed loop
+  // stopped when it is slot i's. For what ends a slot's sound short of
+  // QUIET!.
+  void EndSlotLoop(int i);
+
   int idleTicks_ = 0;  // progress refreshes in a row that found all silent
+  // Until when the last "Fade all" runs; a second Esc before then is QUIET!.
+  std::chrono::steady_clock::time_point fadeAllEnds_{};
   std::array<std::chrono::steady_clock::time_point, SlotCount> loadBegan_{};
   std::vector<WaveLoadFailure> editFailures_;    // one box each
+  std::vector<WaveLoadFailure> dropFailures_;    // one box each
   std::vector<WaveLoadFailure> reloadFailures_;  // one box for the reload
   bool reloadEnded_ = false;                     // the reload's box is due
 };
@@ -218,3 +289,5 @@ extern TJingler* Jingler;
 
 // The About box, created by start-up after the main window.
 extern TForm* AboutBox;
+// The Levels window (TLevels), created by start-up after the main window.
+extern TForm* LevelsWindow;

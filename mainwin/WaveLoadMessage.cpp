@@ -6,6 +6,11 @@ std::string ReasonText(const WaveLoadFailure& failure) {
   return failure.Reason.empty() ? std::string("no reason is known") : failure.Reason;
 }
 
+std::string NotLoadedText(const WaveLoadFailure& failure) {
+  return "Slot " + std::to_string(failure.Slot + 1) + ": the wave file\n" + failure.Path +
+         "\ncould not be loaded: " + ReasonText(failure) + ".";
+}
+
 }  // namespace
 
 std::string WaveLoadTitle(size_t count) {
@@ -13,9 +18,11 @@ std::string WaveLoadTitle(size_t count) {
 }
 
 std::string WaveLoadMessage(const WaveLoadFailure& failure) {
-  return "Slot " + std::to_string(failure.Slot + 1) + ": the wave file\n" + failure.Path +
-         "\ncould not be loaded: " + ReasonText(failure) +
-         ".\nThe slot keeps the file but plays nothing.";
+  return NotLoadedText(failure) + "\nThe slot keeps the file but plays nothing.";
+}
+
+std::string DroppedWaveMessage(const WaveLoadFailure& failure) {
+  return NotLoadedText(failure) + "\nThe slot is left as it was.";
 }
 
 std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {
@@ -27,7 +34,8 @@ std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {
     text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
             ReasonText(failure) + ")";
   }
-  text += "\nThose slots keep their files but play nothing.";
+  text += failures.size() == 1 ? "\nThat slot keeps its file but plays nothing."
+                               : "\nThose slots keep their files but play nothing.";
   return text;
 }
 
@@ -42,7 +50,9 @@ std::string BoardLoadMessage(const std::string& boardName, const std::vector<Wav
       text += "\nSlot " + std::to_string(failure.Slot + 1) + ": " + failure.Path + " (" +
               ReasonText(failure) + ")";
     }
-    text += "\nThose slots keep their files and captions but play nothing; the others play.";
+    text += failures.size() == 1
+                ? "\nThat slot keeps its file and caption but plays nothing; the others play."
+                : "\nThose slots keep their files and captions but play nothing; the others play.";
   }
   for (const std::string& note : notes) text += "\n" + note;
   return text;

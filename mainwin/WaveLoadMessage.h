@@ -15,6 +15,9 @@ std::string WaveLoadTitle(size_t count);
 // After an edit: the one slot's file. Slots are shown numbered from 1.
 std::string WaveLoadMessage(const WaveLoadFailure& failure);
 
+// After a drop: the one slot's dropped file, which the slot did not take.
+std::string DroppedWaveMessage(const WaveLoadFailure& failure);
+
 // After the mixer settings changed: every file that did not load again, one
 // line each. Empty when `failures` is empty.
 std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures);

@@ -7,3 +7,9 @@ std::string WindowCaption::Text() const {
     if (!part.empty()) text += " - " + part;
   return text;
 }
+
+std::string WindowCaption::BandText() const {
+  if (NoSoundOutput && Locked) return "NO SOUND OUTPUT - LOCKED";
+  if (NoSoundOutput) return "NO SOUND OUTPUT";
+  return Locked ? "LOCKED" : "";
+}

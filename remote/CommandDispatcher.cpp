@@ -2,7 +2,8 @@
 
 DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& target) {
   if (command.Kind == CommandKind::State || command.Kind == CommandKind::Subscribe) return {};
-  if (target.DialogOpen()) return {DispatchOutcome::Refused, "a dialog is open in Jingler"};
+  if (command.Kind != CommandKind::Quiet && target.EditingDialogOpen())
+    return {DispatchOutcome::Refused, "a dialog is open in Jingler"};
   switch (command.Kind) {
     case CommandKind::Play:
       target.PressSlot(command.Slot);
@@ -14,6 +15,20 @@ DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& targ
       if (target.Locked()) return {DispatchOutcome::Refused, "the safety lock is on"};
       if (!target.SetLoopBox(command.Slot, command.On))
         return {DispatchOutcome::Refused, "the loop box is disabled"};
+      break;
+    // Riding levels is part of playing a show: the lock allows them, as it
+    // allows plays.
+    case CommandKind::Level:
+      target.SetLevel(command.Slot, command.Db);
+      break;
+    case CommandKind::Master:
+      target.SetMaster(command.Db);
+      break;
+    case CommandKind::Fade:
+      target.Fade(command.Slot);
+      break;
+    case CommandKind::FadeAll:
+      target.FadeAll();
       break;
     case CommandKind::State:
     case CommandKind::Subscribe:

@@ -2,7 +2,9 @@
 // click would be taken, and says what became of it. UI thread.
 //
 // The rules, as for the keys and clicks themselves:
-//  - nothing acts while a dialog is open (the window takes no input then);
+//  - QUIET! always acts, whatever dialog is open: it is the panic;
+//  - plays and loop boxes are refused while an editing dialog is open, and
+//    act under one that only shows something (the about box, help);
 //  - the safety lock lets plays and QUIET! through and refuses the loop
 //    boxes, which it disables;
 //  - asking for the slots' states is always answered.

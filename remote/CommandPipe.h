@@ -15,6 +15,9 @@ struct CommandEnvelope {
   // Control: the connection that waits for the answer; whoever takes the
   // envelope writes the answer and closes it.
   int32_t ReplyFd = -1;
+  // Control: the steady clock's time (ns) after which the client no longer
+  // waits, and the command is not to be carried out.
+  int64_t DeadlineNs = 0;
   // Osc: where answers to State and Subscribe go.
   OscPeer Peer;
 };

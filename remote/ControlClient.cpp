@@ -6,17 +6,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "CommandWords.h"
 #include "ControlFolder.h"
+#include "ControlServer.h"
 
 namespace {
 
-// The instance answers from its message loop; a loop held up longer than
-// this is as good as no instance.
-constexpr int AnswerTimeoutMs = 5000;
+// The instance carries a command out only within ControlServer::Deadline
+// of taking the connection; waiting longer than that, by a margin for the
+// answer's way back, makes "did not answer" mean "not carried out".
+constexpr auto AnswerTimeout = ControlServer::Deadline + std::chrono::seconds(3);
 
 int Fail(int code, const std::string& why) {
   std::fprintf(stderr, "jingler: %s\n", why.c_str());
@@ -43,6 +46,7 @@ int SendControlCommand(const std::vector<std::string>& words) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return Fail(1, std::string("socket: ") + std::strerror(errno));
+  const auto giveUpAt = std::chrono::steady_clock::now() + AnswerTimeout;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
     ::close(fd);
@@ -64,8 +68,9 @@ int SendControlCommand(const std::vector<std::string>& words) {
   std::string answer;
   char buffer[256];
   while (answer.find('\n') == std::string::npos && answer.size() < 1024) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
     pollfd p = {fd, POLLIN, 0};
-    if (::poll(&p, 1, AnswerTimeoutMs) <= 0) break;
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) break;
     answer.append(buffer, static_cast<size_t>(n));

@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
+
+#include "RemoteThread.h"
+#include "SenderLimits.h"
 
 namespace {
 
@@ -20,24 +23,6 @@ constexpr int PacketsPerWake = 64;
 constexpr auto ReportEvery = std::chrono::minutes(1);
 
 using Clock = std::chrono::steady_clock;
-
-// Takes `perSecond` commands a second once `burst` of them are used up.
-class RateLimit {
- public:
-  RateLimit(double perSecond, double burst) : perSecond_(perSecond), burst_(burst), tokens_(burst) {}
-  bool Take(Clock::time_point now) {
-    const double seconds = std::chrono::duration<double>(now - last_).count();
-    last_ = now;
-    tokens_ = std::min(burst_, tokens_ + seconds * perSecond_);
-    if (tokens_ < 1) return false;
-    tokens_ -= 1;
-    return true;
-  }
-
- private:
-  double perSecond_, burst_, tokens_;
-  Clock::time_point last_ = Clock::now();
-};
 
 const char* CountName(int kind) {
   if (kind < OscIgnoredKinds) return OscIgnoredName(static_cast<OscIgnored>(kind));
@@ -114,7 +99,9 @@ OscListener::~OscListener() {
   ::close(fd_);
 }
 
-void OscListener::Start(CommandPipe& pipe) { thread_ = std::thread(&OscListener::Run, this, &pipe); }
+bool OscListener::Start(CommandPipe& pipe) {
+  return StartRemoteThread(thread_, [this, &pipe] { Run(&pipe); });
+}
 
 void OscListener::Send(const OscPeer& to, const std::vector<uint8_t>& bytes) const {
   if (to.Size == 0) return;
@@ -123,8 +110,8 @@ void OscListener::Send(const OscPeer& to, const std::vector<uint8_t>& bytes) con
 }
 
 void OscListener::Run(CommandPipe* pipe) {
-  RateLimit actions(ActionsPerSecond, ActionsPerSecond / 4);
-  RateLimit answers(AnswersPerSecond, AnswersPerSecond / 4);
+  SenderLimits actions(ActionsPerSecond, ActionsPerSecond / 4);
+  SenderLimits answers(AnswersPerSecond, AnswersPerSecond / 4);
   // The first ignored packet is reported at once, later ones a minute after
   // the report before.
   Clock::time_point lastReport = Clock::now() - ReportEvery;
@@ -163,8 +150,8 @@ void OscListener::Run(CommandPipe* pipe) {
         continue;
       }
       const CommandKind kind = envelope.Command.Kind;
-      RateLimit& limit = kind == CommandKind::State || kind == CommandKind::Subscribe ? answers : actions;
-      if (!limit.Take(Clock::now())) {
+      SenderLimits& limit = kind == CommandKind::State || kind == CommandKind::Subscribe ? answers : actions;
+      if (!limit.Take(envelope.Peer, Clock::now())) {
         ++counts_[OverLimit];
       } else if (!pipe->Post(envelope)) {
         ++counts_[Behind];

@@ -29,8 +29,9 @@ class OscListener {
   // Whether `address` reaches this machine only (127.0.0.0/8 or ::1).
   static bool IsLoopback(const std::string& address);
 
-  // Starts the thread, which posts to `pipe` until destruction.
-  void Start(CommandPipe& pipe);
+  // Starts the thread, which posts to `pipe` until destruction. False when
+  // the system gives no thread: nothing is received then.
+  bool Start(CommandPipe& pipe);
 
   // Sends one datagram from the listening port, so that the answer comes
   // from where the question went. Any thread; never blocks (a datagram the
@@ -45,10 +46,11 @@ class OscListener {
   uint64_t Ignored(OscIgnored why) const { return counts_[static_cast<int>(why)].load(); }
   uint64_t Dropped() const { return counts_[OverLimit].load() + counts_[Behind].load(); }
 
-  // Commands taken per second past a short burst. An operator or a
-  // controller sends a few a second; more is a flood, and every command
-  // costs the UI thread work (an answer to /jingler/state is nine
-  // datagrams, hence its lower limit).
+  // Commands taken per second from each sender (address and port) past a
+  // short burst. An operator or a controller sends a few a second; more is
+  // a flood, and every command costs the UI thread work (an answer to
+  // /jingler/state is nine datagrams, hence its lower limit). Counted per
+  // sender, a flood from one leaves the others theirs.
   static constexpr double ActionsPerSecond = 200;
   static constexpr double AnswersPerSecond = 50;
 

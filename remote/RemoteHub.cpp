@@ -14,16 +14,20 @@ void RemoteHub::HandlePending(RemoteTarget& target, Clock::time_point now) {
 
 void RemoteHub::Handle(const CommandEnvelope& envelope, RemoteTarget& target, Clock::time_point now) {
   const RemoteCommand& command = envelope.Command;
+  if (envelope.From == CommandEnvelope::Control &&
+      !ControlServer::StillWaiting(envelope.ReplyFd, envelope.DeadlineNs)) {
+    // The client has given up or is about to: it must not be done later
+    // than the client was told.
+    ControlServer::Answer(envelope.ReplyFd, "refused it came too late to be carried out");
+    return;
+  }
   const DispatchOutcome outcome = DispatchCommand(command, target);
   if (envelope.From == CommandEnvelope::Control) {
     ControlServer::Answer(envelope.ReplyFd,
                           outcome.What == DispatchOutcome::CarriedOut ? "ok" : "refused " + outcome.Reason);
     return;
   }
-  if (command.Kind == CommandKind::Subscribe) {
-    // A newcomer past the limit gets this one answer and no lease.
-    subscribers_.Subscribe(envelope.Peer, now);
-  }
+  if (command.Kind == CommandKind::Subscribe) subscribers_.Subscribe(envelope.Peer, now);
   if (command.Kind == CommandKind::State || command.Kind == CommandKind::Subscribe)
     SendState(envelope.Peer, ReadStateReport(target));
 }

@@ -9,9 +9,11 @@ class RemoteTarget {
  public:
   virtual ~RemoteTarget() = default;
 
-  // A modal dialog, message box or file dialog is open: the main window
-  // takes no keys or clicks until it closes.
-  virtual bool DialogOpen() const = 0;
+  // A modal dialog that edits the program's data is open (the slot editor
+  // and its file dialog, a question, the settings, a board's file dialog):
+  // what sounds behind it must not change. A dialog that only shows
+  // something (the about box, help) does not count.
+  virtual bool EditingDialogOpen() const = 0;
   // The safety lock is on: the loop boxes are disabled.
   virtual bool Locked() const = 0;
 
@@ -24,6 +26,14 @@ class RemoteTarget {
   // the box takes no clicks (it is disabled).
   virtual bool SetLoopBox(int i, bool checked) = 0;
 
-  // Slot i's caption, state and time left, as the window shows them now.
+  // What the Levels window's controls do: slot i's level or the master
+  // level set to `db` (bounded as the mixer bounds it, -infinity off),
+  // slot i's Fade button, "Fade all".
+  virtual void SetLevel(int i, float db) = 0;
+  virtual void SetMaster(float db) = 0;
+  virtual void Fade(int i) = 0;
+  virtual void FadeAll() = 0;
+
+  // Slot i's caption, state, time left and level, as the window shows them now.
   virtual SlotReport Slot(int i) const = 0;
 };

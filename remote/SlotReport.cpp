@@ -8,6 +8,7 @@ const char* RemoteSlotStateName(RemoteSlotState state) {
     case RemoteSlotState::Timed: return "timed";
     case RemoteSlotState::Missing: return "missing";
     case RemoteSlotState::Empty: return "empty";
+    case RemoteSlotState::Loading: return "loading";
   }
   return "empty";
 }

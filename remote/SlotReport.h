@@ -13,9 +13,10 @@ enum class RemoteSlotState : uint8_t {
   Timed,    // the timed loop runs (loop box red)
   Missing,  // a file is named but its sound could not be loaded
   Empty,    // no file
+  Loading,  // a file is named and its sound is still being loaded
 };
 
-// "idle", "playing", "looping", "timed", "missing", "empty".
+// "idle", "playing", "looping", "timed", "missing", "empty", "loading".
 const char* RemoteSlotStateName(RemoteSlotState state);
 
 struct SlotReport {
@@ -23,11 +24,12 @@ struct SlotReport {
   RemoteSlotState State = RemoteSlotState::Empty;
   bool Sounding = false;
   float SecondsLeft = 0;  // of the pass now sounding; 0 while silent
+  float LevelDb = 0;      // the slot's level, -infinity for off
 
-  // Caption and state: what a change notice is sent for (the time left
-  // changes all the time while a slot sounds).
+  // Caption, state and level: what a change notice is sent for (the time
+  // left changes all the time while a slot sounds).
   bool SameState(const SlotReport& other) const {
-    return Caption == other.Caption && State == other.State;
+    return Caption == other.Caption && State == other.State && LevelDb == other.LevelDb;
   }
 };
 

@@ -16,12 +16,18 @@ class Subscribers {
   using Clock = std::chrono::steady_clock;
   static constexpr auto Lease = std::chrono::seconds(60);
   static constexpr auto MinGap = std::chrono::milliseconds(100);
-  // More senders than a show has controllers; a newcomer past this is
-  // turned away until a lease ends.
+  // More senders than a show has controllers. When every place is taken,
+  // a newcomer takes the place of the lease renewed longest ago: a
+  // controller that keeps renewing keeps its place, and one that starts
+  // late is still served.
   static constexpr size_t MaxPeers = 16;
+  // Places one host (an address, whatever its ports) may hold: a program
+  // opening many sockets cannot take every place. Past this a newcomer from
+  // that host takes the place of that host's oldest lease.
+  static constexpr size_t MaxPerHost = 4;
 
-  // Adds `peer`, or renews its lease. False when it was not added (full).
-  bool Subscribe(const OscPeer& peer, Clock::time_point now);
+  // Adds `peer`, or renews its lease.
+  void Subscribe(const OscPeer& peer, Clock::time_point now);
 
   // Ends the leases that ran out by `now`.
   void Expire(Clock::time_point now);

@@ -8,7 +8,9 @@
 #    tests, whose listener threads post to the UI thread.
 # Benchmarks are not built, and every file is compiled at -O1 with line
 # tables only, as the sanitizers advise, which also keeps CI short: the
-# presets asan and tsan of CMakePresets.json. Build folders:
+# presets asan and tsan of CMakePresets.json. Each build after the first
+# runs in the background during the end-to-end tests before it (configure.sh:
+# build_in_background). Build folders:
 # $JINGLER_BUILD-asan and -tsan; JINGLER_JOBS sets the parallel jobs (the
 # number of cores by default). JINGLER_SANITIZERS=off skips all of it.
 set -euo pipefail
@@ -25,17 +27,19 @@ jobs="${JINGLER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 source "$root/scripts/configure.sh"
 
 echo "== AddressSanitizer + UBSan: the whole suite"
+# (Already built when test.sh built it during the plain end-to-end tests.)
 configure_preset asan "$base-asan"
 cmake --build "$base-asan" -j "$jobs"
 # The sanitizers' options and the timeout are the test preset's; the
-# end-to-end tests at most four at a time, as in test.sh.
+# end-to-end tests at most four at a time, as in test.sh, while the
+# ThreadSanitizer stage builds in the time they leave idle.
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs" -LE e2e)
+tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
+build_in_background tsan "$base-tsan" "${tsan_tests[@]##*/}"
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j 4 -L e2e)
+await_build
 
 echo "== ThreadSanitizer: mixer, session and remote-control tests"
-tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
-configure_preset tsan "$base-tsan"
-cmake --build "$base-tsan" -j "$jobs" --target "${tsan_tests[@]##*/}"
 export SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
 for test in "${tsan_tests[@]}"; do "$base-tsan/tests/$test" --gtest_brief=1; done

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "BoardPaths.h"
 
@@ -46,12 +50,53 @@ struct Fd {
   }
 };
 
+// The board file a write of `path` replaces: a symlink is written through
+// to the file it names, as a rename would replace the link.
+fs::path WrittenFile(const std::string& path) {
+  std::error_code ec;
+  fs::path target = fs::absolute(path, ec);
+  if (fs::is_symlink(target, ec)) {
+    const fs::path real = fs::weakly_canonical(target, ec);
+    if (!ec) target = real;
+  }
+  return target;
+}
+
+// The part mkstemp fills in: six letters or digits.
+bool TemporarySuffix(std::string_view rest) {
+  return rest.size() == 6 &&
+         std::all_of(rest.begin(), rest.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
 }  // namespace
+
+int RemoveStaleTemporaries(const std::string& path) {
+  const fs::path target = WrittenFile(path);
+  const std::string prefix = "." + target.filename().string() + ".";
+  std::error_code ec;
+  fs::directory_iterator it(target.parent_path(), ec);
+  if (ec) return 0;
+  const time_t before = ::time(nullptr) - StaleAfterSeconds;
+  int removed = 0;
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+        !TemporarySuffix(std::string_view(name).substr(prefix.size())))
+      continue;
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+        st.st_mtime > before)
+      continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
 
 std::optional<LoadedBoard> ReadBoardFile(const std::string& path, BoardError* error) {
   BoardError ignored;
   if (error == nullptr) error = &ignored;
   *error = {};
+  RemoveStaleTemporaries(path);
   // Non-blocking, so that a pipe opens at once and is refused below.
   Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (file.fd < 0) {
@@ -99,6 +144,7 @@ std::optional<LoadedBoard> ReadBoardFile(const std::string& path, BoardError* er
   std::optional<StoredBoard> stored = ParseBoard(text, error);
   if (!stored) return std::nullopt;
   LoadedBoard board;
+  board.Stamp = BoardStamp::OfOpenFile(file.fd, text);
   board.Setup = stored->Setup;
   board.Notes = std::move(stored->Notes);
   const std::string folder = BoardFolder(path);
@@ -122,14 +168,9 @@ std::string BoardText(const std::string& path, const Board& setup) {
   return FormatBoard(stored);
 }
 
-std::string WriteBoardFile(const std::string& path, const Board& setup) {
-  // Through a symlink to the file it names: a rename would replace the link.
-  std::error_code ec;
-  fs::path target = fs::absolute(path, ec);
-  if (fs::is_symlink(target, ec)) {
-    const fs::path real = fs::weakly_canonical(target, ec);
-    if (!ec) target = real;
-  }
+std::string WriteBoardFile(const std::string& path, const Board& setup, BoardStamp* written) {
+  RemoveStaleTemporaries(path);
+  const fs::path target = WrittenFile(path);
   const std::string folder = target.parent_path().string();
   const std::string text = BoardText(target.string(), setup);
 
@@ -158,6 +199,7 @@ std::string WriteBoardFile(const std::string& path, const Board& setup) {
     done += static_cast<std::size_t>(n);
   }
   if (::fsync(file.fd) != 0) return fail(errno);
+  const BoardStamp stamp = BoardStamp::OfOpenFile(file.fd, text);
   const int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) return fail(errno);
@@ -165,5 +207,6 @@ std::string WriteBoardFile(const std::string& path, const Board& setup) {
   // The rename itself reaches the disk with the folder.
   Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);
+  if (written != nullptr) *written = stamp;
   return {};
 }

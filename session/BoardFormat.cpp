@@ -1,5 +1,8 @@
 #include "BoardFormat.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "CaptionRule.h"
@@ -30,12 +33,22 @@ const json* Field(const json& object, const char* name) {
 int64_t WholeNumber(const json& object, const char* name, const std::string& where, int64_t fallback) {
   const json* value = Field(object, name);
   if (value == nullptr) return fallback;
+  // Past every integer type the parser keeps it as a float.
+  if (value->is_number_float() && std::fabs(value->get<double>()) >= 0x1p63)
+    throw Refusal{where + ": \"" + name + "\" is too large"};
   if (!value->is_number_integer()) Refuse(where, name, "a whole number");
   if (value->is_number_unsigned()) {
     const auto u = value->get<uint64_t>();
     return u > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(u);
   }
   return value->get<int64_t>();
+}
+
+// The named whole number as the file has it, for messages: a value past
+// int64_t is kept whole by the parser, though WholeNumber clamps it.
+std::string Shown(const json& object, const char* name) {
+  const json* value = Field(object, name);
+  return value == nullptr ? std::string() : value->dump();
 }
 
 bool Flag(const json& object, const char* name, const std::string& where, bool fallback) {
@@ -50,6 +63,45 @@ std::string Text(const json& object, const char* name, const std::string& where)
   if (value == nullptr) return {};
   if (!value->is_string()) Refuse(where, name, "a text");
   return value->get<std::string>();
+}
+
+// A level in dB: a number, or null for off; `fallback` when not there.
+float Level(const json& object, const char* name, const std::string& where, float fallback,
+            std::vector<std::string>& notes) {
+  const json* value = Field(object, name);
+  if (value == nullptr) return fallback;
+  if (value->is_null()) return MixLevelOff;
+  if (!value->is_number()) Refuse(where, name, "a number of dB, or null for off");
+  const double db = value->get<double>();
+  if (db < MixLevelMin) return MixLevelOff;
+  if (db > MixLevelMax) {
+    notes.push_back("The level of " + where + " was above +12 dB; it is now +12 dB.");
+    return MixLevelMax;
+  }
+  return static_cast<float>(db);
+}
+
+// A fade time in milliseconds, brought into FadeMinMs..FadeMaxMs.
+uint32_t FadeTime(const json& object, const char* name, const std::string& where,
+                  std::vector<std::string>& notes) {
+  const int64_t ms = WholeNumber(object, name, where, DefaultFadeMs);
+  const int64_t kept = std::clamp<int64_t>(ms, FadeMinMs, FadeMaxMs);
+  if (kept != ms) {
+    notes.push_back("The fade time of " + where + " of " + std::to_string(ms) +
+                    " ms is outside 0.1 to 60 seconds; it is now " + std::to_string(kept) + " ms.");
+  }
+  return static_cast<uint32_t>(kept);
+}
+
+// A level as the file keeps it: null for off, else the shortest decimal that
+// reads back as the same float ("-12.3", not the double nearest -12.3f).
+ordered_json LevelValue(float db) {
+  if (db < MixLevelMin) return nullptr;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, db).ptr;
+  double shortest = 0;
+  std::from_chars(text, end, shortest);
+  return shortest;
 }
 
 const json& Object(const json& object, const char* name, const std::string& where) {
@@ -90,7 +142,7 @@ void ReadSlot(const json& entry, size_t position, StoredBoard& board, std::array
   if (Field(entry, "slot") == nullptr) throw Refusal{where + " has no \"slot\" number"};
   const int64_t number = WholeNumber(entry, "slot", where, 0);
   if (number < 1 || number > SlotCount) {
-    throw Refusal{where + ": slot " + std::to_string(number) + " is not one of 1 to 8"};
+    throw Refusal{where + ": slot " + Shown(entry, "slot") + " is not one of 1 to 8"};
   }
   const int i = static_cast<int>(number - 1);
   if (seen[i]) throw Refusal{SlotName(i) + " is given twice"};
@@ -100,7 +152,7 @@ void ReadSlot(const json& entry, size_t position, StoredBoard& board, std::array
   BoardSlot& slot = board.Setup.Slots[i];
   const int64_t channel = WholeNumber(entry, "channel", name, i);
   if (channel < 0 || channel >= MixChannelCount) {
-    throw Refusal{name + ": channel " + std::to_string(channel) + " is not one of 0 to 7"};
+    throw Refusal{name + ": channel " + Shown(entry, "channel") + " is not one of 0 to 7"};
   }
   slot.Channel = static_cast<int16_t>(channel);
   const bool queue = Flag(entry, "queue", name, false);
@@ -109,6 +161,8 @@ void ReadSlot(const json& entry, size_t position, StoredBoard& board, std::array
   slot.Flags = (queue ? 0u : PlayClearQueue) | (priority ? PlayHighPriority : 0u) |
                (nextChannel ? PlayLruChannel : 0u);
   slot.Loop = Flag(entry, "loop", name, false);
+  slot.LevelDb = Level(entry, "level_db", name, 0.0f, board.Notes);
+  slot.FadeMs = FadeTime(entry, "fade_ms", name, board.Notes);
 
   std::string caption = Text(entry, "caption", name);
   if (CaptionChars(caption) > MaxCaptionChars) {
@@ -140,16 +194,16 @@ void ReadBoard(const json& document, StoredBoard& board) {
   }
   const int64_t version = WholeNumber(document, "jingler_board", "the board", 0);
   if (version > BoardFormatVersion) {
-    throw Refusal{"it was written by a newer Jingler (board format " + std::to_string(version) +
+    throw Refusal{"it was written by a newer Jingler (board format " + Shown(document, "jingler_board") +
                   "); this Jingler reads board format " + std::to_string(BoardFormatVersion) +
                   " only"};
   }
-  if (version < 1) throw Refusal{"its format number " + std::to_string(version) + " is not a board format"};
+  if (version < 1) throw Refusal{"its format number " + Shown(document, "jingler_board") + " is not a board format"};
 
   const json& mixer = Object(document, "mixer", "the board");
   const int64_t rate = WholeNumber(mixer, "rate_khz", "the mixer settings", 11);
   if (rate != 11 && rate != 22 && rate != 44) {
-    throw Refusal{"the mixer rate " + std::to_string(rate) + " kHz is not one of 11, 22 or 44"};
+    throw Refusal{"the mixer rate " + Shown(mixer, "rate_khz") + " kHz is not one of 11, 22 or 44"};
   }
   board.Setup.Rate = static_cast<int16_t>(rate);
   board.Setup.Channels = Flag(mixer, "stereo", "the mixer settings", false) ? 2 : 1;
@@ -159,7 +213,7 @@ void ReadBoard(const json& document, StoredBoard& board) {
   if (timedSlot != nullptr && !timedSlot->is_null()) {
     const int64_t number = WholeNumber(timed, "slot", "the timed loop", 0);
     if (number < 1 || number > SlotCount) {
-      throw Refusal{"the timed loop's slot " + std::to_string(number) + " is not one of 1 to 8"};
+      throw Refusal{"the timed loop's slot " + Shown(timed, "slot") + " is not one of 1 to 8"};
     }
     board.Setup.TimedSlot = static_cast<int16_t>(number - 1);
   }
@@ -168,11 +222,16 @@ void ReadBoard(const json& document, StoredBoard& board) {
   kept = (kept + 50) / 100 * 100;
   if (kept > LoopDelayMaxMs) kept = LoopDelayMaxMs;
   if (kept != pause) {
-    board.Notes.push_back("The timed-loop pause of " + std::to_string(pause) +
+    board.Notes.push_back("The timed-loop pause of " + Shown(timed, "pause_ms") +
                           " ms is outside 0.1 to 60.0 seconds or not in tenths; it is now " +
                           std::to_string(kept / 1000) + "." + std::to_string(kept / 100 % 10) + " s.");
   }
   board.Setup.LoopDelayMs = static_cast<uint16_t>(kept);
+
+  const json& levels = Object(document, "levels", "the board");
+  board.Setup.MasterDb = Level(levels, "master_db", "the master", 0.0f, board.Notes);
+  board.Setup.FadeAllMs = FadeTime(levels, "fade_all_ms", "\"Fade all\"", board.Notes);
+  board.Setup.Limiter = Flag(levels, "limiter", "the levels", false);
 
   const json* slots = Field(document, "slots");
   if (slots == nullptr) return;
@@ -235,6 +294,8 @@ std::string FormatBoard(const StoredBoard& board) {
     entry["priority"] = (slot.Flags & PlayHighPriority) != 0;
     entry["next_channel"] = (slot.Flags & PlayLruChannel) != 0;
     entry["loop"] = slot.Loop;
+    entry["level_db"] = LevelValue(slot.LevelDb);
+    entry["fade_ms"] = slot.FadeMs;
     slots.push_back(std::move(entry));
   }
   ordered_json document = ordered_json::object();
@@ -245,6 +306,11 @@ std::string FormatBoard(const StoredBoard& board) {
   timed["pause_ms"] = setup.LoopDelayMs;
   document["timed_loop"] = std::move(timed);
   document["slots"] = std::move(slots);
+  ordered_json levels = ordered_json::object();
+  levels["master_db"] = LevelValue(setup.MasterDb);
+  levels["fade_all_ms"] = setup.FadeAllMs;
+  levels["limiter"] = setup.Limiter;
+  document["levels"] = std::move(levels);
   // Invalid UTF-8 (a caption from elsewhere) is replaced, never a throw.
   return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }

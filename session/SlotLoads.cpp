@@ -2,7 +2,10 @@
 
 #include <array>
 #include <map>
+#include <string>
+#include <utility>
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "mixer.h"
 
@@ -12,6 +15,10 @@ namespace {
 struct SlotLoad {
   MixLoadHandle load = 0;
   SlotLoadRequest request = 0;
+  // A load that keeps the slot's path and wave until it lands: the path it
+  // loads, which the slot takes only then.
+  bool keeps = false;
+  std::string path;
 };
 std::array<SlotLoad, SlotCount> loads{};
 
@@ -42,17 +49,25 @@ void Tell(SlotLoadRequest id, SlotLoadEnd end) {
 void OnLoadEnd(void*, const MixLoadEnd* end) {
   for (int i = 0; i < SlotCount; ++i) {
     if (loads[i].load != end->Load) continue;
-    const SlotLoadRequest request = loads[i].request;
+    const SlotLoad load = std::move(loads[i]);
     loads[i] = {};
     SoundSlot& slot = Slots[i];
-    slot.Play.Wave = end->Wave;
     SlotLoadEnd told;
     told.Slot = i;
     if (end->Wave == 0) {
       told.Outcome = SlotLoadOutcome::Failed;
-      told.Failure = {i, slot.WavePath, end->Error != nullptr ? end->Error : ""};
+      told.Failure = {i, load.keeps ? load.path : slot.WavePath, end->Error != nullptr ? end->Error : ""};
+      if (!load.keeps) slot.Play.Wave = 0;
+    } else {
+      // The old wave goes only now that a new one has come to take its place.
+      if (load.keeps) {
+        MixFreeWave(slot.Play.Session, slot.Play.Wave);
+        slot.WavePath = load.path;
+      }
+      slot.Play.Wave = end->Wave;
+      ApplySlotLevel(i);
     }
-    Tell(request, std::move(told));
+    Tell(load.request, std::move(told));
     return;
   }
   // A wave no slot waits for any more has no holder: let it go at once.
@@ -74,7 +89,7 @@ SlotLoadRequest LoadSlots(const std::vector<int>& slots, SlotLoadDone done) {
     slot.Play.Session = MixSession;
     const MixLoadHandle load = MixBeginLoad(MixSession, WaveFileName.c_str(), OpenFromFile);
     if (load != 0) {
-      loads[i] = {load, id};
+      loads[i] = {load, id, false, {}};
     } else {
       SlotLoadEnd end;
       end.Slot = i;
@@ -86,7 +101,28 @@ SlotLoadRequest LoadSlots(const std::vector<int>& slots, SlotLoadDone done) {
   return id;
 }
 
+SlotLoadRequest LoadSlotKeeping(int slot, const std::string& path, SlotLoadDone done) {
+  MixSetLoadSink(OnLoadEnd, nullptr);
+  CancelSlotLoad(slot);
+  const SlotLoadRequest id = ++lastRequest;
+  requests[id] = Request{std::move(done), 1, 0};
+  WaveFileName = path;
+  const MixLoadHandle load = MixBeginLoad(MixSession, WaveFileName.c_str(), OpenFromFile);
+  if (load != 0) {
+    loads[slot] = {load, id, true, path};
+  } else {
+    SlotLoadEnd end;
+    end.Slot = slot;
+    end.Outcome = SlotLoadOutcome::Failed;
+    end.Failure = {slot, path, MixLastOpenError()};
+    Tell(id, std::move(end));
+  }
+  return id;
+}
+
 bool SlotLoading(int slot) { return loads[slot].load != 0; }
+
+bool SlotLoadKeepsWave(int slot) { return loads[slot].load != 0 && loads[slot].keeps; }
 
 void CancelSlotLoad(int slot) {
   const SlotLoad load = loads[slot];

@@ -49,8 +49,18 @@ using SlotLoadDone = std::function<void(const SlotLoadEnd& end)>;
 // request, 0 when `slots` is empty.
 SlotLoadRequest LoadSlots(const std::vector<int>& slots, SlotLoadDone done);
 
+// Starts loading `path` for slot `slot` while the slot keeps its WavePath
+// and wave, which go on playing: a load of the slot under way is cancelled
+// first. Loaded, the slot's old wave is freed and the slot takes `path` and
+// the new wave; failed or cancelled, the slot stays as it was, and a
+// failure names `path`. `done` as for LoadSlots; one slot, one request.
+SlotLoadRequest LoadSlotKeeping(int slot, const std::string& path, SlotLoadDone done);
+
 // A load of slot `slot` is under way.
 bool SlotLoading(int slot);
+// The load under way in slot `slot` keeps the slot's wave until it lands
+// (LoadSlotKeeping).
+bool SlotLoadKeepsWave(int slot);
 
 // Cancels slot `slot`'s load under way, if any: no wave lands in the slot,
 // and its request is told Cancelled.

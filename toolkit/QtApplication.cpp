@@ -97,6 +97,12 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
       tk::FocusRing::Follow(control != nullptr && control != form ? control->Impl()->widget : nullptr);
     }
   }
+  const bool fresh = receiver->isWidgetType() &&
+                     std::find(keysInFlight_.begin(), keysInFlight_.end(), event) == keysInFlight_.end();
+  if (fresh && panic_.Filter(static_cast<QWidget*>(receiver), event,
+                             event->type() == QEvent::KeyPress && IsRepeat(*static_cast<QKeyEvent*>(event))))
+    return true;
+  if (fresh && event->type() == QEvent::KeyRelease) NoteRelease(*static_cast<QKeyEvent*>(event));
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
       std::find(keysInFlight_.begin(), keysInFlight_.end(), event) != keysInFlight_.end())
     return QApplication::notify(receiver, event);
@@ -113,15 +119,26 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     // Only the key preview: help, Enter and Esc keep to the window's own.
     TKey vk = tk::KeyFromEvent(*key);
     const bool blocked = tk::ToolkitState::Get().modalRuns > 0 || activeModalWidget() != nullptr;
-    if (vk != 0 && !blocked) used = PreviewKey(sharer, vk, tk::ShiftFromModifiers(key->modifiers()));
+    if (vk != 0 && !blocked) used = PreviewKey(sharer, *key, vk, tk::ShiftFromModifiers(key->modifiers()));
   }
   const bool result = used ? true : QApplication::notify(receiver, event);
   keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
   return result;
 }
 
-bool QtApplication::PreviewKey(TForm* form, TKey& key, TShiftState shift) {
-  if (!form->KeyPreview() || !form->OnKeyDown) return false;
+bool QtApplication::IsRepeat(const QKeyEvent& press) const {
+  if (press.isAutoRepeat()) return true;
+  return releasedAt_ != 0 && press.timestamp() == releasedAt_ && press.nativeScanCode() == releasedScanCode_;
+}
+
+void QtApplication::NoteRelease(const QKeyEvent& release) {
+  if (release.isAutoRepeat()) return;
+  releasedScanCode_ = release.nativeScanCode();
+  releasedAt_ = release.timestamp();
+}
+
+bool QtApplication::PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift) const {
+  if (!form->KeyPreview() || !form->OnKeyDown || IsRepeat(event)) return false;
   form->OnKeyDown(form, key, shift);
   return key == 0;  // the handler took the key
 }
@@ -130,7 +147,7 @@ bool QtApplication::FormKey(TForm* form, QKeyEvent* event, bool inPopup) {
   TKey key = tk::KeyFromEvent(*event);
   const TShiftState shift = tk::ShiftFromModifiers(event->modifiers());
   if (key == 0) return false;
-  if (PreviewKey(form, key, shift)) return true;
+  if (PreviewKey(form, *event, key, shift)) return true;
   if (key == VK_F1) {
     if (shift == 0) FormHelp(form);
     return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Events.h"
+#include "QtPanicKey.h"
 
 class QKeyEvent;
 class QMenu;
@@ -23,8 +24,23 @@ class QtApplication : public QApplication {
   // In a control's pop-up, Enter and Esc belong to the pop-up.
   bool FormKey(TForm* form, QKeyEvent* event, bool inPopup);
   bool MenuKey(QMenu* menu, QKeyEvent* event);
-  // Runs the form's key preview handler; true when it took the key.
-  static bool PreviewKey(TForm* form, TKey& key, TShiftState shift);
+  // Runs the form's key preview handler on a fresh press (a held key's
+  // repeats do not reach it); true when it took the key.
+  bool PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift) const;
+  // Whether a press is a held key's repeat: flagged so, or the press of an
+  // X server's repeat pair that the platform did not recognise (it looks
+  // for the pair's press only among the events already read, which a busy
+  // machine may not have read yet): the same key, at the very time of the
+  // release before it.
+  bool IsRepeat(const QKeyEvent& press) const;
+  void NoteRelease(const QKeyEvent& release);
+
+  // The last key released: its scan code and time (0: none, or a platform
+  // that gives no times).
+  quint32 releasedScanCode_ = 0;
+  quint64 releasedAt_ = 0;
+
+  QtPanicKey panic_;
 
   // Key events being delivered right now: a widget that passes an event on
   // with sendEvent must not run the form's rules a second time.

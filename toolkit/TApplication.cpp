@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "DisplayProbe.h"
+#include "MessageText.h"
 #include "QtApplication.h"
 #include "QtControlImpl.h"
 #include "QtWindowHints.h"
@@ -38,8 +39,10 @@ void RunMessageBox(QMessageBox::Icon icon, const std::string& title, const std::
     return;
   }
   QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                  parent);
+  QMessageBox box(icon, QString::fromStdString(tk::FitMessageText(title)),
+                  QString::fromStdString(tk::FitMessageText(text)), QMessageBox::Ok, parent);
+  // What a file holds is shown as written, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   tk::MakeDialogOf(&box, nullptr);
   ++state.modalRuns;
   box.exec();
@@ -152,6 +155,8 @@ void TApplication::Terminate() { tk::ToolkitState::Get().Terminate(); }
 
 bool TApplication::ModalRunning() const { return tk::ToolkitState::Get().modalRuns > 0; }
 
+bool TApplication::EditingDialogOpen() const { return tk::ToolkitState::Get().editingRuns > 0; }
+
 void TApplication::WatchReadable(int fd, std::function<void()> onReadable) {
   auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
@@ -181,8 +186,9 @@ int TApplication::Ask(const std::string& text, const std::vector<std::string>& b
     return chosen < 0 || chosen > last ? last : chosen;
   }
   QWidget* parent = state.mainForm ? state.mainForm->Impl()->widget : nullptr;
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(state.title), QString::fromStdString(text),
-                  QMessageBox::NoButton, parent);
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(state.title),
+                  QString::fromStdString(tk::FitMessageText(text)), QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
   std::vector<QPushButton*> pressed;
   for (const std::string& caption : buttons) {
     pressed.push_back(box.addButton(QString::fromStdString(caption), QMessageBox::ActionRole));
@@ -190,8 +196,11 @@ int TApplication::Ask(const std::string& text, const std::vector<std::string>& b
   if (pressed.empty()) return -1;
   box.setDefaultButton(pressed.front());
   box.setEscapeButton(pressed.back());
+  // A question decides something: it edits.
   ++state.modalRuns;
+  ++state.editingRuns;
   box.exec();
+  --state.editingRuns;
   --state.modalRuns;
   for (int i = 0; i <= last; ++i) {
     if (box.clickedButton() == pressed[i]) return i;

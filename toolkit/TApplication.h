@@ -70,6 +70,19 @@ class TApplication {
   // Whether a modal run is under way (a dialog, a message box, the file
   // dialog): the main form takes no input until it ends.
   bool ModalRunning() const;
+  // Whether a modal run is under way whose window edits the program's data
+  // (a form with Editing on, a question, a file dialog). Message boxes and
+  // forms that only show something do not count.
+  bool EditingDialogOpen() const;
+
+  // The panic key: Ctrl, in every window of the program, modal or not. In
+  // the main form, the windows that share its keys and windows without a
+  // text field, it acts at the press; in a window with a text field it acts
+  // at the release of a Ctrl pressed with no other key or click between, so
+  // that Ctrl+A/C/V keep their meaning there. Auto-repeats never act. While
+  // this is set, the Ctrl press it acts on goes no further; unset, Ctrl is
+  // an ordinary key. UI thread.
+  std::function<void()> OnPanic;
 
   // Runs `onReadable` on the UI thread whenever `fd` becomes readable.
   void WatchReadable(int fd, std::function<void()> onReadable);

@@ -14,6 +14,11 @@ class TForm;
 // in the order given.
 using TFilesDropEvent = std::function<void(TControl* Sender, const std::vector<std::string>& Paths)>;
 
+// Asked once as a drag of local files enters the form: false refuses the
+// drag there, so that the pointer shows it cannot drop and no drop follows.
+using TFilesDragEvent = std::function<bool(const std::vector<std::string>& Paths)>;
+
 // Lets `form` take local files dropped anywhere on its client area; a drag
-// that carries anything else is refused before the drop.
-void AcceptFileDrops(TForm* form, TFilesDropEvent onDrop);
+// that carries anything else, or that `onEnter` refuses, is refused before
+// the drop.
+void AcceptFileDrops(TForm* form, TFilesDropEvent onDrop, TFilesDragEvent onEnter = {});

@@ -73,6 +73,8 @@ struct FormImpl : TControlImpl {
   TBorderIcons icons = biSystemMenu | biMinimize | biMaximize;
   TColor color = clBtnFace;
   bool keyPreview = false;
+  bool editing = false;
+  bool over = false;  // shown by ShowOver
   TMainMenu* menu = nullptr;
   TControl* activeControl = nullptr;  // asked for; the focus decides afterwards
   uint16_t handle = 0;
@@ -322,6 +324,9 @@ void TForm::SetColor(TColor color) {
 bool TForm::KeyPreview() const { return D(this)->keyPreview; }
 void TForm::SetKeyPreview(bool on) { D(this)->keyPreview = on; }
 
+bool TForm::Editing() const { return D(this)->editing; }
+void TForm::SetEditing(bool on) { D(this)->editing = on; }
+
 void TForm::SetMenu(TMainMenu* menu) {
   FormImpl* d = D(this);
   d->menu = menu;
@@ -384,10 +389,32 @@ void TForm::Show() {
   d->widget->activateWindow();
 }
 
+void TForm::ShowOver() {
+  FormImpl* d = D(this);
+  if (d->modal) return;
+  d->over = true;
+  BecomeDialog(this, d);
+  if (d->widget->isVisible()) {
+    d->widget->raise();
+    return;
+  }
+  d->widget->setAttribute(Qt::WA_ShowWithoutActivating);
+  PrepareShow(this, d);
+  d->placePending = true;
+  d->widget->show();
+  FrameKnown(d);
+  d->visible = true;
+  if (OnShow) OnShow(this);
+}
+
+bool TForm::ShownOver() const { return D(this)->over; }
+
 void TForm::Hide() {
   FormImpl* d = D(this);
   d->widget->hide();
   d->visible = false;
+  d->over = false;
+  d->widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
   tk::ToolkitState::Get().FormHidden(this);
 }
 
@@ -399,6 +426,8 @@ int TForm::ShowModal() {
   d->modalResult = mrNone;
   ++d->modalRun;
   ++state.modalRuns;
+  const bool editing = d->editing;
+  if (editing) ++state.editingRuns;
   BecomeDialog(this, d);
   d->widget->setWindowModality(Qt::ApplicationModal);
   PrepareShow(this, d);
@@ -448,6 +477,7 @@ int TForm::ShowModal() {
   d->widget->setWindowModality(Qt::NonModal);
   d->modal = false;
   --state.modalRuns;
+  if (editing) --state.editingRuns;
   return d->modalResult;
 }
 

@@ -9,8 +9,10 @@
 //    dialogs over the form, raise neither.
 //  - OnShow runs once per showing, after the form is visible and before the
 //    user can act; focus coming back from a nested dialog does not run it.
-//  - With KeyPreview on, OnKeyDown sees every key before the focused control;
-//    the key then goes on to that control (unless the handler set it to 0).
+//  - With KeyPreview on, OnKeyDown sees every key press before the focused
+//    control; the key then goes on to that control (unless the handler set
+//    it to 0). A held key is one press: its auto-repeats go to the focused
+//    control alone.
 //  - ShowModal runs a nested loop that still delivers timers and posted
 //    messages; Enter presses the default button, Esc the cancel button; a
 //    button with a ModalResult sets the form's ModalResult, which ends the
@@ -81,7 +83,20 @@ class TForm : public TControl {
   // Handler for window message `msg` posted to Handle().
   void SetMessageHandler(uint16_t msg, TMessageHandler handler);
 
+  // Whether the form edits the program's data while it shows (a slot
+  // editor, a settings dialog), as against only showing something (an
+  // about box): remote commands that would act behind an editing dialog are
+  // refused. Off by default.
+  bool Editing() const;
+  void SetEditing(bool on);
+
   void Show();
+  // Shows the form without a modal run, as a dialog of the main form (kept
+  // above it, out of the taskbar), and without taking the focus: the main
+  // form goes on taking keys and clicks, and its activation does not
+  // change, even when the operator clicks this form.
+  void ShowOver();
+  bool ShownOver() const;  // shown by ShowOver and not hidden since
   void Hide();
   int ShowModal();
   bool Modal() const;  // inside its ShowModal

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include "QtControlImpl.h"
 #include "QtFileFilter.h"
@@ -53,12 +55,23 @@ bool TOpenDialog::Execute() {
     dialog.setDirectory(seedInfo.absolutePath());
   }
   if (!seed.isEmpty()) dialog.selectFile(seedInfo.fileName());
+  // The detail view's size, kind and date columns are as wide as what they
+  // show ("34.0 MiB", not "34...iB"); the name takes the rest.
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   tk::FitOnScreen(&dialog, parent);
 
   for (;;) {
     // A modal run like the forms': activation changes inside it do not count.
+    // A file is chosen to be loaded or written: the run edits.
     ++state.modalRuns;
+    ++state.editingRuns;
     const int result = dialog.exec();
+    --state.editingRuns;
     --state.modalRuns;
     if (result != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();

@@ -27,8 +27,39 @@ TProgressDialog::TProgressDialog() {
   CancelBtn->SetModalResult(mrCancel);
   CancelBtn->SetTabOrder(0);
 
+  CancelBtn->OnClick = [this](TObject*) {
+    if (started_) End(mrCancel);
+  };
+  // The close box of a started dialog: a Close outside a modal run.
+  OnClose = [this](TObject*, TCloseAction&) {
+    if (started_) End(mrCancel);
+  };
+
+  // Polls only during Run: a timer's first interval would otherwise wake
+  // the program every second for as long as the dialog lives.
   timer_ = new TTimer(this);
+  timer_->SetInterval(0);
   timer_->OnTimer = [this](TObject*) { Poll(); };
+}
+
+void TProgressDialog::Start(TProgressPoll poll, uint32_t pollMs) {
+  if (Modal()) return;
+  finished_ = false;
+  started_ = true;
+  poll_ = std::move(poll);
+  Poll();
+  timer_->SetInterval(pollMs);
+  ShowOver();
+}
+
+void TProgressDialog::End(int result) {
+  if (!started_) return;
+  started_ = false;
+  timer_->SetInterval(0);
+  poll_ = nullptr;
+  Hide();
+  // A copy: the handler may start the dialog again.
+  if (auto onEnd = OnEnd) onEnd(result);
 }
 
 int TProgressDialog::Run(TProgressPoll poll, uint32_t pollMs) {
@@ -46,6 +77,10 @@ int TProgressDialog::Run(TProgressPoll poll, uint32_t pollMs) {
 }
 
 void TProgressDialog::Finish() {
+  if (started_) {
+    End(mrOk);
+    return;
+  }
   if (!Modal()) return;
   finished_ = true;
   SetModalResult(mrOk);

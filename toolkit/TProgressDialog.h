@@ -7,6 +7,11 @@
 // work is over, from inside the run (a timer, a posted message, a notice);
 // outside a run it does nothing. Cancel (clicked, or Enter while it has the
 // focus), Esc and the window's close box end the run as cancelled.
+//
+// Start shows it instead without a modal run (TForm::ShowOver): the main
+// form goes on taking input meanwhile. Finish, Cancel, Esc and the close box
+// then hide it and run OnEnd once with mrOk or mrCancel, as Run would have
+// returned.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +34,20 @@ class TProgressDialog : public TForm {
   int Run(TProgressPoll poll, uint32_t pollMs = 100);
   void Finish();
 
+  void Start(TProgressPoll poll, uint32_t pollMs = 100);
+  bool Started() const { return started_; }  // Start'ed, and not yet ended
+  std::function<void(int result)> OnEnd;
+
   TLabel* Text;  // what the work is, and how far, in words
   TProgressBar* Bar;
   TButton* CancelBtn;
 
  private:
   void Poll();
+  void End(int result);
 
   TTimer* timer_;
   TProgressPoll poll_;
   bool finished_ = false;
+  bool started_ = false;
 };

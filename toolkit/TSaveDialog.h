@@ -1,7 +1,7 @@
 // The desktop's save-file dialog: the open dialog's settings, a name that
 // need not exist yet, and with ofOverwritePrompt a question before an
 // existing file is chosen. Tests answer it as they answer open dialogs
-// (TUserInput::AnswerFileDialogs; Saving() tells the two apart).
+// (the test driver's TUserInput::AnswerFileDialogs; Saving() tells the two apart).
 #pragma once
 
 #include "TOpenDialog.h"

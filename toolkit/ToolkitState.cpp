@@ -32,7 +32,7 @@ void ToolkitState::FormActivated(TForm* form) {
   // A window system's activation counts only for a shown non-modal form
   // while no modal run is under way; a dialog's end hands the focus back to
   // the form that was focused, which changes nothing.
-  if (form->Modal() || modalRuns > 0 || !form->Visible()) return;
+  if (form->Modal() || modalRuns > 0 || !form->Visible() || form->ShownOver()) return;
   SetActive(form);
 }
 

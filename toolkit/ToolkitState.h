@@ -1,6 +1,8 @@
 // Toolkit-private: the state of the one application object, shared by the
-// toolkit's classes (forms report showing, activation and modal runs to it;
-// the test hooks of TUserInput live here).
+// toolkit's classes (forms report showing, activation and modal runs to it).
+// It also holds the answers a test driver (TUserInput, in the toolkit_testing
+// library that only tests link) puts in place of a person: in the program
+// they stay empty and the real dialogs show.
 #pragma once
 
 #include <deque>
@@ -11,11 +13,11 @@
 #include <vector>
 
 #include "TApplication.h"
-#include "TUserInput.h"
 
 class QEventLoop;
 class QSocketNotifier;
 class TForm;
+class TOpenDialog;
 
 namespace tk {
 
@@ -45,11 +47,12 @@ class ToolkitState {
   TForm* activeForm = nullptr;
   bool terminated = false;
   int modalRuns = 0;
+  int editingRuns = 0;  // of modalRuns, those that edit (TApplication::EditingDialogOpen)
   std::vector<QEventLoop*> loops;
   std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
 
   std::deque<std::function<void(TForm&)>> whenModal;
-  TUserInput::FileAnswer fileAnswer;
+  std::function<std::optional<std::string>(const TOpenDialog&)> fileAnswer;
   std::function<void(const std::string&)> messageAnswer;
   std::function<int(const std::string&)> questionAnswer;
   int beeps = 0;  // Beep calls so far

@@ -110,6 +110,6 @@ TEST_P(CaptionFit, EveryCaptionFitsItsBox) {
 // The forms in the order start-up creates them.
 const char* const FormNames[] = {"Jingler", "EdtBtnForm", "MixerSet", "ConfClear", "AboutBox", "MixerVrs"};
 INSTANTIATE_TEST_SUITE_P(Forms, CaptionFit, ::testing::Range(0, 6),
-                         [](const auto& info) { return std::string(FormNames[info.param]); });
+                         [](const auto& each) { return std::string(FormNames[each.param]); });
 
 }  // namespace

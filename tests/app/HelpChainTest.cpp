@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "HelpFile.h"
 #include "HelpWindow.h"
+#include "QtControlImpl.h"
 #include "SlotTable.h"
 #include "Startup.h"
 #include "TAboutBox.h"
@@ -13,6 +17,8 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TMainMenu.h"
+#include "TMenuItem.h"
 #include "TUserInput.h"
 #include "mixer.h"
 
@@ -144,6 +150,30 @@ TEST_F(HelpChain, HelpMenuCommandAsksForTheContents) {
   Jingler->LoopChnl->SetFocus();
   Jingler->HelpItm->Click();
   EXPECT_EQ(asked_, std::vector<int>{0});
+}
+
+// Every help context that a window, control or menu item of the program
+// carries names a topic of the shipped help file, so no F1 finds nothing.
+TEST_F(HelpChain, EveryContextInUseHasATopic) {
+  std::map<int, std::string> inUse;  // context, the first place that carries it
+  std::function<void(TControl*, const std::string&)> controls = [&](TControl* c, const std::string& form) {
+    if (c->HelpContext() != 0) inUse.emplace(c->HelpContext(), form + "." + c->Name());
+    for (TControl* child : c->Impl()->children) controls(child, form);
+  };
+  std::function<void(TMenuItem*)> items = [&](TMenuItem* item) {
+    if (item->HelpContext() != 0) inUse.emplace(item->HelpContext(), "menu " + item->Caption());
+    for (TMenuItem* sub : item->Items()) items(sub);
+  };
+  for (TForm* form : Application->Forms()) {
+    controls(form, form->Name());
+    if (form->Menu())
+      for (TMenuItem* item : form->Menu()->Items()) items(item);
+  }
+  ASSERT_GT(inUse.size(), 5u);
+  HelpFile file;
+  std::string error;
+  ASSERT_TRUE(file.Load(FindHelpFile(JINGLER_APP_DIR), &error)) << error;
+  for (const auto& [context, place] : inUse) EXPECT_NE(file.Topic(context), nullptr) << place << ": " << context;
 }
 
 }  // namespace

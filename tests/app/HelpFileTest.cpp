@@ -13,8 +13,9 @@
 
 namespace {
 
-// Every help context that a form, control or menu item of the program carries.
-const std::set<int> ContextsInUse = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16};
+// Every help context that a form, control or menu item of the program
+// carries, and the topics of what runs outside any one window.
+const std::set<int> ContextsInUse = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21};
 
 std::set<int> LinkTargets(const std::string& body) {
   std::set<int> targets;
@@ -42,6 +43,25 @@ TEST(ShippedHelpFile, HasATopicForEveryContextInUseAndContentsLinksThemAll) {
       EXPECT_TRUE(fromContents.count(context)) << "contents lacks " << context;
     }
   }
+}
+
+// What the help says of the program must hold: boards are loaded and saved,
+// and a run is not always empty.
+TEST(ShippedHelpFile, SaysNothingThatTheProgramContradicts) {
+  HelpFile file;
+  ASSERT_TRUE(file.Load(JINGLER_HELP_FILE));
+  for (const HelpTopic& topic : file.Topics()) {
+    for (const char* untrue : {"keeps no settings on disk", "Nothing is saved", "saves nothing on disk",
+                               "Every run starts with eight empty slots", "repeats the press"}) {
+      EXPECT_EQ(topic.Body.find(untrue), std::string::npos) << "topic " << topic.Context << ": " << untrue;
+    }
+  }
+  const HelpTopic* config = file.Topic(14);
+  ASSERT_NE(config, nullptr);
+  const size_t load = config->Body.find("## Load, Save");
+  ASSERT_NE(load, std::string::npos);
+  EXPECT_EQ(config->Body.find("Not available", load), std::string::npos) << "Load and Save work";
+  EXPECT_NE(config->Body.find("[[17|", load), std::string::npos) << "Load and Save lead to the Boards topic";
 }
 
 struct Malformed {
@@ -83,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"LinkWithoutText", "@@ topic 0 A\n[[0|]]\n", "line 2"},
         Malformed{"LinkNotClosed", "@@ topic 0 A\n[[0|self\n]]\n", "line 2"},
         Malformed{"BinaryFile", std::string("@@ topic 0 A\nx\0y\n", 17), "not a text"}),
-    [](const testing::TestParamInfo<Malformed>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Malformed>& each) { return each.param.name; });
 
 struct WellFormed {
   const char* name;
@@ -122,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         WellFormed{"EmptyBody", "@@ topic 15 Default\n", 15, "Default", ""},
         WellFormed{"HighestContext", "@@ topic 65535 Last\nz\n", 65535, "Last", "z"},
         WellFormed{"LeadingZeros", "@@ topic 007 Seven\nz\n", 7, "Seven", "z"}),
-    [](const testing::TestParamInfo<WellFormed>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<WellFormed>& each) { return each.param.name; });
 
 TEST(HelpFileLoad, MissingUnreadableOrOversizedFilesAnswerNoTopic) {
   const auto dir = std::filesystem::temp_directory_path() /

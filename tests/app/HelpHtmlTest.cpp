@@ -45,6 +45,6 @@ INSTANTIATE_TEST_SUITE_P(
              "<h2>A &amp; &lt;B&gt;</h2>\n<p>&quot;x&quot; &lt; y &amp; "
              "<a href=\"topic:2\">&lt;b&gt;</a> &gt; z</p>\n"},
         Case{"DashWithoutSpaceIsText", "T", "--\n-x", "<h2>T</h2>\n<p>-- -x</p>\n"}),
-    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Case>& each) { return each.param.name; });
 
 }  // namespace

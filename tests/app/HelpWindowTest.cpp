@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Request{"MissingFile", nullptr, 0, false},
                     Request{"MalformedFile", "@@ topic 0 A\n[[7|nowhere]]\n", 0, false},
                     Request{"NotAHelpFile", "RIFF\x24\x08WAVEfmt ", 0, false}),
-    [](const testing::TestParamInfo<Request>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<Request>& each) { return each.param.name; });
 
 TEST(HelpWindow, AFailedRequestLeavesTheTopicShown) {
   const std::string path = WriteFile("small.hlp", SmallFile);
@@ -219,6 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
         HelpKey{"Ctrl", Qt::Key_Control, 37, Qt::ControlModifier, "", false, {VK_CONTROL}},
         HelpKey{"DigitDuringModal", Qt::Key_3, 12, Qt::NoModifier, "3", true, {}},
         HelpKey{"CtrlDuringModal", Qt::Key_Control, 37, Qt::ControlModifier, "", true, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -14,7 +14,7 @@
 set -uo pipefail
 jingler="$1"
 xdnd_drop="${2:-}"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/harness.sh"
 session_begin boards
 need Xvfb xdotool sox parec openbox
 [ -x "$xdnd_drop" ] || { echo "skipped: no drag source (xdnd_drop)"; exit $skip; }
@@ -89,14 +89,25 @@ sleep 0.3
 screenshot "$work/dropped.png"
 expect_key_sounds 3
 
+# A broken file dropped on the working slot 3: told once, and slot 3 still
+# plays its old sound.
+head -c 3000 /dev/urandom >"$work/moved/waves/broken.wav"
+drop_on_slot 2 "$work/moved/waves/broken.wav" || fail "the drop of the broken file was not taken"
+wait_until 5 window_named "Jingler - Wave File Not Loaded" || fail "the broken drop was not told"
+xdotool key Return
+wait_until 3 window_gone "Jingler - Wave File Not Loaded" || fail "the broken drop's box stays"
+sleep 0.5
+! window_named "Jingler - Wave File Not Loaded" || fail "the broken drop was told twice"
+expect_key_sounds 3
+
 # Under the lock the Config. menu, and so Load, is out of reach, and a drop
 # is refused.
 choose_form_safety
 wait_until 3 caption_is "Jingler - show - locked" || fail "caption under the lock: $(main_caption)"
 drop_on_slot 3 "$work/moved/waves/high.wav"
 status=$?
-# 0: the window took the drag and the program refused it; 3: refused earlier.
-[ "$status" = 0 ] || [ "$status" = 3 ] || fail "the drag under the lock never reached the window"
+# 3: the window refused the drag itself, so the pointer showed it.
+[ "$status" = 3 ] || fail "the drag under the lock was not refused by the drag protocol (xdnd_drop: $status)"
 sleep 0.5
 choose_config_item 1
 sleep 1

@@ -25,6 +25,10 @@
 #                the sound server killed under a running loop: the caption
 #                says "Jingler - no sound output"; a new server gets the
 #                loop's sound within 3 s, and the caption is "Jingler" again
+#   late-server  started with no sound server; one started 5 s later on the
+#                socket the program was given: the caption loses "no sound
+#                output" within 2 s, stderr says the output is back, and
+#                key 1 then sounds on the sink
 #   server-hang  the sound server stopped (SIGSTOP) under a running loop:
 #                the caption says "Jingler - no sound output" within 1 s;
 #                QUIET!, a menu and a mixer-settings change work meanwhile;
@@ -239,9 +243,12 @@ case "$case_name" in
       stop_recording
       [ "$code" -eq 0 ] || fail "SIG$1 ${2:-}: exit code $code; stderr: $(cat "$work/err.log")"
       [ "$("$pcm_scan" onset "$work/$1.raw" 1000)" -ge 0 ] || fail "SIG$1: the loop never sounded"
-      # The way out only (its last 30 ms): the check is of the signal, not of
-      # the buffering.
-      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate * 3 / 100)))"
+      # The way out only: the fade (64 frames, 5.8 ms at this rate) and a
+      # little before it. The check is of the signal, not of the buffering:
+      # on a machine so busy that the sound server underruns, a gap in the
+      # sound 30 ms before its end is the load's, while a cut still shows
+      # here, as a step from the wave's level to silence.
+      step="$("$pcm_scan" ending "$work/$1.raw" 1000 $((sink_rate * 7 / 1000)))"
       echo "SIG$1 ${2:-}: ended ${elapsed_ms} ms after the signal; steepest step $step (wave $steepest)"
       [ "$step" -le "$allowed" ] || fail "SIG$1 ${2:-}: the sound was cut, a step of $step (the wave's steepest is $steepest)"
     done
@@ -272,6 +279,48 @@ case "$case_name" in
     [ "$onset" -ge 0 ] || fail "no sound on the new server's sink within 3 s; stderr: $(cat "$work/err.log")"
     echo "sound on the new server's sink $((onset * 1000 / sink_rate)) ms after recording began"
     wait_until 2 caption_is Jingler || fail "caption '$(main_caption)' after the sound came back"
+    choose_form_exit
+    expect_clean_exit
+    ;;
+
+  late-server)
+    need sox parec xprop pulseaudio pactl pacat
+    start_x
+    # The environment start_sound gives, with nothing listening yet.
+    export HOME="$work" XDG_RUNTIME_DIR="$work" PULSE_RUNTIME_PATH="$work/pulse"
+    export PULSE_SERVER="unix:$work/native"
+    if [ "${e2e_output:-pulse}" = sdl ]; then export SDL_AUDIODRIVER=pulseaudio; else unset SDL_AUDIODRIVER; fi
+    make_tone
+    started=$(date +%s%N)
+    start_jingler
+    wait_until 10 window_named About || fail "no About box; stderr: $(cat "$work/err.log")"
+    window_named "Jingler - no sound output" || fail "the main window does not say there is no sound output"
+    xdotool key Return
+    wait_until 3 window_gone About || fail "Return did not close the About box"
+    main_window_geometry
+    load_slot 0 "$work/TONE.WAV"
+    caption_is "Jingler - no sound output" || fail "caption '$(main_caption)' with no sound server"
+    # Five seconds from the start, as a login's sound server that comes up
+    # after the programs it starts.
+    sleep "$(awk -v ns="$(( $(date +%s%N) - started ))" 'BEGIN { s = 5 - ns / 1e9; print (s > 0 ? s : 0) }')"
+    caption_is "Jingler - no sound output" || fail "caption '$(main_caption)' before the server came"
+    up=$(date +%s%N)
+    start_sound "rate=$sink_rate channels=1"
+    ready_ms=$(( ($(date +%s%N) - up) / 1000000 ))
+    # Within 2 s of the server's start; its own start-up (and the keeper's)
+    # is not the program's to shorten.
+    wait_until 2 caption_is Jingler ||
+      fail "caption '$(main_caption)' 2 s after the server took connections; stderr: $(cat "$work/err.log")"
+    echo "caption lost \"no sound output\" $(( ($(date +%s%N) - up) / 1000000 )) ms after the server was started" \
+      "(it took connections, with its keeper stream, after ${ready_ms} ms)"
+    grep -q "audio output is back" "$work/err.log" || fail "stderr does not tell the output is back: $(cat "$work/err.log")"
+    start_recording after
+    sleep 0.3
+    focus_main
+    xdotool key 1
+    sleep 1.5
+    stop_recording
+    [ "$("$pcm_scan" onset "$work/after.raw" 1000)" -ge 0 ] || fail "key 1 gave no sound on the late server's sink"
     choose_form_exit
     expect_clean_exit
     ;;
@@ -317,8 +366,8 @@ case "$case_name" in
     wait_until 3 window_named "Mixer Version" || fail "the menu does not open its box in the hang"
     xdotool key Return
     wait_until 3 window_gone "Mixer Version" || fail "Return did not close Mixer Version in the hang"
-    # The new session has the waves but none of the old plays; the slot
-    # still counts as looping until QUIET!.
+    # The new session plays the loop on once its wave has landed; QUIET!
+    # and key 1 then start it afresh.
     focus_main
     xdotool key ctrl
     sleep 0.3

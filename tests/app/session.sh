@@ -1,5 +1,5 @@
 # The end-to-end tests' session: the shared shell library
-# (tests/support/harness.sh, which lists what it offers) with a session
+# (scripts/lib/harness.sh, which lists what it offers) with a session
 # begun. Source it with `jingler` set to the program.
-source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/harness.sh"
 session_begin e2e

@@ -198,7 +198,7 @@ menu_item() {  # menu $1 (0 Form, 1 Config.), keys to the item
   shift
   xdotool key "$@" Return
 }
-for dialog in "Mixer Settings|1|Up|Escape" "Mixer Version|0|Up Up|Return" "CONFIRM|0|Down Down|Escape"; do
+for dialog in "Mixer Settings|1|Up|Escape" "Mixer Version|0|Up Up Up|Return" "CONFIRM|0|Down Down|Escape"; do
   IFS='|' read -r name menu keys close <<<"$dialog"
   # shellcheck disable=SC2086
   menu_item "$menu" $keys

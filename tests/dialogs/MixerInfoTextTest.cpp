@@ -48,6 +48,6 @@ TEST_P(MixerInfoTextTest, BuildsTheVersionAndDateTexts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerInfoTextTest, ::testing::ValuesIn(InfoCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST_P(EditorRules, ShowsAndReturnsTheSlotCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorRules, ::testing::ValuesIn(RuleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // ---------------------------------------------------------------------------
 // Choosing a wave file. "@" in a path stands for the fixture's folder, which
@@ -376,8 +376,13 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
 
   ASSERT_EQ(asked, 1);
   EXPECT_EQ(seen.title, "Load Wave File");
-  // Waves first, the filter in force; then the other kinds the mixer reads.
-  EXPECT_EQ(seen.filter.rfind("Wave (.WAV)|*.WAV|", 0), 0u) << seen.filter;
+  // Every kind at once first, the filter in force; then waves, and the other
+  // kinds the mixer reads one by one.
+  EXPECT_EQ(seen.filter.rfind("Sound files|*.WAV;", 0), 0u) << seen.filter;
+  const std::string first = seen.filter.substr(0, seen.filter.find('|', 12));
+  for (const char* pattern : {";*.flac", ";*.aiff;*.aif;*.aifc", ";*.ogg"})
+    EXPECT_NE(first.find(pattern), std::string::npos) << pattern << " in " << first;
+  EXPECT_NE(seen.filter.find("|Wave (.WAV)|*.WAV|"), std::string::npos) << seen.filter;
   EXPECT_NE(seen.filter.find("|FLAC (Free Lossless Audio Codec)|*.flac|"), std::string::npos);
   EXPECT_NE(seen.filter.find("|AIFF (Apple/SGI)|*.aiff;*.aif;*.aifc|"), std::string::npos);
   EXPECT_EQ(seen.filter.find("|*.wav"), std::string::npos) << "waves come once";
@@ -397,7 +402,7 @@ TEST_P(EditorFile, ChoosesAPathAndCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorFile, ::testing::ValuesIn(FileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 class EditorFileMemory : public EditorFixture, public ::testing::Test {
  protected:
@@ -505,7 +510,7 @@ TEST_P(EditorClear, ClearsOnlyWhenConfirmed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorClear, ::testing::ValuesIn(ClearCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // ---------------------------------------------------------------------------
 // Typing a caption where the program has just set one: the caret starts in
@@ -565,6 +570,6 @@ TEST_P(EditorTyping, TypedTextBecomesTheCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorTyping, ::testing::ValuesIn(TypingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -85,6 +85,6 @@ TEST_P(MixerSettings, KeepsTheLastChoiceAcrossShowings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerSettings, ::testing::ValuesIn(SettingsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "BoardFile.h"
 #include "MainWindowFixture.h"
 #include "MixerNotices.h"
+#include "SlotLevels.h"
 #include "SlotLoads.h"
 #include "TApplication.h"
 #include "TProgressDialog.h"
@@ -34,6 +36,11 @@ struct Shown {
   uint16_t pause = 0;
   int rateItem = 0;
   bool stereoBox = false;
+  std::array<float, SlotCount> levels{};
+  std::array<uint32_t, SlotCount> fadeMs{};
+  float master = 0;
+  uint32_t fadeAllMs = 0;
+  bool limiter = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -58,6 +65,13 @@ Shown Read(TJingler& w) {
   s.stereo = CurrentChannels;
   s.rateItem = MixerSet->PbackRate->ItemIndex();
   s.stereoBox = MixerSet->StereoOn->Checked();
+  for (int i = 0; i < SlotCount; ++i) {
+    s.levels[i] = SlotLevel(i);
+    s.fadeMs[i] = SlotFadeMs(i);
+  }
+  s.master = MasterLevel();
+  s.fadeAllMs = FadeAllMs();
+  s.limiter = LimiterOn();
   return s;
 }
 
@@ -218,6 +232,17 @@ TEST_F(BoardFlow, RoundTrip) {
          t.ChooseTimed("8");
          for (int k = 0; k < 60; ++k) t.W().SecsUpClick(nullptr);
        }},
+      {"levels, fade times and the limiter",
+       [](BoardFlow& t, const fs::path& dir) {
+         t.FillAll(dir);
+         SetSlotLevel(0, -12.0f);
+         SetSlotLevel(5, MixLevelOff);
+         SetSlotLevel(7, 6.5f);
+         SetSlotFadeMs(2, 3000);
+         SetMasterLevel(-3.0f);
+         SetFadeAllMs(5000);
+         SetLimiterOn(true);
+       }},
       {"22 kHz stereo",
        [](BoardFlow& t, const fs::path& dir) {
          t.W().ConfigureMixer(22, 2);
@@ -242,6 +267,7 @@ TEST_F(BoardFlow, RoundTrip) {
     ASSERT_TRUE(fs::exists(dir / "show.jingler"));
     ClearAll();
     W().ConfigureMixer(44, 1);
+    ResetLevels();
     CatchMessages();
     Load(dir / "show.jingler");
     EXPECT_EQ(messages, std::vector<std::string>{});
@@ -249,6 +275,13 @@ TEST_F(BoardFlow, RoundTrip) {
     TUserInput::AnswerMessages(nullptr);
     EXPECT_TRUE(Read(W()) == before);
     EXPECT_EQ(W().Caption(), "Jingler - show");
+    // The loop boxes the load set still answer the operator's clicks.
+    for (int i = 0; i < SlotCount; ++i) {
+      const bool was = W().LoopBox(i)->Checked();
+      TUserInput::Click(W().LoopBox(i));
+      EXPECT_EQ(Slots[i].Play.Loops != 0, !was) << "slot " << i + 1;
+      TUserInput::Click(W().LoopBox(i));
+    }
   }
   EXPECT_EQ(dialogTitles.front(), "Save Board");
   EXPECT_EQ(dialogTitles.back(), "Load Board");
@@ -346,6 +379,11 @@ TEST_F(BoardFlow, UnsavedChanges) {
       {"timed slot", [](BoardFlow& t) { t.ChooseTimed("5"); }},
       {"pause", [](BoardFlow& t) { t.W().TenthsUpClick(nullptr); }},
       {"mixer settings", [](BoardFlow& t) { t.W().ConfigureMixer(22, 1); }},
+      {"slot level", [](BoardFlow&) { SetSlotLevel(6, -1.5f); }},
+      {"slot fade time", [](BoardFlow&) { SetSlotFadeMs(6, 900); }},
+      {"master level", [](BoardFlow&) { SetMasterLevel(-0.5f); }},
+      {"fade all time", [](BoardFlow&) { SetFadeAllMs(700); }},
+      {"limiter", [](BoardFlow&) { SetLimiterOn(!LimiterOn()); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -446,17 +484,70 @@ TEST_F(BoardFlow, DroppedSoundFilesFillSlotsFromTheOneDroppedOn) {
 
   // From slot 8 only one fits.
   TUserInput::DropFiles(W().PlayButton(7), paths);
+  WaitForLoads();
   EXPECT_EQ(Slots[7].WavePath, paths[0]);
+}
 
-  // A file that is no sound keeps its slot's path and is told once loaded.
+// A file dropped on a looping slot: the old loop sounds until the new wave
+// lands, and then the new one loops on; the box stays green throughout.
+TEST_F(BoardFlow, AFileDroppedOnALoopingSlotLoopsOn) {
+  GiveSlotSound(0, "Old", 500);
+  SetLoop(0, true);
+  W().PressSlotKey(0);
+  ASSERT_EQ(W().LoopBox(0)->Color(), clGreen);
+  const fs::path dir = Folder("loop-drop");
+  TestWave wave;
+  wave.Rate = SessionRate();
+  const std::string path = (dir / "New.wav").string();
+  fs::rename(WriteTestWave("drop.wav", wave), path);
+  ClearRecordedMixCalls();
+  TUserInput::DropFiles(W().PlayButton(0), {path});
+  WaitForLoads();
+  ASSERT_EQ(Slots[0].WavePath, path);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u) << "the loop plays on with the new wave";
+  EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[0].Play.Wave});
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u);
+  EXPECT_EQ(W().LoopBox(0)->Color(), clGreen);
+  EXPECT_EQ(W().PlayButton(0)->Caption(), "New");
+}
+
+// A dropped file that cannot be used leaves the slot as it was: a working
+// slot keeps its file, caption and wave and plays its old sound, an empty
+// one stays empty. Each failure is told once.
+TEST_F(BoardFlow, ADroppedFileThatFailsLeavesTheSlotAsItWas) {
+  const std::string bell = GiveSlotSound(0, "Bell", 500);
+  const MixWaveHandle wave = Slots[0].Play.Wave;
   CatchMessages();
   const std::string notAWave = WriteNotAWave("notes.wav");
-  TUserInput::DropFiles(W().PlayButton(0), {notAWave});
+  TUserInput::DropFiles(W().PlayButton(0), {notAWave, notAWave});
+  // While it loads, the slot still plays its own sound.
+  EXPECT_TRUE(SlotLoading(0));
+  EXPECT_EQ(W().CurrentView(0).State, SlotState::Idle);
   WaitForLoads();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("Slot 1: the wave file\n" + notAWave), std::string::npos) << messages[0];
-  EXPECT_EQ(Slots[0].WavePath, notAWave);
-  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, 0u);
+  Application->ProcessMessages();
+
+  ASSERT_EQ(messages.size(), 2u);
+  std::sort(messages.begin(), messages.end());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(messages[i].rfind("Slot " + std::to_string(i + 1) + ": the wave file\n" + notAWave, 0), 0u)
+        << messages[i];
+    EXPECT_NE(messages[i].find("The slot is left as it was."), std::string::npos) << messages[i];
+  }
+  EXPECT_EQ(Slots[0].WavePath, bell);
+  EXPECT_EQ(W().PlayButton(0)->Caption(), "Bell");
+  EXPECT_EQ(MixWaveHandle{Slots[0].Play.Wave}, wave);
+  EXPECT_EQ(Slots[1].WavePath, "");
+  EXPECT_EQ(W().PlayButton(1)->Caption(), "");
+  EXPECT_FALSE(W().PlayButton(1)->Enabled());
+  EXPECT_FALSE(W().Boards->Missing(0));
+
+  ClearRecordedMixCalls();
+  W().PressSlotKey(0);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+  EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, wave);
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the old sound plays";
+  EXPECT_EQ(RecordedMixCallsNamed("MixFreeWave"), Calls{}) << "the old wave was never let go";
 }
 
 // Under the safety lock a drop, a board from outside and the menu are all
@@ -485,6 +576,7 @@ TEST_F(BoardFlow, SafetyLockRefusesBoardsAndDrops) {
   // Unlocked, the board dropped anywhere on the window loads.
   W().Safety1->Click();
   TUserInput::DropFiles(W().PlayButton(0), {sound});
+  WaitForLoads();
   EXPECT_EQ(Slots[0].WavePath, sound);
   AnswerClear(true);
   TUserInput::DropFiles(W().QuBtn, {(dir / "show.jingler").string()});
@@ -559,15 +651,11 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     int shown = 0;
     bool boxDuringDialog = false;
     std::array<bool, SlotCount> landed{};
-    progress->OnShow = [&](TObject*) {
-      ++shown;
-      // A dialog where none belongs would wait for a person: it goes at once.
-      if (!row.dialog) progress->SetModalResult(mrCancel);
-    };
+    progress->OnShow = [&](TObject*) { ++shown; };
     messages.clear();
     TUserInput::AnswerMessages([&](const std::string& text) {
       messages.push_back(text);
-      boxDuringDialog |= progress->Modal();
+      boxDuringDialog |= progress->Started();
     });
     BeginHeldLoad(board);
     EXPECT_TRUE(W().Boards->Loading());
@@ -575,28 +663,27 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     if (row.then == Then::LoadsEndFirst) {
       HoldMixerNotices(false);
       WaitForLoads();
-    } else if (row.then == Then::LoadsEndInTheDialog) {
-      TUserInput::WhenModal([&](TForm& form) {
-        EXPECT_EQ(&form, progress);
-        EXPECT_EQ(progress->Caption(), "Loading Board");
-        EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
-        HoldMixerNotices(false);  // the dialog's own loop delivers them now
-      });
-    } else {
-      TUserInput::WhenModal([&](TForm&) {
-        DeliverUntilShortOnesEnded();
-        for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
-        TUserInput::Click(progress->CancelBtn);
-      });
     }
     W().Boards->ShowProgressIfLoading();
-    // Else the action meant for the dialog would wait for the next modal run.
     ASSERT_EQ(shown, row.dialog ? 1 : 0);
+    EXPECT_EQ(progress->Started(), row.dialog);
+    if (row.dialog) {
+      EXPECT_EQ(progress->Caption(), "Loading Board");
+      EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
+    }
+    if (row.then == Then::LoadsEndInTheDialog) {
+      HoldMixerNotices(false);
+    } else if (row.then == Then::CancelInTheDialog) {
+      DeliverUntilShortOnesEnded();
+      for (int i = 0; i < SlotCount; ++i) landed[i] = Slots[i].Play.Wave != 0;
+      TUserInput::Click(progress->CancelBtn);
+    }
     WaitForLoads();
     HoldMixerNotices(false);
     Application->ProcessMessages();
 
-    EXPECT_FALSE(progress->Modal());
+    EXPECT_FALSE(progress->Started());
+    EXPECT_FALSE(progress->Visible());
     EXPECT_FALSE(W().Boards->Loading());
     EXPECT_FALSE(boxDuringDialog);
     ASSERT_EQ(messages.size(), 1u);
@@ -622,6 +709,47 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
   }
 }
 
+// While the progress dialog shows, the window is not held: a slot whose
+// wave has landed plays at once from its key and its button, and one still
+// loading plays nothing. Nothing counts as a dialog open.
+TEST_F(BoardFlow, WhileTheProgressShowsLandedSlotsPlay) {
+  ClearAll();
+  const fs::path board = ShortAndLongBoard(Folder("plays"));
+  ClearAll();
+  CatchMessages();
+  BeginHeldLoad(board);
+  W().Boards->ShowProgressIfLoading();
+  ASSERT_TRUE(W().Boards->Progress()->Started());
+  DeliverUntilShortOnesEnded();
+  ASSERT_TRUE(SlotLoading(6)) << "this check needs a longer load";
+  EXPECT_FALSE(Application->ModalRunning());
+  EXPECT_FALSE(Application->EditingDialogOpen());
+
+  struct Press {
+    const char* name;
+    int slot;
+    std::function<void()> press;
+    bool sounds;
+  } presses[] = {
+      {"key 1", 0, [this] { W().PressSlotKey(0); }, true},
+      {"a click on slot 2", 1, [this] { TUserInput::Click(W().PlayButton(1)); }, true},
+      {"key 7, still loading", 6, [this] { W().PressSlotKey(6); }, false},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.name);
+    ClearRecordedMixCalls();
+    p.press();
+    ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+    EXPECT_EQ(RecordedMixCalls().back().Result == 0, p.sounds);
+    EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[p.slot].Play.Wave});
+  }
+  EXPECT_TRUE(W().Boards->Progress()->Started()) << "the presses leave the dialog alone";
+  HoldMixerNotices(false);
+  WaitForLoads();
+  Application->ProcessMessages();
+  EXPECT_FALSE(W().Boards->Progress()->Started());
+}
+
 // A board loaded while the last one's waves still load: the old loads stop
 // and are never told; the one box is the new board's.
 TEST_F(BoardFlow, ABoardLoadedOverOneStillLoading) {
@@ -642,4 +770,105 @@ TEST_F(BoardFlow, ABoardLoadedOverOneStillLoading) {
   EXPECT_EQ(messages, std::vector<std::string>{});
   EXPECT_EQ(W().Caption(), "Jingler - second");
   for (int i = 0; i < SlotCount; ++i) EXPECT_EQ(Slots[i].Play.Wave != 0, i == 1) << i;
+}
+
+// Save chosen at Exit or at the close box, when the save fails: the failure
+// is shown and the window stays open with its changes, still unsaved.
+TEST_F(BoardFlow, FailedSaveAtCloseKeepsTheWindow) {
+  struct Row {
+    const char* name;
+    std::function<void(TJingler&)> close;
+  } rows[] = {
+      {"Exit", [](TJingler& w) { w.Exit1->Click(); }},
+      {"close box", [](TJingler& w) { w.Close(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path dir = Folder("closesave");
+    fs::create_directories(dir / "show");
+    Save(dir / "show" / "show.jingler");
+    W().PlayButton(2)->SetCaption(row.name);
+    // Root may write in any folder: a folder that is gone fails for all.
+    fs::remove_all(dir / "show");
+    W().Show();
+    messages.clear();
+    questions.clear();
+    CatchMessages();
+    CatchQuestions(0);  // Save
+    row.close(W());
+    EXPECT_TRUE(W().Visible()) << "the window closed over a failed save";
+    EXPECT_EQ(questions, std::vector<std::string>{"Save changes to the board?"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("could not be saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(W().PlayButton(2)->Caption(), row.name);
+    // Still a change to ask about: nothing was taken as saved.
+    questions.clear();
+    CatchQuestions(2);
+    bool canClose = true;
+    W().FormCloseQuery(nullptr, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_EQ(questions.size(), 1u);
+  }
+}
+
+// While a board loads, the operator gives slot 5 (whose file the board
+// misses) and slot 7 new waves, and clears slot 8, each through the editor.
+// The board's Cancel cancels the board's loads only: slot 5's wave lands all
+// the same. The board's box never lists the slots that were edited or
+// cleared as cancelled: the operator knows.
+TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
+  struct Row {
+    const char* name;
+    bool cancel;  // in the progress dialog, before any load has landed
+  } rows[] = {
+      {"the board's loads end", false},
+      {"Cancel in the progress dialog", true},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearAll();
+    const fs::path dir = Folder("edited" + std::to_string(n++));
+    const fs::path board = ShortAndLongBoard(dir);
+    ClearAll();
+    const std::string five = WriteTestWave("five.wav", TestWave{});
+    const std::string seven = WriteTestWave("seven.wav", TestWave{});
+    messages.clear();
+    CatchMessages();
+    BeginHeldLoad(board);
+    EditSlot(4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, five); });
+    EditSlot(6, [&](TEdtBtnForm& e) { ChooseWaveFile(e, seven); });
+    EditSlot(7, ClearConfirmed);
+    EXPECT_TRUE(SlotLoading(4) && SlotLoading(6));
+    EXPECT_FALSE(SlotLoading(7));
+
+    TProgressDialog* progress = W().Boards->Progress();
+    if (row.cancel) {
+      // The notices are held: every load is still under way at Cancel.
+      W().Boards->ShowProgressIfLoading();
+      ASSERT_TRUE(progress->Started());
+      TUserInput::Click(progress->CancelBtn);
+    }
+    HoldMixerNotices(false);
+    WaitForLoads();
+    Application->ProcessMessages();
+
+    EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u) << "slot 5's own load was cancelled with the board";
+    EXPECT_EQ(Slots[4].WavePath, five);
+    EXPECT_NE(MixWaveHandle{Slots[6].Play.Wave}, 0u);
+    EXPECT_EQ(Slots[6].WavePath, seven);
+    EXPECT_EQ(MixWaveHandle{Slots[7].Play.Wave}, 0u);
+    EXPECT_EQ(Slots[7].WavePath, "");
+    // Slot 5's missing file was the board's only fault, and its load went
+    // with the edit: only Cancel leaves something to tell.
+    ASSERT_EQ(messages.size(), row.cancel ? 1u : 0u);
+    if (row.cancel) {
+      const std::string& box = messages[0];
+      for (const char* edited : {"Slot 5: ", "Slot 7: ", "Slot 8: "})
+        EXPECT_EQ(box.find(edited), std::string::npos) << box;
+      EXPECT_NE(box.find("Slot 6: " + (dir / "waves" / "w6.wav").string() + " (its loading was cancelled)"),
+                std::string::npos)
+          << box;
+    }
+  }
 }

@@ -37,34 +37,9 @@ struct EditRow {
 
 void PrintTo(const EditRow& c, std::ostream* os) { *os << c.name; }
 
-class Editing : public MainWindowTest {
- protected:
-  // Opens the editor of `slot` through its edit button and runs `operate`
-  // inside; then OK or Cancel.
-  void Edit(int slot, const std::function<void(TEdtBtnForm&)>& operate, bool ok) {
-    TUserInput::WhenModal([&](TForm& form) {
-      EXPECT_EQ(&form, EdtBtnForm);
-      if (operate) operate(*EdtBtnForm);
-      TUserInput::Click(ok ? EdtBtnForm->OkButn : EdtBtnForm->CanclBtn);
-    });
-    W().EditButton(slot)->Click();
-  }
-};
+class Editing : public MainWindowTest {};
 
 class EditFlow : public Editing, public ::testing::WithParamInterface<EditRow> {};
-
-void ChooseFile(TEdtBtnForm& e, const std::string& path) {
-  TUserInput::AnswerFileDialogs([path](const TOpenDialog&) { return path; });
-  e.FilePthDblClick(e.FilePth);
-}
-
-void ConfirmedClear(TEdtBtnForm& e) {
-  TUserInput::WhenModal([](TForm& form) {
-    EXPECT_EQ(&form, ConfClear);
-    TUserInput::Click(ConfClear->BitBtn1);
-  });
-  e.ClearBtnClick(e.ClearBtn);
-}
 
 void SetChannel(TEdtBtnForm& e, const std::string& text) {
   e.ChnlSet->SetText(text);
@@ -89,7 +64,7 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
   for (int j = 0; j < 8; ++j) otherCaptions.push_back(W().PlayButton(j)->Caption());
   ClearRecordedMixCalls();
 
-  Edit(i, [&](TEdtBtnForm& e) { row.operate(e, newFile); }, row.ok);
+  EditSlot(i, [&](TEdtBtnForm& e) { row.operate(e, newFile); }, row.ok);
   WaitForLoads();
 
   const SoundSlot& slot = Slots[i];
@@ -151,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"FreshSlotOkWithoutChangeStaysEmpty", 6, Before::Fresh, Nothing, true, "", false,
                 PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
         EditRow{"NewFileLoadsOnceAndEnablesTheButton", 7, Before::Fresh,
-                [](TEdtBtnForm& e, const std::string& f) { ChooseFile(e, f); }, true, "ding", true,
+                [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding", true,
                 PathAfter::New, WaveAfter::New, 7, 5},
         EditRow{"CaptionOnlyReloadsNothing", 6, Before::WithSound,
                 [](TEdtBtnForm& e, const std::string&) { e.BtnCapt->SetText("Fanfare"); }, true,
@@ -166,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 true, "old.wav", true, PathAfter::Unchanged, WaveAfter::Kept, 3, 7},
         EditRow{"ClearThenOkGivesBackTheSlotsOwnChannel", 6, Before::WithSound,
-                [](TEdtBtnForm& e, const std::string&) { ConfirmedClear(e); }, true, "", false,
+                [](TEdtBtnForm& e, const std::string&) { ClearConfirmed(e); }, true, "", false,
                 PathAfter::Empty, WaveAfter::Zero, 6, 5},
         EditRow{"CancelAfterChangingEverything", 6, Before::WithSound,
                 [](TEdtBtnForm& e, const std::string& f) {
-                  ChooseFile(e, f);
+                  ChooseWaveFile(e, f);
                   e.BtnCapt->SetText("Other");
                   SetChannel(e, "4");
                   e.QueueOn->SetChecked(true);
@@ -178,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, "old.wav", true, PathAfter::Unchanged, WaveAfter::Kept, 1, 3},
         EditRow{"NewFileForASlotWithSound", 6, Before::WithSound,
-                [](TEdtBtnForm& e, const std::string& f) { ChooseFile(e, f); }, true, "ding", true,
+                [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding", true,
                 PathAfter::New, WaveAfter::New, 1, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
   const std::string bad = WriteNotAWave("list.wav");
@@ -192,7 +167,7 @@ TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
     EXPECT_EQ(MixWaveHandle{Slots[4].Play.Wave}, 0u);
     EXPECT_EQ(W().PlayButton(4)->Caption(), "list");
   });
-  Edit(4, [&](TEdtBtnForm& e) { ChooseFile(e, bad); }, true);
+  EditSlot(4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, bad); }, true);
   EXPECT_EQ(messages.size(), 0u) << "told once the load has ended, not before";
   WaitForLoads();
   ASSERT_EQ(messages.size(), 1u);
@@ -211,7 +186,7 @@ TEST_F(Editing, AGoodFileRaisesNoMessage) {
   const std::string good = WriteTestWave("fine.wav", wave);
   int messages = 0;
   TUserInput::AnswerMessages([&](const std::string&) { ++messages; });
-  Edit(4, [&](TEdtBtnForm& e) { ChooseFile(e, good); }, true);
+  EditSlot(4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, good); }, true);
   WaitForLoads();
   EXPECT_EQ(messages, 0);
   EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u);
@@ -221,7 +196,7 @@ TEST_F(Editing, ALongPathReachesTheMixerWhole) {
   TestWave wave;
   wave.Rate = SessionRate();
   const std::string path = WriteTestWave(std::string(140, 'L') + ".wav", wave);
-  Edit(2, [&](TEdtBtnForm& e) { ChooseFile(e, path); }, true);
+  EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, path); }, true);
   WaitForLoads();
   EXPECT_EQ(Slots[2].WavePath, path);
   EXPECT_EQ(WaveFileName, path);
@@ -251,9 +226,9 @@ TEST_F(Editing, PendingMessagesRunAfterTheCaptionAndBeforeTheWave) {
     seen.wave = Slots[3].Play.Wave;
     seen.channel = Slots[3].Play.Channel;
   });
-  Edit(3,
+  EditSlot(3,
        [&](TEdtBtnForm& e) {
-         ChooseFile(e, newFile);
+         ChooseWaveFile(e, newFile);
          SetChannel(e, "5");
          // Waiting when the editor closes, as a timer tick or a wave-done
          // notice may be.
@@ -276,7 +251,7 @@ TEST_F(Editing, ALoopingSlotGivenANewChannelFlushesTheNewOneWhenUnchecked) {
   SetLoop(2, true);
   W().Button2->Click();
   ASSERT_EQ(W().LoopBox(2)->Color(), clGreen);
-  Edit(2,
+  EditSlot(2,
        [](TEdtBtnForm& e) {
          EXPECT_FALSE(e.QueueOn->Enabled()) << "options fixed while the slot loops";
          SetChannel(e, "5");
@@ -290,6 +265,8 @@ TEST_F(Editing, ALoopingSlotGivenANewChannelFlushesTheNewOneWhenUnchecked) {
   EXPECT_EQ(RecordedMixCallTexts(), (Calls{FlushCall(5, NoRemix)}));
 }
 
+// The new file cuts the loop's sound: the box shows idle, and the next press
+// starts the loop with the new wave.
 TEST_F(Editing, ALoopingSlotGivenANewFileDoesNotStartIt) {
   GiveSlotSound(2, "loop.wav", 500);
   SetLoop(2, true);
@@ -298,12 +275,49 @@ TEST_F(Editing, ALoopingSlotGivenANewFileDoesNotStartIt) {
   wave.Rate = SessionRate();
   const std::string newFile = WriteTestWave("ding.wav", wave);
   ClearRecordedMixCalls();
-  Edit(2, [&](TEdtBtnForm& e) { ChooseFile(e, newFile); }, true);
+  EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
   EXPECT_EQ(RecordedMixCallsNamed("MixPlay"), Calls{});
   EXPECT_EQ(RecordedMixCallsNamed("MixFlushChannel"), Calls{});
   EXPECT_EQ(Slots[2].WavePath, newFile);
   EXPECT_TRUE(W().LoopBox(2)->Checked());
+  EXPECT_EQ(W().LoopBox(2)->Color(), clBtnFace);
+  WaitForLoads();
+  EXPECT_EQ(RecordedMixCallsNamed("MixPlay"), Calls{});
+  W().PressSlotKey(2);
   EXPECT_EQ(W().LoopBox(2)->Color(), clGreen);
+  ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+  EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the new wave loops";
+}
+
+// The timed slot given a new file while its pass sounds: the pass is cut,
+// and the loop goes on with the new wave after its pause. Cleared, it ends.
+TEST_F(Editing, TheTimedSlotGivenANewFileOrClearedShowsWhatSounds) {
+  for (const bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared ? "cleared" : "a new file");
+    GiveSlotSound(2, "timed.wav", 500);
+    ChooseTimed("3");
+    W().Button2->Click();
+    ASSERT_EQ(W().LoopBox(2)->Color(), clRed);
+    TestWave wave;
+    wave.Rate = SessionRate();
+    const std::string newFile = WriteTestWave("next.wav", wave);
+    if (cleared) {
+      EditSlot(2, ClearConfirmed);
+    } else {
+      EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
+    }
+    WaitForLoads();
+    EXPECT_EQ(W().LoopBox(2)->Color(), cleared ? clBtnFace : clRed);
+    EXPECT_EQ(TimedLoopOn, !cleared);
+    EXPECT_EQ(W().LoopTimer->Running(), !cleared) << "the cut pass is followed by its pause";
+    if (!cleared) {
+      ClearRecordedMixCalls();
+      W().LoopTimerTimer(W().LoopTimer);
+      ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+      EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the next pass plays the new wave";
+    }
+    ChooseTimed("--");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -38,7 +38,7 @@ TEST_P(KeyTableTest, KeysPlaySlotsOrSilenceAndGoOnUnchanged) {
   const Calls expected = GetParam().expected();
   ClearRecordedMixCalls();
   for (const Key& k : GetParam().keys) {
-    pressed.push_back(k.key);
+    if (!k.repeat) pressed.push_back(k.key);  // a held key is one press
     TUserInput::KeyDown(&W(), k.key, k.shift, k.repeat);
   }
   EXPECT_EQ(RecordedMixCallTexts(), expected);
@@ -63,11 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlThen3SilencesThenPlaysSlot3",
                 {{VK_CONTROL, ssCtrl}, {51, ssCtrl}},
                 [] { return Concat(Quiet(), PlayCalls(2)); }},
-        KeyCase{"HeldDigitPlaysOnEachRepeat",
-                {{50, 0}, {50, 0, true}, {50, 0, true}},
-                [] { return Concat(Concat(PlayCalls(1), PlayCalls(1)), PlayCalls(1)); }},
+        KeyCase{"HeldDigitPlaysOnce", {{50, 0}, {50, 0, true}, {50, 0, true}}, [] { return PlayCalls(1); }},
         KeyCase{"LetterDoesNothing", {{VK_A, 0}}, Nothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 
@@ -125,6 +123,9 @@ TEST_F(MainWindowTest, SafetyLockSwitchesItsItemsAndLeavesTheRest) {
     for (auto& [name, enabled] : UntouchedItems()) {
       EXPECT_EQ(enabled(W()), untouchedBefore[n++]) << name;
     }
+    // The window itself says so too, not only its caption.
+    EXPECT_EQ(W().StatusBand->Visible(), locked);
+    EXPECT_EQ(W().StatusBand->Caption(), locked ? "LOCKED" : "");
   }
 }
 

@@ -23,18 +23,8 @@ constexpr uint32_t BFrames = 2205;
 
 class LoadFlow : public MainWindowTest {
  protected:
-  void Edit(int slot, const std::function<void(TEdtBtnForm&)>& operate) {
-    TUserInput::WhenModal([&](TForm&) {
-      if (operate) operate(*EdtBtnForm);
-      TUserInput::Click(EdtBtnForm->OkButn);
-    });
-    W().EditButton(slot)->Click();
-  }
   void EditFile(int slot, const std::string& path) {
-    Edit(slot, [&](TEdtBtnForm& e) {
-      TUserInput::AnswerFileDialogs([path](const TOpenDialog&) { return path; });
-      e.FilePthDblClick(e.FilePth);
-    });
+    EditSlot(slot, [&](TEdtBtnForm& e) { ChooseWaveFile(e, path); });
   }
   std::string Wave(const std::string& name, uint32_t frames) {
     TestWave wave;
@@ -104,7 +94,6 @@ void PrintTo(const DuringRow& row, std::ostream* os) { *os << row.name; }
 
 class DuringALoad : public LoadFlow, public ::testing::WithParamInterface<DuringRow> {
  public:
-  using LoadFlow::Edit;
   using LoadFlow::EditFile;
 };
 
@@ -146,44 +135,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DuringRow{"NothingLandsTheFile", [](LoadFlow&, const std::string&) {}, AFrames, true, Slot},
         DuringRow{"ASecondEditOfTheSlotLandsOnlyItsOwnFile",
-                  [](LoadFlow& t, const std::string& b) {
-                    static_cast<DuringALoad&>(t).EditFile(Slot, b);
+                  [](LoadFlow& flow, const std::string& b) {
+                    static_cast<DuringALoad&>(flow).EditFile(Slot, b);
                   },
                   BFrames, true, Slot},
         DuringRow{"ClearInTheEditorLandsNothing",
-                  [](LoadFlow& t, const std::string&) {
-                    static_cast<DuringALoad&>(t).Edit(Slot, [](TEdtBtnForm& e) {
+                  [](LoadFlow& flow, const std::string&) {
+                    flow.EditSlot(Slot, [](TEdtBtnForm& e) {
                       ConfirmClear();
                       e.ClearBtnClick(e.ClearBtn);
                     });
                   },
                   0, false, Slot},
         DuringRow{"AnOptionsEditWhileTheLoadLandsKeepsTheWave",
-                  [](LoadFlow& t, const std::string&) {
-                    static_cast<DuringALoad&>(t).Edit(Slot, [&](TEdtBtnForm& e) {
+                  [](LoadFlow& flow, const std::string&) {
+                    flow.EditSlot(Slot, [&](TEdtBtnForm& e) {
                       // The load lands while the editor is open.
-                      t.WaitForLoads();
+                      flow.WaitForLoads();
                       e.ChnlSet->SetText("5");
                       e.ChnlSetChange(e.ChnlSet);
                     });
                   },
                   AFrames, true, 5},
         DuringRow{"ClearAllLandsNothing",
-                  [](LoadFlow& t, const std::string&) {
+                  [](LoadFlow& flow, const std::string&) {
                     ConfirmClear();
-                    t.W().Clear1->Click();
+                    flow.W().Clear1->Click();
                   },
                   0, false, Slot},
         DuringRow{"NewMixerSettingsLoadTheFileIntoTheNewSession",
-                  [](LoadFlow& t, const std::string&) {
+                  [](LoadFlow& flow, const std::string&) {
                     TUserInput::WhenModal([](TForm&) {
                       TUserInput::PickRadioItem(MixerSet->PbackRate, 1);
                       TUserInput::Click(MixerSet->OkButn);
                     });
-                    t.W().MixerCfg->Click();
+                    flow.W().MixerCfg->Click();
                   },
                   2 * AFrames, true, Slot}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(LoadFlow, TheEndOfTheRunDuringALoadLeavesNoThread) {
   const int threads = ProcessThreadCount();

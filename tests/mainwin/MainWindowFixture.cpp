@@ -27,6 +27,9 @@ void MainWindowTest::SetUp() {
   mixerVrs_ = std::make_unique<TMixerVrs>();
   MixerVrs = mixerVrs_.get();
   MixerVrs->DoCreate();
+  levels_ = std::make_unique<TLevels>();
+  Levels = levels_.get();
+  LevelsWindow = Levels;
 }
 
 void MainWindowTest::TearDown() {
@@ -40,6 +43,8 @@ void MainWindowTest::TearDown() {
   Jingler = nullptr;
   MixerVrs = nullptr;
   AboutBox = nullptr;
+  LevelsWindow = nullptr;
+  levels_.reset();
   ConfClear = nullptr;
   MixerSet = nullptr;
   EdtBtnForm = nullptr;
@@ -61,6 +66,28 @@ std::string MainWindowTest::GiveSlotSound(int i, const std::string& name, uint32
   return path;
 }
 
+void MainWindowTest::EditSlot(int slot, const std::function<void(TEdtBtnForm&)>& operate, bool ok) {
+  TUserInput::WhenModal([&](TForm& form) {
+    EXPECT_EQ(&form, EdtBtnForm);
+    if (operate) operate(*EdtBtnForm);
+    TUserInput::Click(ok ? EdtBtnForm->OkButn : EdtBtnForm->CanclBtn);
+  });
+  W().EditButton(slot)->Click();
+}
+
+void ChooseWaveFile(TEdtBtnForm& e, const std::string& path) {
+  TUserInput::AnswerFileDialogs([path](const TOpenDialog&) { return path; });
+  e.FilePthDblClick(e.FilePth);
+}
+
+void ClearConfirmed(TEdtBtnForm& e) {
+  TUserInput::WhenModal([](TForm& form) {
+    EXPECT_EQ(&form, ConfClear);
+    TUserInput::Click(ConfClear->BitBtn1);
+  });
+  e.ClearBtnClick(e.ClearBtn);
+}
+
 void MainWindowTest::ChooseTimed(const std::string& text) {
   W().LoopChnl->SetText(text);
   W().LoopChnlChange(W().LoopChnl);
@@ -68,6 +95,17 @@ void MainWindowTest::ChooseTimed(const std::string& text) {
 
 void MainWindowTest::WaitForLoads() {
   EXPECT_TRUE(WaitForSlotLoads([] { Application->ProcessMessages(); })) << "a load never ended";
+}
+
+std::vector<int16_t> MainWindowTest::Render(size_t frames) {
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  MixSessionFormat(MixSession, &rate, &channels);
+  std::vector<int16_t> out(frames * (channels > 0 ? channels : 1));
+  EXPECT_EQ(MixRenderOffline(MixSession, out.data(), frames), frames);
+  MixDeliverNotices();
+  Application->ProcessMessages();
+  return out;
 }
 
 size_t MainWindowTest::BufferFrames() { return MixSessionBufferFrames(MixSession); }

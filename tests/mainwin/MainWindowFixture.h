@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TLevels.h"
 #include "TMixerSet.h"
 #include "TMixerVrs.h"
 
@@ -36,6 +38,12 @@ inline Calls Concat(Calls a, const Calls& b) {
   return a;
 }
 
+// Inside the slot editor: a double click on the path box, the file dialog
+// answering `path`.
+void ChooseWaveFile(TEdtBtnForm& e, const std::string& path);
+// Inside the slot editor: CLEAR, its confirmation answered OK.
+void ClearConfirmed(TEdtBtnForm& e);
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -55,9 +63,18 @@ class MainWindowTest : public ::testing::Test {
   // Chooses the timed slot as typing `text` into the timed-loop box would.
   void ChooseTimed(const std::string& text);
 
+  // Opens slot `slot`'s editor through its edit button, runs `operate`
+  // inside its modal run, then clicks OK (else Cancel).
+  void EditSlot(int slot, const std::function<void(TEdtBtnForm&)>& operate, bool ok = true);
+
   // Runs the message loop until no slot's wave loads any more; a load that
   // failed has been told by then.
   void WaitForLoads();
+
+  // Renders `frames` frames of the session in force (offline output, the
+  // session's channel count interleaved), then delivers the notices they
+  // caused and handles the messages.
+  static std::vector<int16_t> Render(size_t frames);
 
   // The frames a device buffer holds, for rendering in step with it.
   static size_t BufferFrames();
@@ -68,4 +85,5 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<TMixerSet> mixerSet_;
   std::unique_ptr<TConfClear> confClear_;
   std::unique_ptr<TMixerVrs> mixerVrs_;
+  std::unique_ptr<TLevels> levels_;
 };

@@ -137,9 +137,9 @@ std::vector<PlaybackCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PlaybackTable, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) {
-                           return std::string(info.param.row.name) +
-                                  (info.param.locked ? "_Locked" : "");
+                         [](const auto& each) {
+                           return std::string(each.param.row.name) +
+                                  (each.param.locked ? "_Locked" : "");
                          });
 
 // The channel-sharing pass: slots 0 and 1 on channel 0 with checked boxes,
@@ -252,7 +252,7 @@ TEST_P(PendingMessages, ASecondPressHandledMeanwhileTakesTheSameCase) {
 INSTANTIATE_TEST_SUITE_P(Cases, PendingMessages,
                          ::testing::Values(PendingCase{"StartTimedLoop", false, clRed},
                                            PendingCase{"StartLooping", true, clGreen}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(MainWindowTest, WithNoTimedSlotAnUncheckedSlotAlwaysPlaysOnce) {
   for (int press = 0; press < 3; ++press) {

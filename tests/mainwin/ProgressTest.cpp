@@ -78,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ProgressShown,
     ::testing::Values(
         ProgressCase{"Once", [](MainWindowTest&) {}, 0.5, "0:01.0 left", "0:01.0", "Slot 3 loop"},
-        ProgressCase{"Looping", [](MainWindowTest& t) { t.SetLoop(K, true); }, 1.3,
+        ProgressCase{"Looping", [](MainWindowTest& mw) { mw.SetLoop(K, true); }, 1.3,
                      "Looping, 0:01.4 left in this pass", "\u221e 0:01.4", "Slot 3 loop, looping"},
-        ProgressCase{"Timed", [](MainWindowTest& t) { t.ChooseTimed(std::to_string(K + 1)); },
+        ProgressCase{"Timed", [](MainWindowTest& mw) { mw.ChooseTimed(std::to_string(K + 1)); },
                      0.8, "Timed loop, 0:00.4 left in this pass", "\u21bb 0:00.4",
                      "Slot 3 loop, timed loop running"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A one-shot played to its end goes back to the idle look by itself.
 TEST_F(MainWindowTest, AOneShotPlayedOutLooksIdleAgain) {

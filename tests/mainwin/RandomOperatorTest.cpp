@@ -124,7 +124,7 @@ class RandomOperator : public MainWindowTest {
         case 3: {
           TCheckBox* const boxes[] = {e.QueueOn, e.HiPriOn, e.LRChanl};
           const int b = Pick(3);
-          Log(std::string("  option box ") + "0123"[b] + " clicked");
+          Log("  option box " + std::to_string(b) + " clicked");
           TUserInput::Click(boxes[b]);
           break;
         }

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Close::Cancel, std::nullopt},
                      {nullptr, Close::Ok, MixerConfig{10, 3, 2, 44}},
                      {nullptr, Close::Ok, std::nullopt}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 class SessionReplaced : public SettingsDialog {};
 
@@ -147,6 +147,73 @@ TEST_F(SessionReplaced, FilesThatAreGoneAreToldOnceWithTheNewSessionInForce) {
   EXPECT_EQ(messages[0].find("b.wav"), std::string::npos) << messages[0];
   EXPECT_EQ(Slots[2].WavePath, a) << "the slot keeps its path";
   EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, 0u);
+}
+
+// What sounds after the session is replaced, and what the boxes show of it:
+// a loop plays on in the new session once its wave has landed, the timed
+// loop whose pass the old session took pauses and replays, and a slot whose
+// file no longer loads shows idle, with the failure told.
+TEST_F(SessionReplaced, WhatWasLoopingSoundsOnAndWhatCannotShowsIdle) {
+  enum class Was { Looping, TimedPass };
+  struct Row {
+    const char* name;
+    Was was;
+    bool fileGone;
+  } rows[] = {
+      {"a loop", Was::Looping, false},
+      {"a loop whose file is gone", Was::Looping, true},
+      {"the timed loop's pass", Was::TimedPass, false},
+      {"the timed loop whose file is gone", Was::TimedPass, true},
+  };
+  int item = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = GiveSlotSound(0, std::string("s") + std::to_string(item) + ".wav", 500);
+    if (row.was == Was::Looping) {
+      SetLoop(0, true);
+    } else {
+      ChooseTimed("1");
+    }
+    W().Button0->Click();
+    ASSERT_NE(W().LoopBox(0)->Color(), clBtnFace);
+    if (row.fileGone) std::remove(path.c_str());
+    int told = 0;
+    TUserInput::AnswerMessages([&](const std::string&) { ++told; });
+
+    // Each row a new rate: 22, 44, 11, 22 kHz.
+    item = (item + 1) % 3;
+    ClearRecordedMixCalls();
+    ShowSettings([item](TMixerSet& d) { Rate(d, item); }, Close::Ok);
+    WaitForLoads();
+    Application->ProcessMessages();
+
+    EXPECT_EQ(told, row.fileGone ? 1 : 0);
+    const Calls plays = RecordedMixCallsNamed("MixPlay");
+    if (row.fileGone) {
+      EXPECT_EQ(W().LoopBox(0)->Color(), clBtnFace);
+      EXPECT_FALSE(TimedLoopOn);
+      EXPECT_FALSE(W().LoopTimer->Running());
+      EXPECT_EQ(plays, Calls{});
+    } else if (row.was == Was::Looping) {
+      EXPECT_EQ(W().LoopBox(0)->Color(), clGreen);
+      ASSERT_EQ(plays.size(), 1u) << "the loop plays on";
+      EXPECT_EQ(RecordedMixCalls().back().Play.Session, MixSession);
+      EXPECT_NE(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, 0u);
+      EXPECT_EQ(RecordedMixCalls().back().Result, 0u);
+      EXPECT_EQ(uint16_t{RecordedMixCalls().back().Play.Loops}, LoopForever);
+    } else {
+      EXPECT_EQ(W().LoopBox(0)->Color(), clRed);
+      EXPECT_TRUE(TimedLoopOn);
+      EXPECT_EQ(plays, Calls{}) << "the pause comes first";
+      ASSERT_TRUE(W().LoopTimer->Running());
+      EXPECT_EQ(W().LoopTimer->Interval(), LoopDelayMs);
+      W().LoopTimerTimer(W().LoopTimer);
+      ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
+      EXPECT_EQ(RecordedMixCalls().back().Result, 0u) << "the next pass plays in the new session";
+    }
+    TUserInput::AnswerMessages(nullptr);
+    W().ClearAllSlots();
+  }
 }
 
 // ---------------------------------------------------------------------------

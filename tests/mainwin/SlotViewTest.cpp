@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextsCase{"Loading", {6, "Long", SlotState::Loading, {}, "/show/long.wav", 0}, "loading",
                   "Play slot 7 (key 7)\nLoading\u2026", "", "Slot 7 play: Long", "key 7 presses it",
                   "Slot 7 loop"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(SlotStateOf, TheLoopBoxDecidesBeforeTheSound) {
   struct Row {

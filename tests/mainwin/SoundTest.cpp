@@ -19,15 +19,6 @@ constexpr int Loud = 4000;  // half the test waves' amplitude
 
 class SoundTest : public MainWindowTest {
  protected:
-  // Renders `frames` frames (mono), then delivers the notices they caused.
-  std::vector<int16_t> Render(size_t frames) {
-    std::vector<int16_t> out(frames);
-    EXPECT_EQ(MixRenderOffline(MixSession, out.data(), frames), frames);
-    MixDeliverNotices();
-    Application->ProcessMessages();
-    return out;
-  }
-
   // Renders `ms` of audio one device buffer at a time, in step with real
   // time as a device takes it, handling notices and messages after each
   // buffer. `afterBuffer` runs after each, with the frames rendered so far.
@@ -115,7 +106,7 @@ TEST_P(LoopStop, LoopRepeatsSeamlesslyUntilStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, LoopStop,
                          ::testing::Values(StopCase{"ByPress", true}, StopCase{"ByUncheck", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(SoundTest, PressingAGreenSlotSilencesItsWholeChannel) {
   const uint32_t rate = SessionRate();
@@ -232,6 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       w.LoopChnl->SetText("2");
                                       w.LoopChnlChange(w.LoopChnl);
                                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -144,7 +144,7 @@ const LoopRow kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(States, TimedLoopTable, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(TimedLoop, ChoosingStripsNextChannelAndSetsTheNoticeWindow) {
   Slots[K].Play.Flags = PlayClearQueue | PlayLruChannel | PlayHighPriority;
@@ -321,6 +321,6 @@ TEST_P(Countdown, SecondNoticeDuringThePause) {
 INSTANTIATE_TEST_SUITE_P(Notices, Countdown,
                          ::testing::Values(CountdownCase{"PauseUnchanged", false, 190, 290},
                                            CountdownCase{"PauseChanged", true, 390, 600}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

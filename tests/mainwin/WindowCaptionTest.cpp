@@ -11,16 +11,20 @@ TEST(WindowCaption, PartsFollowInTheirOrder) {
   struct Row {
     WindowCaption caption;
     std::string text;
+    std::string band;
   };
   for (const Row& r : {
-           Row{{"", false, false}, "Jingler"},
-           Row{{"", false, true}, "Jingler - locked"},
-           Row{{"", true, false}, "Jingler - no sound output"},
-           Row{{"", true, true}, "Jingler - no sound output - locked"},
-           Row{{"Friday show", false, false}, "Jingler - Friday show"},
-           Row{{"Friday show", true, true}, "Jingler - Friday show - no sound output - locked"},
-       })
+           Row{{"", false, false}, "Jingler", ""},
+           Row{{"", false, true}, "Jingler - locked", "LOCKED"},
+           Row{{"", true, false}, "Jingler - no sound output", "NO SOUND OUTPUT"},
+           Row{{"", true, true}, "Jingler - no sound output - locked", "NO SOUND OUTPUT - LOCKED"},
+           Row{{"Friday show", false, false}, "Jingler - Friday show", ""},
+           Row{{"Friday show", true, true}, "Jingler - Friday show - no sound output - locked",
+               "NO SOUND OUTPUT - LOCKED"},
+       }) {
     EXPECT_EQ(r.caption.Text(), r.text);
+    EXPECT_EQ(r.caption.BandText(), r.band) << r.text;
+  }
 }
 
 }  // namespace

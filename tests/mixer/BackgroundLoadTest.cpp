@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct Told {
@@ -38,12 +37,6 @@ void DeliverUntilTold(size_t count) {
     ::poll(&p, 1, 20);
     MixDeliverNotices();
   }
-}
-
-int ThreadCount() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
 }
 
 class BackgroundLoad : public ::testing::Test {
@@ -148,4 +141,4 @@ TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

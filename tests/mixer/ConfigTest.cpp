@@ -7,10 +7,10 @@
 #include <set>
 #include <ostream>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct ConfigCase {
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kSize, kBoth, 3, 48}, 22050, 2},
         ConfigCase{"OtherFlagBitsMeanNothing", MixerConfig{kSize, kBoth, 1, 11},
                    {kSize, 0xFFFFFFF0u, 2, 44}, 11025, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // Exits with 0 when the first session of this process is 11 kHz mono.
 [[noreturn]] void ExitWithFirstSessionCheck() {
@@ -116,4 +116,4 @@ TEST(Mixer, SessionAndWaveHandlesAreNeverZeroNorReused) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -8,7 +8,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 // A short mono file of the major format `major` at 11025 Hz, in the first
@@ -77,4 +77,4 @@ TEST(ReadableFileKinds, EveryKindListedOpens) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

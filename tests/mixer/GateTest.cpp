@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReversalCase{"HoldDuringFadeIn", MixCommand::Kind::Release, MixCommand::Kind::Hold},
                     ReversalCase{"ReleaseDuringFadeOut", MixCommand::Kind::Hold,
                                  MixCommand::Kind::Release}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 }  // namespace
 }  // namespace mixcore

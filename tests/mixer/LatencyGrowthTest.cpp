@@ -89,6 +89,12 @@ const Case kCases[] = {
        // Longer than the buffer, well short of a quiet server.
        PulseOutput::StallForTest(before / 1000 + 20);
        ASSERT_TRUE(Within(2, [&] { return PulseOutput::LatencyTargetUs() > before; }));
+       // The running output reports its longer buffer at once, so that a
+       // fade at deactivation or exit waits for it.
+       EXPECT_TRUE(Within(1, [&] {
+         return rig.output.BufferFrames() ==
+                static_cast<uint32_t>(static_cast<uint64_t>(PulseOutput::LatencyTargetUs()) * kRate / 1000000);
+       })) << rig.output.BufferFrames() << " frames, the target is " << PulseOutput::LatencyTargetUs() << " us";
      },
      true},
 };
@@ -142,7 +148,7 @@ TEST_F(PulseGrowth, AServerTakingRewritesGetsTheDeeperBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace mixcore

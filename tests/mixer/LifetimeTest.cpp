@@ -14,7 +14,7 @@ void PrintTo(MixOutputKind kind, std::ostream* os) {
   *os << (kind == MixOutputKind::Device ? "Device" : kind == MixOutputKind::Silent ? "Silent" : "Offline");
 }
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 using namespace std::chrono_literals;
@@ -133,9 +133,9 @@ TEST_P(Release, ReplacingASessionInTheProgramsOrder) {
 INSTANTIATE_TEST_SUITE_P(Mixer, Release,
                          testing::Values(MixOutputKind::Offline, MixOutputKind::Silent,
                                          MixOutputKind::Device),
-                         [](const auto& info) {
+                         [](const auto& each) {
                            std::ostringstream name;
-                           PrintTo(info.param, &name);
+                           PrintTo(each.param, &name);
                            return name.str();
                          });
 
@@ -190,4 +190,4 @@ TEST(Mixer, PlaysSentWhileStoppedStartWhenResumed) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -12,26 +12,12 @@
 #include <cstdint>
 #include <ostream>
 
+#include "AllocationCount.h"
 #include "MixerFixture.h"
 #include "WaveLoader.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define JINGLER_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define JINGLER_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef JINGLER_COUNTS_ALLOCATIONS
-#define JINGLER_COUNTS_ALLOCATIONS 1
-#endif
-
-namespace {
-
 std::atomic<int64_t> liveBytes{0};
 std::atomic<int64_t> peakBytes{0};
-
-}  // namespace
 
 #if JINGLER_COUNTS_ALLOCATIONS
 // The sanitizers bring allocators of their own; there this test is skipped.
@@ -105,7 +91,7 @@ void* pvalloc(size_t size) { return memalign(4096, (size + 4095) / 4096 * 4096);
 }
 #endif
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 // Beyond twice the result, what a load may take for its block buffers, the
@@ -164,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TinyFile{"ThreeHertzManyChannels", 3, 1000, 2, 4000},
                     TinyFile{"HeaderOnlyAtOneHertz", 1, 2, 0, kHuge},
                     TinyFile{"HeaderOnlyAtThreeHertzMono", 3, 1, 0, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // IMA ADPCM at 2 Hz whose header promises 22041 samples a block, with three
 // bytes of data: the decoder pads the block out to its full length, which
@@ -191,4 +177,4 @@ TEST(LoadMemoryOfBlocks, APaddedLastBlockIsNotHoursOfSilence) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

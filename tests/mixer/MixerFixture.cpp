@@ -1,10 +1,23 @@
 #include "MixerFixture.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <filesystem>
 #include <string>
 
-namespace enginetest {
+namespace mixertest {
+
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+bool WaitForThreadCount(int count) {
+  for (int tries = 0; tries < 6000 && ThreadCount() > count; ++tries) ::poll(nullptr, 0, 10);
+  return ThreadCount() <= count;
+}
 
 OfflineMixer::OfflineMixer(uint16_t rateCode, uint16_t channels) {
   MixSetOutputKind(MixOutputKind::Offline);
@@ -67,4 +80,4 @@ std::vector<int16_t> ChannelOf(const std::vector<int16_t>& samples, int channels
   return out;
 }
 
-}  // namespace enginetest
+}  // namespace mixertest

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 
 struct Notice {
   MixWindowHandle window;
@@ -22,6 +22,12 @@ struct Notice {
 inline void PrintTo(const Notice& n, std::ostream* os) {
   *os << "{window " << n.window << ", message " << n.message << "}";
 }
+
+// The threads the process runs now, from /proc/self/task.
+int ThreadCount();
+// Waits up to a minute for the process to run `count` threads or fewer:
+// true once it does.
+bool WaitForThreadCount(int count);
 
 class OfflineMixer {
  public:
@@ -62,4 +68,4 @@ class OfflineMixer {
 // Frames 0..n-1 of interleaved `samples` in channel `channel`.
 std::vector<int16_t> ChannelOf(const std::vector<int16_t>& samples, int channels, int channel);
 
-}  // namespace enginetest
+}  // namespace mixertest

@@ -8,7 +8,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 std::vector<int16_t> Concat(std::initializer_list<std::vector<int16_t>> parts) {
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {30000, 30000, 30000, 30000, -30000, -30000, -30000, -29000},
                 1000},
         SumCase{"EightChannelsClip", {20000, 20000, 20000, 20000, 20000, 20000, 20000, 20000}, 32767}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // ---------------------------------------------------------------------------
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {4, 5000, 0}, {5, 5000, 0}, {6, 5000, 0}, {7, 5000, 30}},
                 {},
                 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Mixer, PlayOnTheLeastRecentlyUsedChannelNeedsAnOpenChannel) {
   OfflineMixer mixer(11, 1);
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"CloseAll",
                 [](MixSessionHandle s, MixWaveHandle) { MixCloseChannel(s, 7, AllChannels); },
                 false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Mixer, FreeingASoundingWaveFadesItAndLetsTheQueueGoOn) {
   OfflineMixer mixer(44, 1);
@@ -369,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](MixSessionHandle, MixWaveHandle own, MixWaveHandle) {
                       return PlayParams{18, 0, 0, own, 5, 0, 0};
                     }}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Mixer, LaterChangesToTheRecordDoNotTouchAPlayUnderWay) {
   OfflineMixer mixer(44, 1);
@@ -386,4 +386,4 @@ TEST(Mixer, LaterChangesToTheRecordDoNotTouchAPlayUnderWay) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -8,7 +8,7 @@
 #include "MixEngine.h"
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 bool NoticeFdReadable() {
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
         CutCase{"CloseChannel", [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
         CutCase{"CloseSession", [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Notices, ClearQueueReplacementStillPostsAtItsEnd) {
   OfflineMixer mixer(22, 1);
@@ -221,4 +221,4 @@ TEST_F(EngineNotices, WaitUntilTheLastFrameIsHeard) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

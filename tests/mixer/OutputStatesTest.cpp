@@ -3,12 +3,14 @@
 // server, and what the PulseAudio output asks of its server. The
 // PulseAudio cases need the private server that with_pulse.sh starts
 // (JINGLER_TEST_PULSE_PID names it); elsewhere they are skipped.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -28,8 +30,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr uint32_t kRate = 22050;
 
-// Opens channel 0 and loops `wave` there.
-bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
+// Opens channel 0 and plays `wave` there, `loops` more times, its end
+// told to window `notify` (0: none).
+bool SendPlay(MixEngine& engine, const std::vector<int16_t>& wave, uint16_t loops, MixWindowHandle notify = 0) {
   MixCommand open;
   open.kind = MixCommand::Kind::OpenChannels;
   open.mask = 1;
@@ -38,7 +41,8 @@ bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
   play.play.samples = wave.data();
   play.play.frames = static_cast<uint32_t>(wave.size());
   play.play.wave = 1;
-  play.play.loopsLeft = kLoopForever;
+  play.play.notifyWindow = notify;
+  play.play.loopsLeft = loops;
   return engine.Send(open) && engine.Send(play);
 }
 
@@ -171,7 +175,7 @@ TEST_P(Outputs, StopReturnsAtOnceWhileTheServerHangs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Outputs, testing::Values(kSdl, kPulse),
-                         [](const testing::TestParamInfo<Kind>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Kind>& each) { return each.param.name; });
 
 // A device that stops calling back (SDL's thread waiting on a hung server)
 // counts as missing.
@@ -180,7 +184,7 @@ TEST(SdlOutputStall, AStalledDeviceIsTold) {
   const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
-  ASSERT_TRUE(SendLoop(engine, wave));
+  ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping() && !output.MissingDevice(); }));
   std::this_thread::sleep_for(milliseconds(200));
@@ -227,7 +231,7 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
   const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   PulseOutput output(engine, kRate, 1, -1);
-  ASSERT_TRUE(SendLoop(engine, wave));
+  ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
   std::this_thread::sleep_for(milliseconds(200));
@@ -237,6 +241,65 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
                                "application.icon_name = \"io.github.jingler.Jingler\""})
     EXPECT_NE(inputs.find(property), std::string::npos) << property << " in\n" << inputs;
   output.Stop();
+}
+
+// Seconds from sending a play of `seconds` of sound on channel 0 of
+// `engine`, which `output` renders, to its end notice; -1 when none came
+// within five seconds.
+double SecondsToTheEndNotice(MixEngine& engine, AudioOutput& output, double seconds) {
+  const std::vector<int16_t> wave(static_cast<size_t>(seconds * kRate), 3000);
+  if (!SendPlay(engine, wave, 0, 1)) return -1;
+  const auto sent = Clock::now();
+  output.Wake();
+  EndNotice notice;
+  if (!Within(5, [&] { return engine.TakeNotice(notice); })) return -1;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - sent).count();
+  std::printf("end notice %.3f s after a play of %.3f s\n", elapsed, seconds);
+  return elapsed;
+}
+
+// An environment variable set for one test.
+struct ScopedEnv {
+  ScopedEnv(const char* variable, const char* value) : name(variable) {
+    ::setenv(variable, value, 1);
+  }
+  ~ScopedEnv() { ::unsetenv(name); }
+  const char* name;
+};
+
+// A server that buffers far more than the stream asked for (libpulse takes
+// PULSE_LATENCY_MSEC over the program's own request): the end is told once
+// the last sample has been played, going by the server's report, not after
+// the 10 ms asked for, which the server's buffer swallows whole.
+TEST_F(PulseServer, ThePlaysEndIsToldWhenTheServerHasPlayedIt) {
+  const ScopedEnv latency("PULSE_LATENCY_MSEC", "400");
+  MixEngine engine(kRate, 1, -1);
+  PulseOutput output(engine, kRate, 1, -1);
+  ASSERT_TRUE(output.Start(nullptr));
+  ASSERT_TRUE(Within(3, [&] { return output.Sleeping() && !output.MissingDevice(); }));
+  const double elapsed = SecondsToTheEndNotice(engine, output, 0.3);
+  output.Stop();
+  ASSERT_GE(elapsed, 0.0) << "no end notice";
+  EXPECT_GE(elapsed, 0.25) << "told before the server had played the sound";
+  EXPECT_LE(elapsed, 0.3 + 0.4 + 0.3);
+}
+
+// The SDL fallback on a PulseAudio server: SDL's buffer and the server's
+// share (PULSE_LATENCY_MSEC, in milliseconds) are waited for, no more, so a
+// one-second play is told within about 1.5 s.
+TEST_F(PulseServer, SdlOnItTellsAOneSecondPlayWithinASecondAndAHalf) {
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0 && std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0)
+    GTEST_SKIP() << "SDL audio already started on another driver in this process";
+  const ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+  MixEngine engine(kRate, 1, -1);
+  SdlOutput output(engine, kRate, 1, -1);
+  ASSERT_TRUE(output.Start(nullptr));
+  ASSERT_TRUE(Within(3, [&] { return output.Sleeping() && !output.MissingDevice(); }));
+  const double elapsed = SecondsToTheEndNotice(engine, output, 1.0);
+  output.Stop();
+  ASSERT_GE(elapsed, 0.0) << "no end notice";
+  EXPECT_GE(elapsed, 0.98) << "told before the play had sounded";
+  EXPECT_LE(elapsed, 1.5);
 }
 
 }  // namespace

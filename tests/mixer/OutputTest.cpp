@@ -14,7 +14,7 @@
 #include "MixerFixture.h"
 #include "SdlOutput.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -184,4 +184,4 @@ TEST(DeviceOutput, WithoutADeviceSessionsPlaySilentlyAndSaySoOnce) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

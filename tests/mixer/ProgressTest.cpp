@@ -6,7 +6,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 struct Seen {
@@ -90,4 +90,4 @@ TEST(ChannelProgress, RefusesUnknownSessionsAndChannels) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -7,7 +7,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 constexpr int kDepth = 64;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(m.Play(w, 2, PlayClearQueue), 0);
                  },
                  kDepth - 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Queue, LeastRecentlyUsedPlaysAreRefusedWhileAnyOpenChannelCouldBeFull) {
   OfflineMixer mixer(11, 1);
@@ -118,4 +118,4 @@ TEST(Queue, RoomComesBackWhileTheOutputRuns) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

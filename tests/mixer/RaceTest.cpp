@@ -10,7 +10,7 @@
 
 #include "MixerFixture.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 class Race : public testing::TestWithParam<MixOutputKind> {};
@@ -87,9 +87,9 @@ TEST_P(Race, UiCallsWhileTheAudioThreadRenders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Race, testing::Values(MixOutputKind::Silent, MixOutputKind::Device),
-                         [](const auto& info) {
-                           return info.param == MixOutputKind::Silent ? "Silent" : "Device";
+                         [](const auto& each) {
+                           return each.param == MixOutputKind::Silent ? "Silent" : "Device";
                          });
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -7,7 +7,7 @@
 
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 TEST(Records, PlayParamsReadFromTheirByteImage) {
@@ -68,4 +68,4 @@ INSTANTIATE_TEST_SUITE_P(Records, GetInfoSize, testing::Values(0, 18, 19, 21, 0x
 TEST(Records, GetInfoWithoutARecordIsRefused) { EXPECT_NE(MixGetInfo(nullptr), 0); }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -60,6 +60,15 @@ MixCommand Simple(MixCommand::Kind kind, uint8_t mask = 0, MixWaveHandle wave = 
   return command;
 }
 
+// A level command; `frames` is a fade's length.
+MixCommand Level(MixCommand::Kind kind, float gain, uint8_t mask = 0, MixWaveHandle wave = 0,
+                 uint32_t frames = 0) {
+  MixCommand command = Simple(kind, mask, wave);
+  command.gain = gain;
+  command.frames = frames;
+  return command;
+}
+
 // Channel 0 loops, channel 1 plays a short wave and then another, each
 // ending with a notice.
 void Start(MixEngine& engine) {
@@ -128,6 +137,35 @@ const Case kCases[] = {
     // The plays stop inside the stretch: the ends rendered there never come.
     {"AHold", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Hold)); }}}, true},
     {"AClearingPlay", {{384, [](MixEngine& e) { Send(e, Play(1, kPress, 4, 9, 0, PlayClearQueue)); }}}},
+    // The level ramps (10 ms, 80 frames here) run on inside the stretch
+    // and are rendered again from where they stood.
+    {"AWaveLevel", {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.5f, 0, 1)); }}}},
+    // The queued play starts inside the stretch at the level it was given.
+    {"AWaveLevelOfAQueuedPlay",
+     {{384, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.25f, 0, 3)); }},
+      {704, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 1.5f, 0, 3)); }}}},
+    {"AChannelLevel", {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 1.7f, 0x01)); }}}},
+    {"AMasterLevelWhileAChannelRamps",
+     {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 0.3f, 0x01)); }},
+      {704, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::MasterLevel, 0.6f)); }}}},
+    // A fade runs across the stretch and a later command goes back into it.
+    {"AFadeStarted",
+     {{448, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::Fade, 0.2f, 0x03, 0, 400)); }},
+      {768, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
+    // The fade to silence ends inside the stretch and cuts the channel.
+    {"AFadeOut",
+     {{448, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::Fade, 0.0f, 0x01, 0, 200)); }},
+      {640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
+    // Loud enough that the limiter holds the gain down across the stretch.
+    {"ALimitedMix",
+     {{384,
+       [](MixEngine& e) {
+         Send(e, Level(MixCommand::Kind::MasterLevel, 6.0f));
+         MixCommand on = Simple(MixCommand::Kind::Limiter);
+         on.flags = 1;
+         Send(e, on);
+       }},
+      {640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 0.5f, 0x02)); }}}},
     {"TwoInARow",
      {{640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }},
       {704, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0x04)); }}}},
@@ -214,7 +252,7 @@ TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, Rewrites, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // A server that ignores the seek: the test write shows it, the window
 // closes, and each command applies at the write index as without one.

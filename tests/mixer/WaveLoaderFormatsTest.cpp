@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "WaveLoader.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 constexpr double kHertz = 440;
@@ -133,11 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Loading, FileKinds,
                          testing::Combine(testing::ValuesIn(kKinds),
                                           testing::Values(SessionKind{11025, 1}, SessionKind{44100, 2}),
                                           testing::Bool()),
-                         [](const auto& info) {
+                         [](const auto& each) {
                            std::ostringstream name;
-                           name << std::get<0>(info.param).name << "To";
-                           PrintTo(std::get<1>(info.param), &name);
-                           name << (std::get<2>(info.param) ? "InStretches" : "InOnePass");
+                           name << std::get<0>(each.param).name << "To";
+                           PrintTo(std::get<1>(each.param), &name);
+                           name << (std::get<2>(each.param) ? "InStretches" : "InOnePass");
                            return name.str();
                          });
 
@@ -218,4 +218,4 @@ TEST(Loading, ABlockFilePromisingMoreThanItHoldsLoadsWhatIsThere) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

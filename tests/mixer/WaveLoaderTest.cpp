@@ -14,7 +14,7 @@
 #include "MixerFixture.h"
 #include "WaveLoader.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 std::vector<uint8_t> Image(uint32_t frames, int channels = 1) {
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return d.Path("n.wav");
                     },
                     "it holds no sound"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 struct OddFileCase {
   const char* name;
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return bytes;
                     },
                     60}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // Whatever is cut off or overwritten, loading returns a wave or refuses with
 // a reason, and reads nothing out of bounds (AddressSanitizer builds see
@@ -296,10 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
                         Encoding{"ExtensibleFloat44kQuad", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 44100, 4}),
         testing::Values(SessionKind{11, 1}, SessionKind{11, 2}, SessionKind{22, 1},
                         SessionKind{22, 2}, SessionKind{44, 1}, SessionKind{44, 2})),
-    [](const auto& info) {
+    [](const auto& each) {
       std::ostringstream name;
-      PrintTo(std::get<1>(info.param), &name);
-      return std::string(std::get<0>(info.param).name) + "To" + name.str();
+      PrintTo(std::get<1>(each.param), &name);
+      return std::string(std::get<0>(each.param).name) + "To" + name.str();
     });
 
 // ---------------------------------------------------------------------------
@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"SixChannelsToStereo", 6, {1200, -1200, 600, 600, 0, 0}, 2, {600, -200}},
         MappingCase{"ThreeChannelsToStereo", 3, {900, 300, 600}, 2, {800, 400}},
         MappingCase{"FullScaleStaysInRange", 4, {32767, 32767, 32767, 32767}, 2, {32767, 32767}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 // ---------------------------------------------------------------------------
 
@@ -427,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StretchCase{"Double22kTo44k", 22050, 1, 44100, 2, 8},
                     StretchCase{"OddRate44056To44k", 44056, 1, 44100, 1, 2},
                     StretchCase{"SameRateSixChannels", 44100, 6, 44100, 2, 7}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& each) { return each.param.name; });
 
 TEST(Loading, StretchesOfAFileCutShortGiveWhatIsThere) {
   TempDir dir;
@@ -493,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(Loading, NonFinite,
                          testing::Values(NonFiniteCase{"SameRate", 22050, 1, 0},
                                          NonFiniteCase{"SameRateToStereo", 22050, 2, 0},
                                          NonFiniteCase{"Resampled", 44100, 2, 2}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& each) { return each.param.name; });
 
 // ---------------------------------------------------------------------------
 
@@ -553,7 +553,7 @@ TEST_P(Control, ShowsProgressAndCancels) {
 INSTANTIATE_TEST_SUITE_P(Loading, Control,
                          testing::Values(ControlCase{"SameFormat", 44100, 1}, ControlCase{"Resampled", 48000, 1},
                                          ControlCase{"InStretches", 48000, 4}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& each) { return each.param.name; });
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

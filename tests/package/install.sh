@@ -28,7 +28,7 @@ build="$1"
 case_name="$2"
 id=io.github.jingler.Jingler
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/harness.sh"
 session_begin install
 
 if [ "$case_name" = no-test-deps ]; then

@@ -1,7 +1,7 @@
 // The OSC listener on a real UDP socket: commands reach the window through
 // the pipe, answers come back to the sender from the listening port, bad
-// packets are counted, and a flood is cut to the rate limit before it
-// reaches the UI thread.
+// packets are counted, and a flood is cut to its sender's rate limit before
+// it reaches the UI thread.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -79,9 +81,10 @@ TEST_F(Osc, CommandsReachTheWindowAndStateIsAnsweredToTheSender) {
   Handle(window, hub);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"press 1", "quiet"}));
   const std::vector<std::string> answers = Answers();
-  ASSERT_EQ(answers.size(), 9u);
+  ASSERT_EQ(answers.size(), 17u);  // eight slots, the lock, eight levels
   EXPECT_EQ(answers[1], "/jingler/slot 2 'HORN' 'idle' 0");
   EXPECT_EQ(answers[8], "/jingler/locked F");
+  EXPECT_EQ(answers[9], "/jingler/slotlevel 1 0");
   EXPECT_EQ(listener_->Ignored(OscIgnored::Malformed), 1u);
   EXPECT_EQ(listener_->Ignored(OscIgnored::SlotOutOfRange), 1u);
 }
@@ -102,6 +105,46 @@ TEST_F(Osc, AFloodIsCutToTheRateLimitBeforeTheWindow) {
   EXPECT_GT(window.calls.size(), 0u);
   // What the socket's buffer held and the listener read: taken or dropped.
   EXPECT_GT(listener_->Dropped(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// One sender floods plays of an empty slot at 100,000 a second for two
+// seconds while another sends ten plays a second: the flood is cut to its
+// own limit, and the other's plays reach the window.
+TEST_F(Osc, AFloodFromOneSenderLeavesAnotherItsPlays) {
+  FakeWindow window;
+  std::atomic<bool> done{false};
+  std::thread ui([&] {
+    RemoteHub hub(pipe_, [](const OscPeer&, const std::vector<uint8_t>&) {});
+    while (!done.load()) {
+      pollfd fd = {pipe_.ReadFd(), POLLIN, 0};
+      if (::poll(&fd, 1, 20) == 1) hub.HandlePending(window, RemoteHub::Clock::now());
+    }
+  });
+  std::thread flood([&] {
+    const std::vector<uint8_t> empty = OscMessage("/jingler/play", "i", {8});
+    const auto start = std::chrono::steady_clock::now();
+    for (int sent = 0; sent < 200'000; ++sent) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(10 * sent));
+      Send(empty);
+    }
+  });
+  const int genuine = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const std::vector<uint8_t> play = OscMessage("/jingler/play", "i", {1});
+  for (int i = 0; i < 20; ++i) {
+    ::sendto(genuine, play.data(), play.size(), 0, reinterpret_cast<sockaddr*>(&to_), sizeof to_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  flood.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  done.store(true);
+  ui.join();
+  ::close(genuine);
+  EXPECT_GE(std::count(window.calls.begin(), window.calls.end(), "press 0"), 19);
+  EXPECT_GT(listener_->Dropped(), 0u) << "the flood was cut";
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // When subscribers are sent the slots' states: at a change, while
 // something sounds, never within 100 ms of the last, and only within the
 // lease.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "Subscribers.h"
 
@@ -40,7 +45,7 @@ TEST(Subscribers, AreToldAtChangesAndWhileSoundingAtMostTenTimesASecond) {
       {900, Report(RemoteSlotState::Idle), false},
   };
   Subscribers subscribers;
-  ASSERT_TRUE(subscribers.Subscribe(Peer(1), t0));
+  subscribers.Subscribe(Peer(1), t0);
   for (const Step& step : steps) {
     EXPECT_EQ(subscribers.Due(step.report, t0 + std::chrono::milliseconds(step.ms)), step.due)
         << "at " << step.ms << " ms";
@@ -61,12 +66,47 @@ TEST(Subscribers, LeasesLastSixtySecondsFromTheLastSubscribe) {
   EXPECT_FALSE(subscribers.Due(Report(RemoteSlotState::Idle), t0 + 111s));
 }
 
-TEST(Subscribers, TurnANewcomerAwayWhenFull) {
+bool Holds(const Subscribers& subscribers, const OscPeer& peer) {
+  const std::vector<OscPeer> peers = subscribers.Peers();
+  return std::find(peers.begin(), peers.end(), peer) != peers.end();
+}
+
+// 127.0.0.1 or 127.0.0.2 at `port`, as the listener's socket gives it.
+OscPeer Loopback(uint8_t last, uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(0x7f000000u | last);
+  OscPeer peer;
+  peer.Size = sizeof address;
+  std::memcpy(peer.Bytes.data(), &address, sizeof address);
+  return peer;
+}
+
+TEST(Subscribers, ANewcomerWhenFullTakesTheOldestLease) {
   const Clock::time_point t0{};
   Subscribers subscribers;
-  for (uint8_t i = 0; i < Subscribers::MaxPeers; ++i) EXPECT_TRUE(subscribers.Subscribe(Peer(i), t0));
-  EXPECT_FALSE(subscribers.Subscribe(Peer(200), t0));
-  EXPECT_TRUE(subscribers.Subscribe(Peer(0), t0 + 1s));  // a renewal still is
+  for (uint8_t i = 0; i < Subscribers::MaxPeers; ++i) subscribers.Subscribe(Peer(i), t0 + i * 1s);
+  subscribers.Subscribe(Peer(0), t0 + 20s);  // renewed: now the newest lease
+  subscribers.Subscribe(Peer(200), t0 + 21s);
+  EXPECT_TRUE(Holds(subscribers, Peer(200))) << "the newest is served";
+  EXPECT_TRUE(Holds(subscribers, Peer(0))) << "a renewed lease keeps its place";
+  EXPECT_FALSE(Holds(subscribers, Peer(1))) << "the lease renewed longest ago goes";
+  EXPECT_EQ(subscribers.Peers().size(), Subscribers::MaxPeers);
+}
+
+TEST(Subscribers, OneHostHoldsAFewPlacesWhateverItsPorts) {
+  const Clock::time_point t0{};
+  Subscribers subscribers;
+  const OscPeer controller = Loopback(2, 9000);
+  subscribers.Subscribe(controller, t0);
+  for (uint16_t port = 0; port < Subscribers::MaxPeers; ++port)
+    subscribers.Subscribe(Loopback(1, static_cast<uint16_t>(40000 + port)), t0 + (port + 1) * 1s);
+  const OscPeer newest = Loopback(1, 50000);
+  subscribers.Subscribe(newest, t0 + 30s);
+  EXPECT_TRUE(Holds(subscribers, newest)) << "the newest is served";
+  EXPECT_TRUE(Holds(subscribers, controller)) << "another host keeps its place";
+  EXPECT_EQ(subscribers.Peers().size(), Subscribers::MaxPerHost + 1);
 }
 
 }  // namespace

@@ -14,6 +14,12 @@
 #            --send loop 1 on is refused under the lock (3); a second
 #            instance leaves the socket to the first; a socket left by a
 #            killed instance is replaced by the next one
+#   handover A then B; A exits: --send quiet reaches B within 2 s, which
+#            says so in one stderr line; B killed and C started at once:
+#            C serves within 2 s
+#   crowd    eight idle connections and a slow writer (a byte every 0.9 s)
+#            hold the control socket: --send play 1 answers within 1 s and
+#            sounds at once; the slow writer's command never sounds
 #   foreign  a control folder or socket owned by another user: --send
 #            refuses it (1) and the instance runs without it, saying so
 #   port     an OSC port in use: one line, exit 1, no window; a bad port
@@ -26,7 +32,7 @@ jingler="$1"
 pcm_scan="$2"
 case_name="$3"
 here="$(dirname "${BASH_SOURCE[0]}")"
-source "$here/../support/harness.sh"
+source "$here/../../scripts/lib/harness.sh"
 session_begin remote
 ask="$here/osc_ask.py"
 sink_rate=22050
@@ -83,7 +89,15 @@ case "$case_name" in
 /jingler/slot 6 '' 'empty' 0
 /jingler/slot 7 '' 'empty' 0
 /jingler/slot 8 '' 'empty' 0
-/jingler/locked F"
+/jingler/locked F
+/jingler/slotlevel 1 0
+/jingler/slotlevel 2 0
+/jingler/slotlevel 3 0
+/jingler/slotlevel 4 0
+/jingler/slotlevel 5 0
+/jingler/slotlevel 6 0
+/jingler/slotlevel 7 0
+/jingler/slotlevel 8 0"
     [ "$(cat "$work/state.txt")" = "$expected" ] || fail "state answers: $(cat "$work/state.txt")"
     echo "state answers as expected"
 
@@ -206,6 +220,82 @@ case "$case_name" in
     expect_clean_exit
     [ ! -e "$XDG_RUNTIME_DIR/jingler/control" ] || fail "the socket is left after Exit"
     expect_send 1 quiet
+    ;;
+
+  handover)
+    need python3
+    start_x
+    start_sound "rate=$sink_rate channels=1"
+    start_program
+    a_pid="$jingler_pid"
+    expect_send 0 quiet
+    start_jingler
+    b_pid="$jingler_pid"
+    close_about_box
+    kill "$a_pid"
+    wait "$a_pid" 2>/dev/null
+    ended="$(date +%s.%N)"
+    wait_until 3 send quiet || fail "--send does not reach the next instance: $(cat "$work/send.err")"
+    took="$(awk -v a="$ended" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')"
+    awk -v t="$took" 'BEGIN { exit !(t < 2) }' || fail "the next instance took ${took}s to serve"
+    [ "$(grep -c 'serves it now' "$work/err.log")" -eq 1 ] || fail "B did not say it took over: $(cat "$work/err.log")"
+    echo "B served ${took}s after A ended: $(cat "$work/err.log")"
+
+    # Killed, and the next started at once, before the old one is gone.
+    kill -KILL "$b_pid"
+    start_jingler
+    started="$(date +%s.%N)"
+    # Its About box is still up: refused for that (3) is an answer too.
+    answers() { send quiet; [ $? -eq 0 ] || grep -q "a dialog is open" "$work/send.err"; }
+    wait_until 3 answers || fail "the restarted instance does not serve: $(cat "$work/send.err"); $(cat "$work/err.log")"
+    took="$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')"
+    awk -v t="$took" 'BEGIN { exit !(t < 2) }' || fail "the restarted instance took ${took}s to serve"
+    echo "C served ${took}s after its start"
+    ;;
+
+  crowd)
+    need sox parec python3
+    start_x
+    start_sound "rate=$sink_rate channels=1"
+    make_wave BELL 0.4
+    start_program
+    load_slot 0 "$work/BELL.WAV"
+    python3 - "$XDG_RUNTIME_DIR/jingler/control" >"$work/crowd.log" 2>&1 <<'PY' &
+import socket, sys, time
+idle = []
+for _ in range(8):
+    s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); idle.append(s)
+slow = socket.socket(socket.AF_UNIX); slow.connect(sys.argv[1])
+for c in b"play 1\n":
+    try:
+        slow.send(bytes([c]))
+    except OSError:
+        break
+    time.sleep(0.9)
+slow.settimeout(5)
+print("slow writer told:", slow.recv(100).decode().strip())
+PY
+    crowd_pid=$!
+    pids+=("$crowd_pid")
+    sleep 0.5
+    start_recording crowd
+    sleep 0.3
+    started="$(date +%s.%N)"
+    expect_send 0 play 1
+    took="$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')"
+    awk -v t="$took" 'BEGIN { exit !(t < 1) }' || fail "--send play 1 took ${took}s behind the crowd"
+    sleep 0.6
+    peak="$(peak_between crowd 0.3 0.6)"
+    loud "$peak" || fail "--send play 1 did not sound at once (peak $peak)"
+    # The slow writer's line would be whole after 6.3 s: it is dropped at its
+    # deadline, and nothing sounds after the play.
+    wait "$crowd_pid"
+    sleep 1
+    stop_recording
+    grep -q "slow writer told: ignored" "$work/crowd.log" || fail "the slow writer: $(cat "$work/crowd.log")"
+    after="$(peak_between crowd 1.5 5)"
+    quiet_enough "$after" || fail "something sounded after the play (peak $after)"
+    echo "--send play 1 answered in ${took}s behind 8 idle connections and a slow writer, peak $peak; then quiet (peak $after); $(cat "$work/crowd.log")"
     ;;
 
   foreign)

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReconfigureCase{"ChannelsOnly", 11, 2, Config(1, 2, 0)},
                       ReconfigureCase{"RateOnly", 22, 1, Config(2, 0, 22)},
                       ReconfigureCase{"Both", 44, 2, Config(3, 2, 44)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(MixerSessionTest, SameValuesChangeNothing) {
   StartUp();

@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "MixCloseSession(" + s + ")"};
                 },
                 {"2 cancelled (done)", "5 cancelled (done)"}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A board's load: several slots side by side as one request; a cancel on the
 // way keeps what has landed.
@@ -272,6 +272,63 @@ TEST_F(SlotLoadsTest, ACancelledRequestKeepsTheSlotsThatHaveLoaded) {
   const SlotLoadProgress progress = RequestProgress(request);
   EXPECT_EQ(progress.Ended, 6);
   EXPECT_DOUBLE_EQ(progress.Fraction, 1.0);
+}
+
+// A load that keeps the slot's wave (a dropped file): the slot plays its old
+// wave until the new one has landed, and then only is the old one freed and
+// the path changed; a failure or a cancel leaves the slot as it was.
+TEST_F(SlotLoadsTest, AKeepingLoadLeavesTheSlotAsItWasUntilItLands) {
+  enum class Then { Lands, Fails, IsCancelled };
+  struct Row {
+    const char* name;
+    Then then;
+  } rows[] = {{"lands", Then::Lands}, {"fails", Then::Fails}, {"is cancelled", Then::IsCancelled}};
+  TestWave a;
+  a.Frames = Files::AFrames;
+  TestWave b;
+  b.Frames = Files::BFrames;
+  const std::string pathA = WriteTestWave("kept.wav", a);
+  const std::string pathB = WriteTestWave("new.wav", b);
+  const std::string broken = WriteNotAWave("broken.wav");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Slots[2].WavePath = pathA;
+    ASSERT_NE(OpenSlotWave(2, nullptr), 0u);
+    const MixWaveHandle old = Slots[2].Play.Wave;
+    const std::string offered = row.then == Then::Fails ? broken : pathB;
+    std::vector<SlotLoadEnd> ends;
+    ClearRecordedMixCalls();
+    LoadSlotKeeping(2, offered, [&](const SlotLoadEnd& end) { ends.push_back(end); });
+    EXPECT_TRUE(SlotLoading(2));
+    EXPECT_TRUE(SlotLoadKeepsWave(2));
+    WaitUntilEnded();
+    EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, old) << "the old wave plays on while the new one loads";
+    EXPECT_EQ(Slots[2].WavePath, pathA);
+    if (row.then == Then::IsCancelled) CancelSlotLoad(2);
+    ASSERT_TRUE(WaitForSlotLoads());
+    MixDeliverNotices();
+
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].RequestDone);
+    EXPECT_FALSE(SlotLoadKeepsWave(2));
+    const Calls frees = RecordedMixCallsNamed("MixFreeWave");
+    if (row.then == Then::Lands) {
+      EXPECT_EQ(ends[0].Outcome, Outcome::Loaded);
+      EXPECT_EQ(Slots[2].WavePath, pathB);
+      EXPECT_EQ(MixWaveFrames(MixSession, Slots[2].Play.Wave), Files::BFrames);
+      EXPECT_EQ(frees, Calls{"MixFreeWave(" + S(MixSession) + ", " + std::to_string(old) + ")"});
+    } else {
+      EXPECT_EQ(ends[0].Outcome, row.then == Then::Fails ? Outcome::Failed : Outcome::Cancelled);
+      if (row.then == Then::Fails) {
+        EXPECT_EQ(ends[0].Failure.Path, broken) << "the failure names the file offered";
+      }
+      EXPECT_EQ(Slots[2].WavePath, pathA);
+      EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, old);
+      EXPECT_EQ(frees, Calls{});
+    }
+    MixFreeWave(MixSession, Slots[2].Play.Wave);
+    Slots[2].Play.Wave = 0;
+  }
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageBoxCase{"Warning",
                        [] { Application->ShowWarning("Jingler - Not Loaded", "Two files are missing."); },
                        "Jingler - Not Loaded", QMessageBox::Warning}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ApplicationWatch, RunsTheCallbackWhenTheDescriptorIsReadable) {
   // A watch lasts for the process, so the pipe stays open and the callback
@@ -301,6 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"WaylandWithoutSocketName", "wayland", nullptr, nullptr, false},
                       DisplayCase{"FallBackToOffscreen", "xcb;offscreen", nullptr, nullptr, true},
                       DisplayCase{"FallBackToWayland", "xcb;wayland", ":4711", "wayland-live", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ButtonClick,
                                            ClickCase{"ProgramDisabled", false, Press::Program, 1},
                                            ClickCase{"UserEnabled", true, Press::User, 1},
                                            ClickCase{"UserDisabled", false, Press::User, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ButtonClick, SetsTheFormsModalResultBeforeTheHandlerRuns) {
   auto form = ShownForm();
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BitBtnKind,
                          ::testing::Values(KindCase{"Ok", TBitBtnKind::bkOK, "OK", mrOk, true, false},
                                            KindCase{"Cancel", TBitBtnKind::bkCancel, "Cancel", mrCancel,
                                                     false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 
 // Progress is an addition on top of the button: at rest nothing of it may
@@ -206,6 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
         AccessibleCase{"Edit", [](TForm* f) -> TControl* { return new TEdit(f); }},
         AccessibleCase{"ComboBox", [](TForm* f) -> TControl* { return new TComboBox(f); }},
         AccessibleCase{"SpinButton", [](TForm* f) -> TControl* { return new TSpinButton(f); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1, true},
         ToggleCase{"UserClickOnDisabled", false, false, [](TCheckBox* b) { TUserInput::Click(b); }, 0, false},
         ToggleCase{"ColourChange", false, true, [](TCheckBox* b) { b->SetColor(clGreen); }, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The colour of the box's background where neither indicator nor caption
 // is drawn: its right edge, half-way down.
@@ -96,7 +96,7 @@ TEST_P(CheckBoxColour, IsReadBackAndPaintedAsTheBackground) {
 INSTANTIATE_TEST_SUITE_P(Colours, CheckBoxColour,
                          ::testing::Values(ColourCase{"BtnFace", clBtnFace}, ColourCase{"Green", clGreen},
                                            ColourCase{"Red", clRed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(CheckBoxColour, TheThreeLoopStatesLookDifferent) {
   auto form = ShownForm();
@@ -131,6 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Colours, ColourMapping,
                                            MappingCase{"Red", clRed, QColor(0xFF, 0, 0)},
                                            MappingCase{"Navy", clNavy, QColor(0, 0, 0x80)},
                                            MappingCase{"Mixed", 0x00123456, QColor(0x56, 0x34, 0x12)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 {"-"},
                                 "5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ComboChange, PickingTheShownItemAgainStillCounts) {
   auto form = ShownForm();

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, PanelAndLabelDoubleClick,
     ::testing::Values(DblClickCase{"Double", [](TControl* c) { TUserInput::DoubleClick(c); }, 1},
                       DblClickCase{"Single", [](TControl* c) { TUserInput::Click(c); }, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 const std::vector<std::string> kRates{"11 kHz", "22 kHz", "44 kHz"};
 
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   g->SetItems({"a", "b", "c", "d"});
                                 },
                                 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(RadioGroupLayout, ItemsRunDownTheColumnsInOrder) {
   auto form = ShownForm();
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\u2026/sounds/DING.WAV", true},
         PanelTextCase{"LongNameCutAnywhere", "/x/" + std::string(200, 'b') + ".wav",
                       nullptr, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ImagePicture, LoadsAPngAndRefusesWhatIsNotOne) {
   QTemporaryDir dir;

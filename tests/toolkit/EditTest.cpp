@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TUserInput::Type(e, "x");
                  },
                  0, "abcdef"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(EditChange, AHandlerThatRefillsTheBoxRunsNested) {
   auto form = ShownForm();
@@ -124,7 +124,7 @@ TEST_P(EditAutoSelect, DecidesWhetherTypingReplacesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, EditAutoSelect,
                          ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "xabc"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // A handler that cuts the text back to 4 characters: the cut keeps the
 // caret where the typing is, whatever the program had set before.
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"PastTheMark", "    ", false, "abcdef", "abcd"},
                       CutCase{"InFrontOfAText", "wxyz", false, "ab", "abwx"},
                       CutCase{"AtTheEndOfAFullText", "wxyz", true, "ab", "wxyz"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A text the program sets after the operator has typed puts the caret at
 // its start again, so the next typing goes in front of it.

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"SizeableAll", TFormBorderStyle::bsSizeable, biSystemMenu | biMinimize | biMaximize, true,
                   true, true},
         FrameCase{"DialogFrame", TFormBorderStyle::bsDialog, biSystemMenu | biMinimize, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(FormFrame, AFixedBorderFixesTheSize) {
   TForm form;
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         FontCase{"System", TFont{"System", -13, false, clWindowText}, "Liberation Sans Narrow", 13},
         FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack}, "Liberation Sans", 11},
         FontCase{"Arial", TFont{"Arial", 11, true, clWindowText}, "Liberation Sans", 11}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(FormFont, ControlsWithoutAFontOfTheirOwnUseTheFormsFont) {
   TForm form;

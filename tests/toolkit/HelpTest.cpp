@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"ShiftF1", true, 2, 0, 4, 5, ChainCase::Edit, ssShift, {2}, {}},
         ChainCase{"CtrlF1", false, 6, 0, 10, 7, ChainCase::Edit, ssCtrl, {7}, {}},
         ChainCase{"AltF1", false, 6, 0, 10, 7, ChainCase::Edit, ssAlt, {7}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(HelpFixture, AKeyHandlerThatTakesF1StopsHelp) {
   available = {2};
@@ -179,6 +179,6 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuHelp,
                                            // No context anywhere above: nothing, and the menu stays.
                                            MenuCase{"NoContextAnywhere", &MenuFixture::bareItem, 0, {}, true},
                                            MenuCase{"ShiftF1", &MenuFixture::mixer, ssShift, {}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

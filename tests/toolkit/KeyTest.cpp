@@ -1,6 +1,8 @@
 // Key codes and key preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ShiftF1", VK_F1, ssShift, 112, ssShift}, KeyCase{"LetterA", 65, 0, 65, 0},
                       KeyCase{"LetterZ", 90, ssShift, 90, ssShift}, KeyCase{"Space", VK_SPACE, 0, 32, 0},
                       KeyCase{"Left", VK_LEFT, 0, 37, 0}, KeyCase{"Delete", VK_DELETE, 0, 46, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct NativeCase {
   const char* name;
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PhysicalDigits,
                              NativeCase{"NoCodeParenRight", Qt::Key_ParenRight, 0, Qt::ShiftModifier, 48},
                              NativeCase{"NoCodeDigit", Qt::Key_5, 0, Qt::NoModifier, 53},
                              NativeCase{"UnknownKey", Qt::Key_unknown, 0, Qt::NoModifier, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PreviewFixture, TheFormSeesTheKeyFirstThenTheFocusedControl) {
   std::vector<std::string> order;
@@ -128,11 +130,61 @@ TEST_F(PreviewFixture, AKeySetToZeroGoesNoFurther) {
   EXPECT_EQ(edit->Text(), "");
 }
 
-TEST_F(PreviewFixture, EachAutoRepeatIsOneMoreKeyDown) {
+// A held key is one press for the form; the focused field still takes each
+// repeat as typing.
+TEST_F(PreviewFixture, AHeldKeyIsOnePressForTheFormAndRepeatsInTheField) {
+  struct Held {
+    TKey key;
+    TShiftState seenShift;  // a shift key's press counts it as held
+  };
+  for (const Held& h : {Held{51, 0}, Held{VK_CONTROL, ssCtrl}}) {
+    SCOPED_TRACE(h.key);
+    seen.clear();
+    edit->SetText("");
+    TUserInput::KeyDown(form.get(), h.key);
+    TUserInput::KeyDown(form.get(), h.key, 0, true);
+    TUserInput::KeyDown(form.get(), h.key, 0, true);
+    EXPECT_EQ(seen, (std::vector<Seen>{{h.key, h.seenShift}}));
+  }
+  EXPECT_EQ(edit->Text(), "");  // Ctrl types nothing
+  edit->SetText("");
   TUserInput::KeyDown(form.get(), 51);
   TUserInput::KeyDown(form.get(), 51, 0, true);
   TUserInput::KeyDown(form.get(), 51, 0, true);
-  EXPECT_EQ(seen, (std::vector<Seen>{{51, 0}, {51, 0}, {51, 0}}));
+  EXPECT_EQ(edit->Text(), "333");
+}
+
+// An X server's repeat comes as a release and a press at one time; when
+// the platform misses the pair (a busy machine), its press still counts as
+// a repeat. Presses at other times are presses, and so are presses from a
+// platform that gives no times.
+TEST_F(PreviewFixture, ARepeatPairThePlatformMissedIsStillARepeat) {
+  const tk::NativeKey k = tk::NativeKeyFor(51, 0);
+  auto send = [&](QEvent::Type type, quint64 at) {
+    QKeyEvent event(type, k.qtKey, k.modifiers, k.scanCode, 0, 0, k.text);
+    event.setTimestamp(at);
+    QCoreApplication::sendEvent(edit->Impl()->widget, &event);
+  };
+  struct Step {
+    QEvent::Type type;
+    quint64 at;
+  };
+  const std::vector<std::pair<std::vector<Step>, size_t>> cases = {
+      {{{QEvent::KeyPress, 1000}, {QEvent::KeyRelease, 1250}, {QEvent::KeyPress, 1250},
+        {QEvent::KeyRelease, 1283}, {QEvent::KeyPress, 1283}, {QEvent::KeyRelease, 1300}},
+       1},
+      {{{QEvent::KeyPress, 2000}, {QEvent::KeyRelease, 2080}, {QEvent::KeyPress, 2200}}, 2},
+      {{{QEvent::KeyPress, 0}, {QEvent::KeyRelease, 0}, {QEvent::KeyPress, 0}}, 2},
+  };
+  for (const auto& [steps, presses] : cases) {
+    seen.clear();
+    edit->SetText("");
+    for (const Step& step : steps) send(step.type, step.at);
+    EXPECT_EQ(seen.size(), presses) << "first press at " << steps.front().at;
+    EXPECT_EQ(edit->Text().size(), std::count_if(steps.begin(), steps.end(), [](const Step& s) {
+                                     return s.type == QEvent::KeyPress;
+                                   })) << "the field takes every press";
+  }
 }
 
 TEST_F(PreviewFixture, AComboBoxWithTheFocusGetsTheKeyAfterTheForm) {

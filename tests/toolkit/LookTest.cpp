@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QRadioButton>
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                        b->SetFont(TFont{"System", -13, false, clMaroon});
                        return b;
                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A checked loop box's mark on the state colours: its darkest pixel against
 // the indicator box it is drawn in, measured.
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     return c;
                   },
                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // Enter presses the focused button; the form's default button gives up its
 // default look while another button has the focus, and takes it back after.
@@ -278,5 +279,56 @@ TEST(FocusLook, TheDefaultLookGoesWithEnter) {
   TUserInput::Wait(1);
   EXPECT_EQ(Image(okWidget), asDefault);
 }
+
+// The time left on a playing button: drawn smaller than the caption, but in
+// proportion to the button's font however that font was given.
+struct TimeLeftCase {
+  const char* name;
+  std::function<void(QFont&)> size;
+};
+void PrintTo(const TimeLeftCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeLeftLook : public ::testing::TestWithParam<TimeLeftCase> {};
+
+// The rows of `area` holding any dark pixel: the height of the text's ink.
+int InkHeight(const QImage& image, const QRect& area) {
+  int top = -1, bottom = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_P(TimeLeftLook, IsDrawnAtAReadableSize) {
+  auto form = ShownForm(260, 80);
+  form->SetColor(clWindow);
+  auto* button = new TButton(form.get());
+  button->SetBounds(8, 8, 240, 40);
+  button->SetCaption("HH");
+  QWidget* widget = button->Impl()->widget;
+  QFont font = widget->font();
+  GetParam().size(font);
+  widget->setFont(font);
+  button->SetProgress(0.1);
+  button->SetProgressText("0:01.4");
+  TUserInput::Wait(1);
+  const QImage image = Image(widget);
+  const int w = image.width(), h = image.height();
+  const int caption = InkHeight(image, QRect(4, 3, w / 3, h - 6));
+  const int timeLeft = InkHeight(image, QRect(w * 2 / 3, 3, w / 3 - 4, h - 6));
+  EXPECT_GE(caption, 8) << "the caption's own size";
+  EXPECT_GE(timeLeft, caption * 3 / 5) << "caption " << caption << " px high, time left " << timeLeft;
+  EXPECT_LE(timeLeft, caption) << "no larger than the caption";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, TimeLeftLook,
+    ::testing::Values(TimeLeftCase{"InPixels", [](QFont& f) { f.setPixelSize(16); }},
+                      TimeLeftCase{"InPoints", [](QFont& f) { f.setPointSize(12); }}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuItemClick,
                                            MenuItemCase{"DisabledCannotBeChosen", false, false, false, 0},
                                            MenuItemCase{"ProgramClick", true, false, true, 1},
                                            MenuItemCase{"ProgramClickDisabled", false, true, true, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(MenuTree, ItemsKnowTheirPlaceAndSeparatorsAreLines) {
   auto form = ShownForm();

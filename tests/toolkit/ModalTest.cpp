@@ -2,15 +2,19 @@
 // timers and posted messages go on inside them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 
 #include "QtControlImpl.h"
+#include "TApplication.h"
 #include "TBitBtn.h"
 #include "TButton.h"
 #include "TEdit.h"
+#include "TOpenDialog.h"
 #include "TTimer.h"
 #include "ToolkitTesting.h"
 
@@ -123,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 mrCancel,
                 {"cancel", "close", "returned"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ModalRun, ARefusedCloseKeepsTheRunGoing) {
   Dialog d;
@@ -218,5 +222,54 @@ TEST(ModalRun, AModalRunInsideAnotherEndsOnlyItself) {
   EXPECT_EQ(outer.log.Count("cancel"), 1);
   EXPECT_EQ(outer.log.Count("ok"), 0);
 }
+
+}  // namespace
+
+namespace {
+
+// Which modal runs count as editing the program's data.
+struct EditingCase {
+  const char* name;
+  std::function<void()> run;  // a modal run that the test ends
+  bool editing;
+};
+
+void PrintTo(const EditingCase& c, std::ostream* os) { *os << c.name; }
+
+class EditingRuns : public ::testing::TestWithParam<EditingCase> {};
+
+TEST_P(EditingRuns, CountWhileTheyRun) {
+  bool modal = false, editing = false;
+  QTimer::singleShot(30, [&] {
+    modal = Application->ModalRunning();
+    editing = Application->EditingDialogOpen();
+    if (QWidget* window = QApplication::activeModalWidget()) window->close();
+  });
+  GetParam().run();
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(editing, GetParam().editing);
+  EXPECT_FALSE(Application->EditingDialogOpen()) << "after the run";
+}
+
+void FormRun(bool editing) {
+  TForm form;
+  form.SetClientSize(100, 50);
+  form.SetEditing(editing);
+  form.ShowModal();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditingRuns,
+    ::testing::Values(EditingCase{"ShowingForm", [] { FormRun(false); }, false},
+                      EditingCase{"EditingForm", [] { FormRun(true); }, true},
+                      EditingCase{"MessageBox", [] { Application->ShowMessage("Told"); }, false},
+                      EditingCase{"Question", [] { Application->Ask("Save?", {"Yes", "No"}); }, true},
+                      EditingCase{"FileDialog",
+                                  [] {
+                                    TOpenDialog dialog(nullptr);
+                                    dialog.Execute();
+                                  },
+                                  true}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include "QtFileFilter.h"
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, OpenDialogAnswer,
     ::testing::Values(AnswerCase{"Chosen", "/tmp/waves/take1.wav", true, "/tmp/waves/take1.wav"},
                       AnswerCase{"Cancelled", std::nullopt, false, "/tmp/waves/old.wav"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 struct FilterCase {
   const char* name;
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{
                           "SeveralPatterns", "Sound|*.WAV;*.Aif", {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
                       FilterCase{"Empty", "", {}}, FilterCase{"DescriptionOnly", "Wave", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A folder with two waves in different letter cases and one other file.
 struct WaveFolder {
@@ -195,6 +197,47 @@ TEST(OpenDialogReal, StartsOnTheFirstFilterAndEachFilterListsItsKind) {
   EXPECT_EQ(waves, (QStringList{"take1.wav", "TAKE2.WAV"}));
   EXPECT_EQ(aiffs, QStringList{"bell.aif"});
   EXPECT_EQ(all, (QStringList{"bell.aif", "notes.txt", "take1.wav", "TAKE2.WAV"}));
+}
+
+// In the detail view every column but the name is as wide as its widest
+// entry, so that sizes and dates show whole, whatever widths the dialog's
+// kept state gives them.
+TEST(OpenDialogReal, DetailColumnsFitWhatTheyShow) {
+  WaveFolder folder;
+  QFile big(folder.dir.filePath("long take.wav"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(34 * 1024 * 1024 + 12345));  // sparse: "34.0 MiB"
+  big.close();
+  TOpenDialog dialog(nullptr);
+  ConfigureForWaves(dialog);
+  dialog.InitialDir = folder.dir.path().toStdString();
+  std::vector<std::pair<int, int>> widths;  // shown, needed, for columns 1 to 3
+  Later([&] {
+    QFileDialog* qt = RunningDialog();
+    if (!qt) return;
+    qt->setViewMode(QFileDialog::Detail);
+    Listed(qt, 3);
+    auto* details = qt->findChild<QTreeView*>("treeView");
+    if (details) {
+      // As a view state kept from an earlier run may leave them.
+      for (int c = 1; c <= 3; ++c) details->header()->resizeSection(c, 20);
+      QApplication::processEvents();
+      const QModelIndex root = details->rootIndex();
+      for (int c = 1; c <= 3; ++c) {
+        int needed = 0;
+        for (int r = 0; r < details->model()->rowCount(root); ++r) {
+          const QString text = details->model()->index(r, c, root).data().toString();
+          needed = std::max(needed, details->fontMetrics().horizontalAdvance(text));
+        }
+        widths.push_back({details->header()->sectionSize(c), needed});
+      }
+    }
+    qt->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  ASSERT_EQ(widths.size(), 3u);
+  for (size_t c = 0; c < widths.size(); ++c)
+    EXPECT_GE(widths[c].first, widths[c].second) << "column " << c + 1;
 }
 
 // A slot that already has a file opens the dialog in that file's folder,

@@ -2,8 +2,13 @@
 // poll tells.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWidget>
 #include <functional>
 
+#include "QtControlImpl.h"
+#include "TApplication.h"
 #include "TProgressDialog.h"
 #include "ToolkitTesting.h"
 
@@ -42,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      TUserInput::Click(d.CancelBtn);
                                    },
                                    mrOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The bar shows the poll's answer from the start of the run: a length up
 // to the whole, or busy while the work cannot tell.
@@ -58,5 +63,64 @@ TEST(ProgressDialog, TheBarShowsThePoll) {
     EXPECT_EQ(seen, shown) << told;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Started without a modal run: the other forms keep their input and their
+// activation, and each way of ending runs OnEnd once with its result.
+struct StartCase {
+  const char* name;
+  std::function<void(TProgressDialog&)> end;
+  int expectedResult;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgressStarted : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(ProgressStarted, LeavesTheOtherFormsFreeAndEndsOnce) {
+  const StartCase& c = GetParam();
+  auto other = ShownForm();
+  RunLog log;
+  other->OnDeactivate = log.Note("other deactivated");
+  TProgressDialog dialog;
+  std::vector<int> ends;
+  dialog.OnEnd = [&](int result) { ends.push_back(result); };
+  double fraction = 0.5;
+  dialog.Start([&] { return fraction; }, 10);
+  TUserInput::Wait(30);
+  EXPECT_TRUE(dialog.Visible());
+  EXPECT_TRUE(dialog.Started());
+  EXPECT_FALSE(Application->ModalRunning());
+  EXPECT_EQ(dialog.Bar->Position(), 0.5);
+  fraction = 0.75;
+  TUserInput::Wait(30);
+  EXPECT_EQ(dialog.Bar->Position(), 0.75) << "it polls while it shows";
+
+  c.end(dialog);
+  TUserInput::Wait(1);
+  EXPECT_EQ(ends, std::vector<int>{c.expectedResult});
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_FALSE(dialog.Started());
+  dialog.Finish();  // once ended, nothing more
+  EXPECT_EQ(ends.size(), 1u);
+  EXPECT_EQ(log.runs, std::vector<std::string>{}) << "the other form stayed the active one";
+}
+
+void CloseBox(TProgressDialog& d) {
+  QCloseEvent event;
+  QCoreApplication::sendEvent(d.Impl()->widget, &event);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressStarted,
+    ::testing::Values(StartCase{"FinishedByTheWork", [](TProgressDialog& d) { d.Finish(); }, mrOk},
+                      StartCase{"CancelButton", [](TProgressDialog& d) { TUserInput::Click(d.CancelBtn); },
+                                mrCancel},
+                      StartCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); }, mrCancel},
+                      StartCase{"CloseBox", CloseBox, mrCancel}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Just under the repeat delay: still one.
         SpinCase{"HeldUnderDelay", true, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 330); }, 1, 0},
         SpinCase{"UserUpDisabled", false, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 50); }, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(SpinFixture, HoldingRepeatsAfter400msThenEvery100ms) {
   // Repeats at 400, 500, 600 and 700 ms, then the click of the release.
