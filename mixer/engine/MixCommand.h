@@ -23,9 +23,6 @@ struct PlayEntry {
   uint16_t loopsQueued = 0;  // loopsLeft as it was queued: what a rewind restores
   bool heard = false;      // some of it has been mixed: a cut must fade it
   LevelRamp level;         // its wave's level; starts at the level sent with the play
-  // `level` as it stood before the play began: only commands change it
-  // until then, and a rewind to before its start restores it.
-  LevelRamp levelQueued;
 };
 
 inline constexpr uint16_t kLoopForever = 0xFFFF;

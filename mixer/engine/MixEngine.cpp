@@ -301,9 +301,7 @@ void MixEngine::ApplyLevel(const MixCommand& command) {
       for (Channel& channel : channelState_)
         for (size_t i = 0; i < channel.count; ++i) {
           PlayEntry& entry = channel.queue[(channel.head + i) % kQueueDepth];
-          if (entry.wave != command.wave) continue;
-          moveTo(entry.level, command.gain, entry.heard);
-          entry.levelQueued = entry.level;
+          if (entry.wave == command.wave) moveTo(entry.level, command.gain, entry.heard);
         }
       break;
     case MixCommand::Kind::ChannelLevel:
@@ -376,7 +374,6 @@ void MixEngine::ApplyPlay(const MixCommand& command) {
   entry.position = 0;
   entry.heard = false;
   entry.loopsQueued = entry.loopsLeft;
-  entry.levelQueued = entry.level;
   if (channel.count++ == 0) channel.startedAt = clock_;
 }
 

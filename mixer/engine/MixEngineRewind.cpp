@@ -6,15 +6,17 @@
 // "heard" flag and level, the channel's level and fade, the fade tail's
 // place, the channel's times and its count of plays gone; the master level;
 // the limiter's gain and hold; the gate; the clocks; the held notices. The
-// samples, the queued plays (their levels and repeats as they stand before
-// they begin, kept beside them) and the tails' contents only change when a
-// command applies, and applying one drops every mark. So a mark at the
-// start of each Render replays exactly: restoring it and rendering again
-// yields the same frames, the same pops and the same notices, and the
-// waiting commands then apply at the frame chosen, with their fades, queues
-// and notices as a render that met them there would have had. The meters
-// hold only the peaks of the buffer last rendered, measured afresh in each,
-// so a stretch rendered again replaces its peaks rather than adding to them.
+// samples, the queued plays (but for their repeats, kept beside them as
+// queued; a play's own level moves only by a command while it sounds) and
+// the tails' contents only change when a command applies, and applying one
+// drops every mark. So a mark at the start of each Render replays exactly:
+// restoring it and rendering again yields the same frames (but for how a
+// moving gain is split into straight stretches at the frame chosen), the
+// same pops and the same notices, and the waiting commands then apply at
+// the frame chosen, with their fades, queues and notices as a render that
+// met them there would have had. The meters hold only the peaks of the
+// buffer last rendered, measured afresh in each, so a stretch rendered again
+// replaces its peaks rather than adding to them.
 #include <algorithm>
 
 #include "MixEngine.h"
@@ -89,7 +91,6 @@ bool MixEngine::Rewind(uint64_t frame) {
       PlayEntry& play = channel.queue[(m.head + k) % kQueueDepth];
       play.position = 0;
       play.loopsLeft = play.loopsQueued;
-      play.level = play.levelQueued;
       play.heard = false;
     }
     if (m.count != 0) {

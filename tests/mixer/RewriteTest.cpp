@@ -137,25 +137,26 @@ const Case kCases[] = {
     // The plays stop inside the stretch: the ends rendered there never come.
     {"AHold", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Hold)); }}}, true},
     {"AClearingPlay", {{384, [](MixEngine& e) { Send(e, Play(1, kPress, 4, 9, 0, PlayClearQueue)); }}}},
-    // The level ramps (10 ms, 80 frames here) run on inside the stretch
-    // and are rendered again from where they stood.
-    {"AWaveLevel", {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.5f, 0, 1)); }}}},
+    // The level ramps take 10 ms (80 frames here): the second command goes
+    // back to a mark inside the first one's ramp.
+    {"AWaveLevelWhileItRamps",
+     {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.5f, 0, 1)); }},
+      {704, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
     // The queued play starts inside the stretch at the level it was given.
-    {"AWaveLevelOfAQueuedPlay",
-     {{384, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.25f, 0, 3)); }},
-      {704, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 1.5f, 0, 3)); }}}},
-    {"AChannelLevel", {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 1.7f, 0x01)); }}}},
-    {"AMasterLevelWhileAChannelRamps",
-     {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 0.3f, 0x01)); }},
-      {704, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::MasterLevel, 0.6f)); }}}},
+    {"AWaveLevelOfAQueuedPlay", {{384, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.25f, 0, 3)); }}}},
+    {"AMasterLevelWhileItRamps",
+     {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::MasterLevel, 0.6f)); }},
+      {704, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 1.7f, 0x01)); }}}},
     // A fade runs across the stretch and a later command goes back into it.
     {"AFadeStarted",
      {{448, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::Fade, 0.2f, 0x03, 0, 400)); }},
       {768, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
-    // The fade to silence ends inside the stretch and cuts the channel.
+    // The fade to silence ends inside the stretch and cuts the channels,
+    // the short wave's and its queued play's notices with them; the second
+    // command goes back to before that end.
     {"AFadeOut",
-     {{448, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::Fade, 0.0f, 0x01, 0, 200)); }},
-      {640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
+     {{448, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::Fade, 0.0f, 0x03, 0, 64)); }},
+      {512, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
     // Loud enough that the limiter holds the gain down across the stretch.
     {"ALimitedMix",
      {{384,
@@ -296,6 +297,30 @@ TEST(RewriteWindowIdle, NoCommandNoRewrite) {
   ASSERT_TRUE(engine.Send(Simple(MixCommand::Kind::Flush, 0xFF)));
   EXPECT_EQ(window.Rewrite(100, server), window.Written());
   EXPECT_TRUE(engine.CommandsWaiting());
+}
+
+// The meters go on showing the mix after a rewind has taken the clock back
+// before their last read.
+TEST(RewriteWindowMeters, ShowTheStretchRenderedAgain) {
+  MixEngine engine(kRate, kChannels, -1);
+  Start(engine);
+  RewriteWindow window(engine, kMargin);
+  window.Open();
+  std::vector<int16_t> block(kBlock * kChannels);
+  TestServer server(true);
+  MixMeters meters{};
+  for (int i = 0; i < 8; ++i) {
+    engine.Render(block.data(), kBlock);
+    server.Put(block.data(), kBlock, window.Written());
+    window.Appended(kBlock);
+    engine.ReadMeters(&meters);
+  }
+  ASSERT_GT(meters.Channel[0], 0.0f);
+  ASSERT_TRUE(engine.Send(Play(2, kPress, 4, 9)));
+  ASSERT_LT(window.Rewrite(window.Written() - 4 * kBlock, server), window.Written());
+  engine.ReadMeters(&meters);
+  EXPECT_GT(meters.Channel[0], 0.0f);
+  EXPECT_GT(meters.Channel[2], 0.0f);
 }
 
 }  // namespace
