@@ -31,7 +31,8 @@ const std::vector<OptionRow>& Options() {
       {{"v", "version"}, {}, "Show the program's name and version and exit."},
       {{"osc-port"}, "PORT", "Take OSC commands over UDP on PORT (on 127.0.0.1 unless --osc-address)."},
       {{"osc-address"}, "ADDR", "Listen for OSC on ADDR instead: anyone who can reach it can play sounds."},
-      {{"send"}, {}, "Pass a command to the running Jingler and exit: play N, quiet, loop N on|off."},
+      {{"send"}, {}, "Pass a command to the running Jingler and exit: play N, quiet, loop N on|off, level N DB, "
+       "master DB, fade N, fadeall."},
   };
   return rows;
 }

@@ -1,5 +1,6 @@
 #include "RemoteWindow.h"
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TJingler.h"
@@ -14,12 +15,21 @@ void RemoteWindow::PressQuiet() { Jingler->PressQuietKey(); }
 
 bool RemoteWindow::SetLoopBox(int i, bool checked) { return Jingler->ClickLoopBoxTo(i, checked); }
 
+void RemoteWindow::SetLevel(int i, float db) { SetSlotLevel(i, db); }
+
+void RemoteWindow::SetMaster(float db) { SetMasterLevel(db); }
+
+void RemoteWindow::Fade(int i) { Jingler->FadeSlotOut(i); }
+
+void RemoteWindow::FadeAll() { Jingler->FadeAllOut(); }
+
 SlotReport RemoteWindow::Slot(int i) const {
   const SlotView view = Jingler->CurrentView(i);
   const SlotProgress& progress = view.Progress;
   SlotReport report;
   report.Caption = view.Caption;
   report.Sounding = progress.Sounding;
+  report.LevelDb = SlotLevel(i);
   if (progress.Sounding && progress.Rate > 0 && progress.Frames > progress.Position)
     report.SecondsLeft = static_cast<float>(progress.Frames - progress.Position) / progress.Rate;
   // A slot with no sound to play says so first (a file chosen in the editor

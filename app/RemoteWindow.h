@@ -14,5 +14,9 @@ class RemoteWindow : public RemoteTarget {
   void PressSlot(int i) override;
   void PressQuiet() override;
   bool SetLoopBox(int i, bool checked) override;
+  void SetLevel(int i, float db) override;
+  void SetMaster(float db) override;
+  void Fade(int i) override;
+  void FadeAll() override;
   SlotReport Slot(int i) const override;
 };

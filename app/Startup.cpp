@@ -12,6 +12,7 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TLevels.h"
 #include "TMessage.h"
 #include "TMixerSet.h"
 #include "TMixerVrs.h"
@@ -96,4 +97,6 @@ void StartJingler(const std::string& programDir, HelpWindow* help) {
   Application->CreateForm(aboutBox);
   AboutBox = aboutBox;
   Application->CreateForm(MixerVrs);
+  Application->CreateForm(Levels);
+  LevelsWindow = Levels;
 }

@@ -3,6 +3,15 @@
 //
 //   Mixing:  8 channels sounding at 44.1 kHz stereo; "xRealtime" is seconds
 //            of audio mixed per second of CPU (goal: at least 5000).
+//            levels:0 is every level at 0 dB with the meters unread (the
+//            sums as they are without levels); levels:1 sets a level on
+//            every wave and channel and the master and reads the meters
+//            after every buffer (goal: at most 1.10 times the time of
+//            levels:0); levels:2 is levels:1 with the limiter on, turning
+//            the mix down all the time. levels:0 runs the render as it was
+//            before levels, but with the mixing loops built for AVX2 too;
+//            to compare with the render before levels as it was built, run
+//            the previous commit's mixer_bench beside this one.
 //   Loading: a 60 s, 48 kHz, stereo, 24-bit wave into a 44.1 kHz stereo
 //            session (goal: at most 60 ms, "xRealtime" at least 1000); what
 //            one core manages, against a minimal loader, is loader_bench's.
@@ -11,6 +20,14 @@
 //            (goal: 0, i.e. the sound starts with the next buffer). This is
 //            no latency: with no device, 0 holds by construction. Key press
 //            to sound at a real sink is measured by bench/realpath.sh.
+//   Idle meters: on the device output (run it beside a sound server, e.g.
+//            tests/mixer/with_pulse.sh build/bench/mixer_bench
+//            --benchmark_filter=IdleMeters), eight waves loaded and nothing
+//            sounding: the wake-ups per second of the library's threads
+//            (context switches of every thread but this one, from
+//            /proc/self/task/*/status) while the meters are read 30 times a
+//            second (reads:1) and while they are not (reads:0) (goal: the
+//            same, about 0).
 //   Play after a long wave's release: the UI thread's time in the first
 //            MixPlay after MixFreeWave of a 10-minute 44.1 kHz stereo wave
 //            (106 MB), on the silent output; "reference" is the same play
@@ -18,11 +35,14 @@
 //            memory goes off the UI thread).
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <numbers>
 #include <string>
@@ -73,6 +93,7 @@ MixSessionHandle OfflineSession(uint16_t rateCode, uint16_t channels) {
 
 void MixEightChannels(benchmark::State& state) {
   const size_t bufferFrames = static_cast<size_t>(state.range(0));
+  const int levels = static_cast<int>(state.range(1));
   const MixSessionHandle session = OfflineSession(44, 2);
   for (int16_t ch = 0; ch < MixChannelCount; ++ch) {
     const std::string path = ScratchPath("mix" + std::to_string(ch) + ".wav");
@@ -82,13 +103,23 @@ void MixEightChannels(benchmark::State& state) {
       return;
     }
     const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+    if (levels > 0) {
+      MixSetWaveLevel(session, wave, -3.0f - static_cast<float>(ch));
+      MixSetChannelLevel(session, ch, 0, 2.0f);
+    }
     const PlayParams params{sizeof(PlayParams), session, ch, wave, 0, 0, 0xFFFF};
     MixPlay(&params);
   }
+  if (levels > 0) MixSetMasterLevel(session, -1.0f);
+  // The eight tones sum to about 2.5 times full scale: the limiter always works.
+  if (levels > 1) MixSetLimiter(session, 1);
   std::vector<int16_t> out(bufferFrames * 2);
+  MixMeters meters{};
   for (auto _ : state) {
     MixRenderOffline(session, out.data(), bufferFrames);
+    if (levels > 0) MixReadMeters(session, &meters);
     benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(&meters);
     benchmark::ClobberMemory();
   }
   const double frames = static_cast<double>(state.iterations()) * static_cast<double>(bufferFrames);
@@ -96,7 +127,7 @@ void MixEightChannels(benchmark::State& state) {
   state.counters["xRealtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
   MixCloseSession(session);
 }
-BENCHMARK(MixEightChannels)->Arg(128)->Arg(384)->Arg(4096);
+BENCHMARK(MixEightChannels)->ArgNames({"frames", "levels"})->ArgsProduct({{128, 384, 4096}, {0, 1, 2}});
 
 void LoadSixtySeconds(benchmark::State& state) {
   const std::string path = ScratchPath("sixty.wav");
@@ -212,6 +243,59 @@ void PlayAfterLongWaveRelease(benchmark::State& state) {
   MixCloseSession(session);
   MixEndLoads();
 }
+// Context switches, voluntary and not, of every thread of the process but
+// the calling one.
+uint64_t OtherThreadsSwitches() {
+  const std::string self = std::to_string(static_cast<long>(::syscall(SYS_gettid)));
+  uint64_t total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        total += std::stoull(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+void IdleMeters(benchmark::State& state) {
+  const bool reads = state.range(0) != 0;
+  MixSetOutputKind(MixOutputKind::Device);
+  const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, 2, 44};
+  const MixSessionHandle session = MixConfigureInit(&config);
+  MixOpenChannel(session, 7, OpenAllChannels);
+  MixActivate(session, 1);
+  const std::string path = ScratchPath("idle.wav");
+  WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.2, 440);
+  MixWaveHandle waves[MixChannelCount];
+  for (MixWaveHandle& wave : waves) wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);
+  const PlayParams params{sizeof(PlayParams), session, 0, waves[0], 0, 0, 0};
+  MixPlay(&params);
+  // The play, its fade and the output's own wind-down are over by then.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  if (MixSessionOutputKind(session) != MixOutputKind::Device) state.SkipWithError("no sound server");
+  double seconds = 0;
+  uint64_t switches = 0;
+  MixMeters meters{};
+  for (auto _ : state) {
+    const uint64_t before = OtherThreadsSwitches();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 90; ++i) {
+      if (reads) MixReadMeters(session, &meters);
+      benchmark::DoNotOptimize(&meters);
+      std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    switches += OtherThreadsSwitches() - before;
+  }
+  state.counters["wakeupsPerSecond"] = static_cast<double>(switches) / seconds;
+  state.counters["masterPeak"] = meters.Master;
+  MixCloseSession(session);
+}
+BENCHMARK(IdleMeters)->ArgName("reads")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
 BENCHMARK(PlayAfterLongWaveRelease)->ArgName("release")->Arg(0)->Arg(1)->Iterations(10)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 

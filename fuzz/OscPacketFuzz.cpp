@@ -1,7 +1,7 @@
 // One UDP payload as the OSC listener receives it, read against the address
 // space and carried out on a stand-in window, locked and unlocked; the same
 // bytes as a control-socket line. Aborts when a command reaches the window
-// with a slot out of range, a loop box is clicked through the lock, or a
+// with a slot out of range or a level that is NaN, a loop box is clicked through the lock, or a
 // state answer does not read back as well-formed OSC.
 #include <cstdlib>
 #include <string>
@@ -25,6 +25,15 @@ class StandIn : public RemoteTarget {
     if (locked_) std::abort();
     return true;
   }
+  void SetLevel(int i, float db) override {
+    InRange(i);
+    if (db != db) std::abort();
+  }
+  void SetMaster(float db) override {
+    if (db != db) std::abort();
+  }
+  void Fade(int i) override { InRange(i); }
+  void FadeAll() override {}
   SlotReport Slot(int i) const override {
     InRange(i);
     return {std::string(static_cast<size_t>(i), 'x'), static_cast<RemoteSlotState>(i % 6), i % 2 == 0,

@@ -5,6 +5,7 @@
 
 #include "BoardFile.h"
 #include "BoardTarget.h"
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TConfClear.h"
@@ -81,11 +82,16 @@ Board BoardKeeper::ReadWindow() const {
     slot.Channel = Slots[i].Play.Channel;
     slot.Flags = Slots[i].Play.Flags & BoardOptionFlags;
     slot.Loop = window_.SlotLoops(i);
+    slot.LevelDb = SlotLevel(i);
+    slot.FadeMs = SlotFadeMs(i);
   }
   board.TimedSlot = TimedSlot;
   board.LoopDelayMs = LoopDelayMs;
   board.Rate = CurrentRate;
   board.Channels = CurrentChannels;
+  board.MasterDb = MasterLevel();
+  board.FadeAllMs = FadeAllMs();
+  board.Limiter = LimiterOn();
   return board;
 }
 
@@ -194,6 +200,14 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
   window_.ConfigureMixer(board.Rate, board.Channels);
   // The settings dialog shows what is in force, so that OK there keeps it.
   MixerSet->ShowSettings(board.Rate, board.Channels);
+  // Before the waves load: each takes its slot's level as it lands.
+  for (int i = 0; i < SlotCount; ++i) {
+    SetSlotLevel(i, board.Slots[i].LevelDb);
+    SetSlotFadeMs(i, board.Slots[i].FadeMs);
+  }
+  SetMasterLevel(board.MasterDb);
+  SetFadeAllMs(board.FadeAllMs);
+  SetLimiterOn(board.Limiter);
 
   std::vector<int> toLoad;
   for (int i = 0; i < SlotCount; ++i) {

@@ -12,7 +12,8 @@
 // TJinglerPlayback (play buttons, loop boxes, QUIET!, keys),
 // TJinglerSlotStates (what each row shows while sounds play and load),
 // TJinglerTimedLoop, TJinglerEdit (the slot editor, Clear all),
-// TJinglerBoards (boards and drops) and TJinglerRemote.
+// TJinglerBoards (boards and drops), TJinglerRemote and TJinglerFades
+// (fades, a slot's stop and Esc).
 #pragma once
 
 #include <array>
@@ -98,6 +99,10 @@ class TJingler : public TForm, public BoardTarget {
   TMenuItem* About1;
   TMenuItem* N3;
   TMenuItem* HelpItm;
+  // After the specified items of "Form": a separator and "Levels…", which
+  // the safety lock leaves enabled.
+  TMenuItem* N4;
+  TMenuItem* Levels1;
 
   // The three controls of a slot row, in the order the rows are built.
   enum class RowKind { Play, Loop, Edit };
@@ -128,6 +133,18 @@ class TJingler : public TForm, public BoardTarget {
   void PressSlotKey(int i);
   // The Ctrl key: QUIET!.
   void PressQuietKey();
+  // Esc: "Fade all" over its time; a second Esc while that fade runs is
+  // QUIET!, at once.
+  void PressEscapeKey();
+  // Slot i's Fade and Stop (the Levels window, remote commands): slot i's
+  // channel fades out over the slot's fade time, or is cut alone. Either
+  // ends what the loop box shows of the slot as QUIET! does, the timed loop
+  // included when it is slot i's. Nothing when slot i does not sound.
+  void FadeSlotOut(int i);
+  void StopSlotAlone(int i);
+  // "Fade all": every channel fades out over the "Fade all" time, and the
+  // loop boxes and the timed loop end as QUIET! ends them.
+  void FadeAllOut();
   // A click on loop box i that leaves it checked as `checked`; nothing when
   // it already is. False, and nothing done, where the click is refused: the
   // box is disabled (the safety lock).
@@ -203,6 +220,7 @@ class TJingler : public TForm, public BoardTarget {
   void MixerDatClick(TObject* Sender);
   void About1Click(TObject* Sender);
   void HelpItmClick(TObject* Sender);
+  void Levels1Click(TObject* Sender);
 
  private:
   // The row control's slot (its tag), or -1 for a sender that is none.
@@ -238,7 +256,14 @@ class TJingler : public TForm, public BoardTarget {
   // end is told inside other calls, where no modal run may start.
   void ShowLoadFailures(TMessage& Message);
 
+  // Slot i no longer loops in the window: its box idle, and the timed loop
+  // stopped when it is slot i's. For what ends a slot's sound short of
+  // QUIET!.
+  void EndSlotLoop(int i);
+
   int idleTicks_ = 0;  // progress refreshes in a row that found all silent
+  // Until when the last "Fade all" runs; a second Esc before then is QUIET!.
+  std::chrono::steady_clock::time_point fadeAllEnds_{};
   std::array<std::chrono::steady_clock::time_point, SlotCount> loadBegan_{};
   std::vector<WaveLoadFailure> editFailures_;    // one box each
   std::vector<WaveLoadFailure> reloadFailures_;  // one box for the reload
@@ -249,3 +274,5 @@ extern TJingler* Jingler;
 
 // The About box, created by start-up after the main window.
 extern TForm* AboutBox;
+// The Levels window (TLevels), created by start-up after the main window.
+extern TForm* LevelsWindow;

@@ -3,6 +3,7 @@
 #include "TJingler.h"
 
 #include "SlotLoads.h"
+#include "SlotWatch.h"
 #include "TApplication.h"
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
@@ -66,6 +67,7 @@ void TJingler::SetPlayCaption(int i, const std::string& caption) {
   TButton* play = PlayButton(i);
   play->SetCaption(caption);
   play->SetEnabled(!caption.empty());
+  CaptionChanged(i);
 }
 
 void TJingler::Clear1Click(TObject*) {

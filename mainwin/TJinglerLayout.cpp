@@ -6,6 +6,7 @@
 
 TJingler* Jingler = nullptr;
 TForm* AboutBox = nullptr;
+TForm* LevelsWindow = nullptr;
 
 namespace {
 

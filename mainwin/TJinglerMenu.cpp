@@ -13,6 +13,7 @@ constexpr int HelpFormMenu = 13;
 constexpr int HelpConfigMenu = 14;
 constexpr int HelpDefaultMenu = 15;
 constexpr int HelpHelpMenu = 16;
+constexpr int HelpLevelsWindow = 17;
 
 // The note shown in the window, for a while, when the lock refused a close.
 constexpr const char* RefusedCloseNote = "Locked: Form > Safety unlocks closing";
@@ -49,6 +50,8 @@ void TJingler::BuildMenu() {
   About1 = MenuItem("About1", "About", HelpHelpMenu);
   N3 = MenuItem("N3", "-", 0);
   HelpItm = MenuItem("HelpItm", "Help", HelpHelpMenu);
+  N4 = MenuItem("N4", "-", 0);
+  Levels1 = MenuItem("Levels1", "Levels\u2026", HelpLevelsWindow);
 
   // "Default" is never enabled and does nothing.
   Default1->SetEnabled(false);
@@ -62,12 +65,15 @@ void TJingler::BuildMenu() {
   MixerCfg->OnClick = [this](TObject* s) { MixerCfgClick(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   HelpItm->OnClick = [this](TObject* s) { HelpItmClick(s); };
+  Levels1->OnClick = [this](TObject* s) { Levels1Click(s); };
 
   Form1->Add(Safety1);
   Form1->Add(Clear1);
   Form1->Add(N1);
   Form1->Add(MixerDat);
   Form1->Add(Exit1);
+  Form1->Add(N4);
+  Form1->Add(Levels1);
   Config1->Add(LoadCfg);
   Config1->Add(Save1);
   Config1->Add(N2);
@@ -119,3 +125,7 @@ void TJingler::About1Click(TObject*) {
 }
 
 void TJingler::HelpItmClick(TObject*) { Application->HelpContext(0); }
+
+void TJingler::Levels1Click(TObject*) {
+  if (LevelsWindow != nullptr) LevelsWindow->Show();
+}

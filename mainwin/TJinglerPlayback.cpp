@@ -16,6 +16,8 @@ void TJingler::FormKeyDown(TObject*, TKey& Key, TShiftState) {
     PressSlotKey(Key - (VK_0 + 1));
   } else if (Key == VK_CONTROL) {
     PressQuietKey();
+  } else if (Key == VK_ESCAPE) {
+    PressEscapeKey();
   }
 }
 
@@ -113,6 +115,7 @@ void TJingler::QuBtnClick(TObject*) {
   // Check marks, Loops and the timed slot stay: the next press starts again.
   LoopTimer->SetInterval(0);
   TimedLoopOn = false;
+  fadeAllEnds_ = {};
   MixFlushChannel(MixSession, 7, AllChannels);
   for (int i = 0; i < SlotCount; ++i) {
     if (LoopBox(i)->Color() != clBtnFace) LoopBox(i)->SetColor(clBtnFace);

@@ -8,6 +8,7 @@
 #include "SlotLoads.h"
 #include "SlotProgress.h"
 #include "SlotView.h"
+#include "SlotWatch.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr std::chrono::milliseconds LoadProgressAfter{500};
 void TJingler::WatchProgress() {
   idleTicks_ = 0;
   ProgressTimer->SetInterval(ProgressIntervalMs);
+  PlayAskedFor();
 }
 
 void TJingler::ProgressTimerTimer(TObject*) {

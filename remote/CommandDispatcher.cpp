@@ -15,6 +15,20 @@ DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& targ
       if (!target.SetLoopBox(command.Slot, command.On))
         return {DispatchOutcome::Refused, "the loop box is disabled"};
       break;
+    // Riding levels is part of playing a show: the lock allows them, as it
+    // allows plays.
+    case CommandKind::Level:
+      target.SetLevel(command.Slot, command.Db);
+      break;
+    case CommandKind::Master:
+      target.SetMaster(command.Db);
+      break;
+    case CommandKind::Fade:
+      target.Fade(command.Slot);
+      break;
+    case CommandKind::FadeAll:
+      target.FadeAll();
+      break;
     case CommandKind::State:
     case CommandKind::Subscribe:
       break;

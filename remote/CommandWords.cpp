@@ -1,5 +1,8 @@
 #include "CommandWords.h"
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -12,6 +15,36 @@ bool SlotWord(const std::string& word, RemoteCommand* command, std::string* why)
   }
   command->Slot = static_cast<int8_t>(word[0] - '1');
   return true;
+}
+
+// A level in dB as a plain decimal ("-20", "+3.5", "0") or "off"; nothing
+// after it, no exponent, no "inf" or "nan".
+bool DbWord(const std::string& word, RemoteCommand* command, std::string* why) {
+  if (word == "off") {
+    command->Db = -std::numeric_limits<float>::infinity();
+    return true;
+  }
+  const size_t sign = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  const bool plain = word.size() > sign && word.find_first_not_of(".0123456789", sign) == std::string::npos;
+  // from_chars takes a minus sign but no plus.
+  const char* begin = word.data() + (word[0] == '+' ? 1 : 0);
+  const char* end = word.data() + word.size();
+  float db = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, db, std::chars_format::fixed);
+  if (!plain || ec != std::errc() || ptr != end) {
+    *why = "the level must be a number of dB or off, not '" + word + "'";
+    return false;
+  }
+  command->Db = db;
+  return true;
+}
+
+std::string DbText(float db) {
+  if (std::isinf(db) && db < 0) return "off";
+  // Fixed, as DbWord reads it: the shortest form could be 1e-10.
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, db, std::chars_format::fixed).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace
@@ -37,7 +70,25 @@ bool ParseCommandWords(const std::vector<std::string>& words, RemoteCommand* com
     command->On = words[2] == "on";
     return SlotWord(words[1], command, why);
   }
-  *why = "the commands are: play N, quiet, loop N on|off (N = 1 to 8)";
+  if (verb == "level" && words.size() == 3) {
+    command->Kind = CommandKind::Level;
+    return SlotWord(words[1], command, why) && DbWord(words[2], command, why);
+  }
+  if (verb == "master" && words.size() == 2) {
+    command->Kind = CommandKind::Master;
+    return DbWord(words[1], command, why);
+  }
+  if (verb == "fade" && words.size() == 2) {
+    command->Kind = CommandKind::Fade;
+    return SlotWord(words[1], command, why);
+  }
+  if (verb == "fadeall" && words.size() == 1) {
+    command->Kind = CommandKind::FadeAll;
+    return true;
+  }
+  *why =
+      "the commands are: play N, quiet, loop N on|off, level N DB|off, master DB|off, fade N, fadeall"
+      " (N = 1 to 8)";
   return false;
 }
 
@@ -54,6 +105,10 @@ std::string CommandLineOf(const RemoteCommand& command) {
   switch (command.Kind) {
     case CommandKind::Play: return "play " + slot;
     case CommandKind::Loop: return "loop " + slot + (command.On ? " on" : " off");
+    case CommandKind::Level: return "level " + slot + " " + DbText(command.Db);
+    case CommandKind::Master: return "master " + DbText(command.Db);
+    case CommandKind::Fade: return "fade " + slot;
+    case CommandKind::FadeAll: return "fadeall";
     default: return "quiet";
   }
 }

@@ -3,6 +3,7 @@
 #include <lo/lo_lowlevel.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -36,6 +37,15 @@ OscIgnored SlotArgument(const lo_arg* arg, RemoteCommand* command) {
   const int32_t slot = Int32(arg);
   if (slot < 1 || slot > RemoteSlotCount) return OscIgnored::SlotOutOfRange;
   command->Slot = static_cast<int8_t>(slot - 1);
+  return OscIgnored::None;
+}
+
+// A level in dB; NaN is no level.
+OscIgnored DbArgument(const lo_arg* arg, RemoteCommand* command) {
+  float db;
+  std::memcpy(&db, arg, sizeof db);
+  if (std::isnan(db)) return OscIgnored::WrongArguments;
+  command->Db = db;
   return OscIgnored::None;
 }
 
@@ -84,13 +94,30 @@ OscIgnored ParseOscPacket(const uint8_t* data, size_t size, RemoteCommand* comma
     }
     return SlotArgument(argv[0], command);
   }
+  if (address == "/jingler/level") {
+    if (types != "if") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Level;
+    const OscIgnored db = DbArgument(argv[1], command);
+    return db != OscIgnored::None ? db : SlotArgument(argv[0], command);
+  }
+  if (address == "/jingler/master") {
+    if (types != "f") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Master;
+    return DbArgument(argv[0], command);
+  }
+  if (address == "/jingler/fade") {
+    if (types != "i") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Fade;
+    return SlotArgument(argv[0], command);
+  }
   struct Plain {
     std::string_view address;
     CommandKind kind;
   };
   static constexpr Plain plain[] = {{"/jingler/quiet", CommandKind::Quiet},
                                     {"/jingler/state", CommandKind::State},
-                                    {"/jingler/subscribe", CommandKind::Subscribe}};
+                                    {"/jingler/subscribe", CommandKind::Subscribe},
+                                    {"/jingler/fadeall", CommandKind::FadeAll}};
   for (const Plain& p : plain) {
     if (address != p.address) continue;
     if (!types.empty()) return OscIgnored::WrongArguments;
@@ -109,6 +136,8 @@ std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report) {
                                   {slot.SecondsLeft}));
   }
   messages.push_back(OscMessage("/jingler/locked", report.Locked ? "T" : "F", {}));
+  for (int i = 0; i < RemoteSlotCount; ++i)
+    messages.push_back(OscMessage("/jingler/slotlevel", "if", {i + 1}, {}, {report.Slots[i].LevelDb}));
   return messages;
 }
 

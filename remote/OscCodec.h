@@ -6,9 +6,16 @@
 //   /jingler/loop i i        the same with 1 or 0, for senders without T/F
 //   /jingler/state           answered with /jingler/slot and /jingler/locked
 //   /jingler/subscribe       the same answers at every change, for a lease
+//   /jingler/level i f       slot 1 to 8's level in dB (-inf: off), as its fader
+//   /jingler/master f        the master level in dB
+//   /jingler/fade i          slot 1 to 8's Fade button
+//   /jingler/fadeall         "Fade all"
 //
 //   /jingler/slot i s s f    slot 1 to 8, caption, state name, seconds left
 //   /jingler/locked T|F      the safety lock
+//   /jingler/slotlevel i f   slot 1 to 8's level in dB, -inf for off (after
+//                            /jingler/locked, one per slot; an answer's
+//                            address is never a command's)
 //
 // Any thread: nothing here keeps state.
 #pragma once
@@ -41,7 +48,8 @@ inline constexpr size_t MaxOscPacket = 512;
 // Reads one UDP payload. On None, `*command` is the command it carries.
 OscIgnored ParseOscPacket(const uint8_t* data, size_t size, RemoteCommand* command);
 
-// The answers to /jingler/state, in order: slots 1 to 8, then the lock.
+// The answers to /jingler/state, in order: slots 1 to 8, the lock, then the
+// eight slots' levels.
 std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report);
 
 // One message built with liblo, for tests and tools: `types` as lo_send

@@ -24,6 +24,14 @@ class RemoteTarget {
   // the box takes no clicks (it is disabled).
   virtual bool SetLoopBox(int i, bool checked) = 0;
 
-  // Slot i's caption, state and time left, as the window shows them now.
+  // What the Levels window's controls do: slot i's level or the master
+  // level set to `db` (bounded as the mixer bounds it, -infinity off),
+  // slot i's Fade button, "Fade all".
+  virtual void SetLevel(int i, float db) = 0;
+  virtual void SetMaster(float db) = 0;
+  virtual void Fade(int i) = 0;
+  virtual void FadeAll() = 0;
+
+  // Slot i's caption, state, time left and level, as the window shows them now.
   virtual SlotReport Slot(int i) const = 0;
 };

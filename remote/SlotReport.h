@@ -23,11 +23,12 @@ struct SlotReport {
   RemoteSlotState State = RemoteSlotState::Empty;
   bool Sounding = false;
   float SecondsLeft = 0;  // of the pass now sounding; 0 while silent
+  float LevelDb = 0;      // the slot's level, -infinity for off
 
-  // Caption and state: what a change notice is sent for (the time left
-  // changes all the time while a slot sounds).
+  // Caption, state and level: what a change notice is sent for (the time
+  // left changes all the time while a slot sounds).
   bool SameState(const SlotReport& other) const {
-    return Caption == other.Caption && State == other.State;
+    return Caption == other.Caption && State == other.State && LevelDb == other.LevelDb;
   }
 };
 

@@ -1,6 +1,7 @@
 // A show's set-up as a board file keeps it: each slot's wave, caption,
-// channel, play options and loop box, the timed slot and its pause, and the
-// mixer settings. Neither the safety lock nor what sounds belongs to it.
+// channel, play options, loop box, level and fade time, the timed slot and
+// its pause, the mixer settings, and the master level, "Fade all" time and
+// limiter. Neither the safety lock nor what sounds belongs to it.
 // Plain data: the board file's reader and writer and the main window's
 // forms fill it and read it back.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 
 struct BoardSlot {
@@ -19,6 +21,8 @@ struct BoardSlot {
   // PlayLruChannel); no other bit.
   uint32_t Flags = DefaultPlayFlags;
   bool Loop = false;  // the slot's loop box is checked
+  float LevelDb = 0.0f;  // MixLevelMin to MixLevelMax, or MixLevelOff
+  uint32_t FadeMs = DefaultFadeMs;  // FadeMinMs to FadeMaxMs
 
   bool operator==(const BoardSlot&) const = default;
 };
@@ -30,6 +34,9 @@ struct Board {
   uint16_t LoopDelayMs = LoopDelayMinMs;  // 100 to 60000, whole tenths of a second
   int16_t Rate = 11;                       // rate code: 11, 22 or 44
   int16_t Channels = 1;                    // 1 mono, 2 stereo
+  float MasterDb = 0.0f;                   // as a slot's level
+  uint32_t FadeAllMs = DefaultFadeMs;      // FadeMinMs to FadeMaxMs
+  bool Limiter = false;
 
   bool operator==(const Board&) const = default;
 

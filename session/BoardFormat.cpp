@@ -1,5 +1,7 @@
 #include "BoardFormat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "CaptionRule.h"
@@ -50,6 +52,45 @@ std::string Text(const json& object, const char* name, const std::string& where)
   if (value == nullptr) return {};
   if (!value->is_string()) Refuse(where, name, "a text");
   return value->get<std::string>();
+}
+
+// A level in dB: a number, or null for off; `fallback` when not there.
+float Level(const json& object, const char* name, const std::string& where, float fallback,
+            std::vector<std::string>& notes) {
+  const json* value = Field(object, name);
+  if (value == nullptr) return fallback;
+  if (value->is_null()) return MixLevelOff;
+  if (!value->is_number()) Refuse(where, name, "a number of dB, or null for off");
+  const double db = value->get<double>();
+  if (db < MixLevelMin) return MixLevelOff;
+  if (db > MixLevelMax) {
+    notes.push_back("The level of " + where + " was above +12 dB; it is now +12 dB.");
+    return MixLevelMax;
+  }
+  return static_cast<float>(db);
+}
+
+// A fade time in milliseconds, brought into FadeMinMs..FadeMaxMs.
+uint32_t FadeTime(const json& object, const char* name, const std::string& where,
+                  std::vector<std::string>& notes) {
+  const int64_t ms = WholeNumber(object, name, where, DefaultFadeMs);
+  const int64_t kept = std::clamp<int64_t>(ms, FadeMinMs, FadeMaxMs);
+  if (kept != ms) {
+    notes.push_back("The fade time of " + where + " of " + std::to_string(ms) +
+                    " ms is outside 0.1 to 60 seconds; it is now " + std::to_string(kept) + " ms.");
+  }
+  return static_cast<uint32_t>(kept);
+}
+
+// A level as the file keeps it: null for off, else the shortest decimal that
+// reads back as the same float ("-12.3", not the double nearest -12.3f).
+ordered_json LevelValue(float db) {
+  if (db < MixLevelMin) return nullptr;
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, db).ptr;
+  double shortest = 0;
+  std::from_chars(text, end, shortest);
+  return shortest;
 }
 
 const json& Object(const json& object, const char* name, const std::string& where) {
@@ -109,6 +150,8 @@ void ReadSlot(const json& entry, size_t position, StoredBoard& board, std::array
   slot.Flags = (queue ? 0u : PlayClearQueue) | (priority ? PlayHighPriority : 0u) |
                (nextChannel ? PlayLruChannel : 0u);
   slot.Loop = Flag(entry, "loop", name, false);
+  slot.LevelDb = Level(entry, "level_db", name, 0.0f, board.Notes);
+  slot.FadeMs = FadeTime(entry, "fade_ms", name, board.Notes);
 
   std::string caption = Text(entry, "caption", name);
   if (CaptionChars(caption) > MaxCaptionChars) {
@@ -174,6 +217,11 @@ void ReadBoard(const json& document, StoredBoard& board) {
   }
   board.Setup.LoopDelayMs = static_cast<uint16_t>(kept);
 
+  const json& levels = Object(document, "levels", "the board");
+  board.Setup.MasterDb = Level(levels, "master_db", "the master", 0.0f, board.Notes);
+  board.Setup.FadeAllMs = FadeTime(levels, "fade_all_ms", "\"Fade all\"", board.Notes);
+  board.Setup.Limiter = Flag(levels, "limiter", "the levels", false);
+
   const json* slots = Field(document, "slots");
   if (slots == nullptr) return;
   if (!slots->is_array()) throw Refusal{"\"slots\" should be a list in [ ]"};
@@ -235,6 +283,8 @@ std::string FormatBoard(const StoredBoard& board) {
     entry["priority"] = (slot.Flags & PlayHighPriority) != 0;
     entry["next_channel"] = (slot.Flags & PlayLruChannel) != 0;
     entry["loop"] = slot.Loop;
+    entry["level_db"] = LevelValue(slot.LevelDb);
+    entry["fade_ms"] = slot.FadeMs;
     slots.push_back(std::move(entry));
   }
   ordered_json document = ordered_json::object();
@@ -245,6 +295,11 @@ std::string FormatBoard(const StoredBoard& board) {
   timed["pause_ms"] = setup.LoopDelayMs;
   document["timed_loop"] = std::move(timed);
   document["slots"] = std::move(slots);
+  ordered_json levels = ordered_json::object();
+  levels["master_db"] = LevelValue(setup.MasterDb);
+  levels["fade_all_ms"] = setup.FadeAllMs;
+  levels["limiter"] = setup.Limiter;
+  document["levels"] = std::move(levels);
   // Invalid UTF-8 (a caption from elsewhere) is replaced, never a throw.
   return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }

@@ -9,15 +9,18 @@
 //       {"slot": 1, "caption": "Intro", "wave": "waves/intro.wav",
 //        "wave_absolute": "/home/op/show/waves/intro.wav",
 //        "channel": 0, "queue": false, "priority": true, "next_channel": false,
-//        "loop": false},
+//        "loop": false, "level_db": -6.5, "fade_ms": 3000},
 //       ...
-//     ]
+//     ],
+//     "levels": {"master_db": 0, "fade_all_ms": 2000, "limiter": false}
 //   }
 //
 // "jingler_board" is the format's major version; a reader refuses a larger
 // one and ignores every field it does not know, so additions keep it. Slots
 // are numbered 1 to 8 as the operator sees them; a slot left out is empty, a
 // slot without "wave" has no sound. "timed_loop.slot" null means none.
+// A level is in dB, null for off; a board without levels (one written before
+// they were kept) plays at 0 dB with fade times of 2 s and the limiter off.
 // "wave" is relative to the board's folder when the wave lies inside it, with
 // "wave_absolute" beside it as a fallback; otherwise it is absolute alone.
 //
@@ -71,8 +74,11 @@ struct BoardError {
 // not JSON, not a board, a newer format, a field of the wrong type, a slot
 // number outside 1 to 8 or given twice, a channel outside 0 to 7, a rate
 // other than 11, 22 or 44. A caption longer than 12 characters is cut as
-// the slot editor cuts it, and a pause outside 0.1 to 60.0 s is brought to
-// the nearer end (and to whole tenths); each such change adds a note.
+// the slot editor cuts it, a pause outside 0.1 to 60.0 s is brought to
+// the nearer end (and to whole tenths), a level above +12 dB to +12 dB (one
+// below -60 dB is off) and a fade time outside 0.1 to 60 s to the nearer
+// end; each such change adds a note. A level or time that is not a number
+// is refused.
 std::optional<StoredBoard> ParseBoard(std::string_view text, BoardError* error);
 
 // The board's text; ParseBoard of it gives `board` back (without notes).

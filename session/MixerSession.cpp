@@ -1,5 +1,6 @@
 #include "MixerSession.h"
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 
 void BeginStartUp(MixWindowHandle mainWindow) {
@@ -9,6 +10,7 @@ void BeginStartUp(MixWindowHandle mainWindow) {
   TimedSlot = -1;
   TimedLoopOn = false;
   AboutShown = false;
+  ResetLevels();
   for (int i = 0; i < SlotCount; ++i) {
     SoundSlot& slot = Slots[i];
     slot.WavePath.clear();
@@ -24,6 +26,7 @@ MixWaveHandle OpenSlotWave(int slot, WaveLoadFailure* failure) {
   SoundSlot& s = Slots[slot];
   WaveFileName = s.WavePath;
   s.Play.Wave = MixOpenWave(MixSession, WaveFileName.c_str(), 0, OpenFromFile);
+  ApplySlotLevel(slot);
   if (s.Play.Wave == 0 && failure != nullptr) {
     failure->Slot = slot;
     failure->Path = s.WavePath;
@@ -65,6 +68,7 @@ SlotLoadRequest ConfigureMixerSession(int16_t rate, int16_t channels, SlotLoadDo
   MixSession = MixConfigureInit(&config);
   MixOpenChannel(MixSession, 7, OpenAllChannels);
   MixActivate(MixSession, 1);
+  ApplySessionLevels();
 
   std::vector<int> reload;
   for (int i = 0; i < SlotCount; ++i) {

@@ -17,7 +17,8 @@
 
 // The first part of the main window's creation: records the window that
 // receives WaveDoneMessage, marks the start-up (no session yet to close),
-// sets the timed-loop globals and gives every slot its defaults. The caller
+// sets the timed-loop globals and gives every slot its defaults, its
+// levels included (SlotLevels.h). The caller
 // then opens the first session with ConfigureMixerSession(11, 1) and ends
 // the start-up with EndStartUp().
 void BeginStartUp(MixWindowHandle mainWindow);
@@ -30,6 +31,8 @@ void EndStartUp();
 // closed and it is closed (unless starting up); the new one gets all
 // channels opened and is activated before the waves are loaded, in the
 // background, as one request whose ends go to `done` (see LoadSlots).
+// The new session gets the master level and the limiter in force, and each
+// reloaded wave its slot's level (SlotLevels.h).
 // Returns that request, 0 when no slot has a path.
 SlotLoadRequest ConfigureMixerSession(int16_t rate, int16_t channels, SlotLoadDone done = {});
 
@@ -43,7 +46,8 @@ void DeactivateSession();
 void CloseSession();
 
 // Loads slot `slot`'s path into the session in force through WaveFileName,
-// on this thread, and stores the wave as returned (0 on failure). Fills
+// on this thread, and stores the wave as returned (0 on failure), at the
+// slot's level. Fills
 // `failure` when the open failed. The path must not be empty. For tools and
 // tests; the program loads in the background (LoadSlots).
 MixWaveHandle OpenSlotWave(int slot, WaveLoadFailure* failure);

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "SlotLevels.h"
 #include "SlotTable.h"
 #include "mixer.h"
 
@@ -46,6 +47,7 @@ void OnLoadEnd(void*, const MixLoadEnd* end) {
     loads[i] = {};
     SoundSlot& slot = Slots[i];
     slot.Play.Wave = end->Wave;
+    ApplySlotLevel(i);
     SlotLoadEnd told;
     told.Slot = i;
     if (end->Wave == 0) {

@@ -60,3 +60,34 @@ void MixSetLoadSink(MixLoadSink sink, void* context) {
 }
 
 void MixEndLoads() { MixerCore::Instance().EndLoads(); }
+
+// Levels, fades and meters.
+
+uint16_t MixSetWaveLevel(MixSessionHandle session, MixWaveHandle wave, float db) {
+  return MixerCore::Instance().SetWaveLevel(session, wave, db);
+}
+
+uint16_t MixSetChannelLevel(MixSessionHandle session, int16_t channel, uint32_t flags, float db) {
+  return MixerCore::Instance().SetChannelLevel(session, channel, flags, db);
+}
+
+uint16_t MixSetMasterLevel(MixSessionHandle session, float db) {
+  return MixerCore::Instance().SetMasterLevel(session, db);
+}
+
+uint16_t MixFadeChannel(MixSessionHandle session, int16_t channel, uint32_t flags, float db,
+                        uint32_t ms) {
+  return MixerCore::Instance().FadeChannel(session, channel, flags, db, ms);
+}
+
+uint16_t MixStopChannel(MixSessionHandle session, int16_t channel) {
+  return MixerCore::Instance().StopChannel(session, channel);
+}
+
+uint16_t MixSetLimiter(MixSessionHandle session, uint16_t on) {
+  return MixerCore::Instance().SetLimiter(session, on);
+}
+
+bool MixReadMeters(MixSessionHandle session, MixMeters* meters) {
+  return MixerCore::Instance().ReadMeters(session, meters);
+}

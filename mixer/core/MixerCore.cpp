@@ -3,6 +3,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -46,6 +48,16 @@ uint8_t ChannelMask(int16_t channel, uint32_t flags, uint32_t allFlag) {
 }
 
 thread_local std::string lastOpenError;
+
+// The linear gain of a level in dB, as mixer.h bounds levels; false for NaN.
+bool GainOfLevel(float db, float* gain) {
+  if (std::isnan(db)) return false;
+  if (db < MixLevelMin)
+    *gain = 0.0f;
+  else
+    *gain = std::pow(10.0f, std::min(db, MixLevelMax) / 20.0f);
+  return true;
+}
 
 }  // namespace
 
@@ -391,6 +403,55 @@ void MixerCore::EndLoads() {
   s.ended.clear();
   s.cancelled.clear();
   WaveReaper::Instance().Drain();
+}
+
+uint16_t MixerCore::SetWaveLevel(MixSessionHandle session, MixWaveHandle wave, float db) {
+  SessionCore* core = state_->Find(session);
+  float gain = 0.0f;
+  if (core == nullptr || wave == 0 || !GainOfLevel(db, &gain)) return kRefused;
+  return core->SetWaveLevel(wave, gain) ? kDone : kRefused;
+}
+
+uint16_t MixerCore::SetChannelLevel(MixSessionHandle session, int16_t channel, uint32_t flags,
+                                    float db) {
+  SessionCore* core = state_->Find(session);
+  const uint8_t mask = ChannelMask(channel, flags, AllChannels);
+  float gain = 0.0f;
+  if (core == nullptr || mask == 0 || !GainOfLevel(db, &gain)) return kRefused;
+  return core->SetChannelLevel(mask, gain) ? kDone : kRefused;
+}
+
+uint16_t MixerCore::SetMasterLevel(MixSessionHandle session, float db) {
+  SessionCore* core = state_->Find(session);
+  float gain = 0.0f;
+  if (core == nullptr || !GainOfLevel(db, &gain)) return kRefused;
+  return core->SetMasterLevel(gain) ? kDone : kRefused;
+}
+
+uint16_t MixerCore::FadeChannel(MixSessionHandle session, int16_t channel, uint32_t flags, float db,
+                                uint32_t ms) {
+  SessionCore* core = state_->Find(session);
+  const uint8_t mask = ChannelMask(channel, flags, AllChannels);
+  float gain = 0.0f;
+  if (core == nullptr || mask == 0 || !GainOfLevel(db, &gain)) return kRefused;
+  return core->Fade(mask, gain, ms) ? kDone : kRefused;
+}
+
+uint16_t MixerCore::StopChannel(MixSessionHandle session, int16_t channel) {
+  return FlushChannel(session, channel, 0);
+}
+
+uint16_t MixerCore::SetLimiter(MixSessionHandle session, uint16_t on) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr) return kRefused;
+  return core->SetLimiter(on != 0) ? kDone : kRefused;
+}
+
+bool MixerCore::ReadMeters(MixSessionHandle session, MixMeters* meters) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr || meters == nullptr) return false;
+  core->ReadMeters(meters);
+  return true;
 }
 
 void MixerCore::DeliverLoadEnds() {

@@ -55,6 +55,15 @@ class MixerCore {
   bool LoadProgress(MixLoadHandle load, uint64_t* done, uint64_t* total);
   void SetLoadSink(MixLoadSink sink, void* context);
   void EndLoads();
+  // Levels, fades and meters, as declared in mixer.h.
+  uint16_t SetWaveLevel(MixSessionHandle session, MixWaveHandle wave, float db);
+  uint16_t SetChannelLevel(MixSessionHandle session, int16_t channel, uint32_t flags, float db);
+  uint16_t SetMasterLevel(MixSessionHandle session, float db);
+  uint16_t FadeChannel(MixSessionHandle session, int16_t channel, uint32_t flags, float db,
+                       uint32_t ms);
+  uint16_t StopChannel(MixSessionHandle session, int16_t channel);
+  uint16_t SetLimiter(MixSessionHandle session, uint16_t on);
+  bool ReadMeters(MixSessionHandle session, MixMeters* meters);
 
   MixerCore(const MixerCore&) = delete;
   MixerCore& operator=(const MixerCore&) = delete;

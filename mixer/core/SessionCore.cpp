@@ -146,6 +146,7 @@ bool SessionCore::Play(const PlayParams& params) {
   command.play.wave = wave->handle;
   command.play.notifyWindow = params.NotifyWnd;
   command.play.loopsLeft = params.Loops;
+  command.play.level.Reset(wave->gain);
   if (!engine_.PlayFits(command, openMask_)) {
     // The queue may be full. With nobody else rendering, settle what waits
     // and look again: the bound is then exact.
@@ -203,6 +204,50 @@ size_t SessionCore::RenderOffline(int16_t* out, size_t frames) {
 void SessionCore::CollectNotices(std::vector<EndNotice>& out) {
   EndNotice notice;
   while (engine_.TakeNotice(notice)) out.push_back(notice);
+}
+
+bool SessionCore::SetWaveLevel(MixWaveHandle handle, float gain) {
+  const auto it = waves_.find(handle);
+  if (it == waves_.end()) return false;
+  MixCommand command;
+  command.kind = MixCommand::Kind::WaveLevel;
+  command.wave = handle;
+  command.gain = gain;
+  if (!Send(command)) return false;
+  // Plays sent from now on start at it.
+  it->second->gain = gain;
+  return true;
+}
+
+bool SessionCore::SetChannelLevel(uint8_t mask, float gain) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::ChannelLevel;
+  command.mask = mask;
+  command.gain = gain;
+  return Send(command);
+}
+
+bool SessionCore::SetMasterLevel(float gain) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::MasterLevel;
+  command.gain = gain;
+  return Send(command);
+}
+
+bool SessionCore::Fade(uint8_t mask, float gain, uint32_t ms) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::Fade;
+  command.mask = mask;
+  command.gain = gain;
+  command.frames = static_cast<uint32_t>(static_cast<uint64_t>(ms) * Rate() / 1000);
+  return Send(command);
+}
+
+bool SessionCore::SetLimiter(bool on) {
+  MixCommand command;
+  command.kind = MixCommand::Kind::Limiter;
+  command.flags = on ? 1 : 0;
+  return Send(command);
 }
 
 }  // namespace mixcore

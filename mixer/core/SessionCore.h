@@ -80,6 +80,16 @@ class SessionCore {
   // Moves the notices the renderer has recorded to the end of `out`.
   void CollectNotices(std::vector<EndNotice>& out);
 
+  // Levels as linear gains, as mixer.h's level calls describe them. False
+  // for a wave this session does not hold, or when the engine cannot take
+  // the command now.
+  bool SetWaveLevel(MixWaveHandle handle, float gain);
+  bool SetChannelLevel(uint8_t mask, float gain);
+  bool SetMasterLevel(float gain);
+  bool Fade(uint8_t mask, float gain, uint32_t ms);
+  bool SetLimiter(bool on);
+  void ReadMeters(MixMeters* meters) { engine_.ReadMeters(meters); }
+
  private:
   bool Send(const MixCommand& command);
   // True while a thread other than the UI thread may be inside the engine.

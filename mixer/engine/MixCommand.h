@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "LevelRamp.h"
 #include "mixer.h"
 
 namespace mixcore {
@@ -20,6 +21,7 @@ struct PlayEntry {
   MixWindowHandle notifyWindow = 0;
   uint16_t loopsLeft = 0;  // repeats still to come; kLoopForever = until cut
   bool heard = false;      // some of it has been mixed: a cut must fade it
+  LevelRamp level;         // its wave's level; starts at the level sent with the play
 };
 
 inline constexpr uint16_t kLoopForever = 0xFFFF;
@@ -34,12 +36,19 @@ struct MixCommand {
                    // never reads the wave's samples again
     Hold,          // fade the whole output out and hold the plays where they are
     Release,       // go on from where Hold left the plays, fading in
+    WaveLevel,     // every play of `wave` moves to `gain`
+    ChannelLevel,  // the channels of `mask` move to `gain`
+    MasterLevel,   // the master moves to `gain`
+    Fade,          // the sounding channels of `mask` fade to `gain` over `frames`
+    Limiter,       // the master limiter on (`flags` 1) or off (0)
   };
   Kind kind = Kind::Play;
   uint8_t mask = 0;
   int16_t channel = 0;
   uint32_t flags = 0;
   MixWaveHandle wave = 0;
+  float gain = 1.0f;    // linear, 1 = unity, 0 = off
+  uint32_t frames = 0;  // length of a fade
   PlayEntry play;
 };
 

@@ -3,21 +3,137 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace mixcore {
 namespace {
 
-// The two inner loops carry the whole mixing cost; they are written so the
-// compiler vectorises them (this file is built with -O3).
-void AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
+// The inner loops carry the whole mixing cost; they are written so the
+// compiler vectorises them (this file is built with -O3), and on x86-64 are
+// built twice, for AVX2 and for the baseline, the loader picking the one
+// the processor runs. Those that return a value return the largest
+// magnitude they wrote or passed, for the meters.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define MIX_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define MIX_LOOP
+#endif
+
+MIX_LOOP void AddSamples(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
   for (size_t i = 0; i < n; ++i) acc[i] += src[i];
 }
 
-void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
+// The peaks of 16-bit samples are taken as their largest and smallest
+// value, which vectorises far better than a magnitude per sample.
+int32_t PeakOfRange(int16_t high, int16_t low) {
+  return std::max(static_cast<int32_t>(high), -static_cast<int32_t>(low));
+}
+
+MIX_LOOP int32_t AddSamplesPeak(int32_t* __restrict acc, const int16_t* __restrict src, size_t n) {
+  int16_t high = 0;
+  int16_t low = 0;
+  for (size_t i = 0; i < n; ++i) {
+    acc[i] += src[i];
+    high = std::max(high, src[i]);
+    low = std::min(low, src[i]);
+  }
+  return PeakOfRange(high, low);
+}
+
+int32_t Round(float v) { return static_cast<int32_t>(v + (v < 0.0f ? -0.5f : 0.5f)); }
+
+// A steady gain of at most 1, the usual case, in 1/65536 steps: the high
+// half of a 16-bit product, one vector instruction for eight samples. Below
+// 0.5 it is the product's high half alone; from 0.5 the sample less its
+// product with the distance to 1 (which fits 16 bits). Both round down, and
+// neither can leave 16 bits.
+MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restrict src, size_t n, float gain) {
+  int16_t high = 0;
+  int16_t low = 0;
+  for (size_t i = 0; i < n; ++i) {
+    high = std::max(high, src[i]);
+    low = std::min(low, src[i]);
+  }
+  if (gain < 0.5f) {
+    const int16_t g = static_cast<int16_t>(std::min(Round(gain * 65536.0f), 32767));
+    for (size_t i = 0; i < n; ++i) acc[i] += static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16);
+    return std::max((high * g) >> 16, -((low * g) >> 16));
+  }
+  const int16_t g = static_cast<int16_t>(std::max(Round((gain - 1.0f) * 65536.0f), -32768));
+  for (size_t i = 0; i < n; ++i)
+    acc[i] += static_cast<int16_t>(src[i] + static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16));
+  return std::max(high + ((high * g) >> 16), -(low + ((low * g) >> 16)));
+}
+
+// A steady gain below 2 in 1/16384 steps fits 16 bits, and a 16-bit by
+// 16-bit product is what the vector units multiply fastest. At -60 dB that
+// is still within 3 % of the level.
+constexpr int kGainShift = 14;
+constexpr float kGainOne = 1 << kGainShift;
+
+MIX_LOOP int32_t AddFixedGain(int32_t* __restrict acc, const int16_t* __restrict src, size_t n, int16_t gain) {
+  constexpr int32_t kHalf = 1 << (kGainShift - 1);
+  int16_t high = 0;
+  int16_t low = 0;
+  for (size_t i = 0; i < n; ++i) {
+    acc[i] += (static_cast<int32_t>(src[i]) * gain + kHalf) >> kGainShift;
+    high = std::max(high, src[i]);
+    low = std::min(low, src[i]);
+  }
+  // Scaling keeps the order of the samples: the peak out is the peak in, scaled.
+  return (PeakOfRange(high, low) * gain + kHalf) >> kGainShift;
+}
+
+// Adds `frames` frames of `src` under a gain that starts at `gain` and
+// moves by `step` per frame. A steady gain takes a loop of its own, flat
+// over the samples, so that it vectorises.
+MIX_LOOP int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t frames, size_t ch,
+                  float gain, float step) {
+  int32_t peak = 0;
+  if (step == 0.0f && gain <= 1.0f) return AddGainBelowOne(acc, src, frames * ch, gain);
+  if (step == 0.0f && gain * kGainOne < 32767.0f)
+    return AddFixedGain(acc, src, frames * ch, static_cast<int16_t>(Round(gain * kGainOne)));
+  if (step == 0.0f) {
+    for (size_t i = 0; i < frames * ch; ++i) {
+      const int32_t v = Round(static_cast<float>(src[i]) * gain);
+      acc[i] += v;
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+    return peak;
+  }
+  for (size_t f = 0; f < frames; ++f) {
+    const float g = gain + step * static_cast<float>(f);
+    for (size_t c = 0; c < ch; ++c) {
+      const int32_t v = Round(static_cast<float>(src[f * ch + c]) * g);
+      acc[f * ch + c] += v;
+      peak = std::max(peak, v < 0 ? -v : v);
+    }
+  }
+  return peak;
+}
+
+MIX_LOOP int32_t PeakOf(const int32_t* __restrict acc, size_t n) {
+  int32_t peak = 0;
+  for (size_t i = 0; i < n; ++i) peak = std::max(peak, acc[i] < 0 ? -acc[i] : acc[i]);
+  return peak;
+}
+
+MIX_LOOP void Saturate(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     const int32_t v = acc[i];
     out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
   }
+}
+
+// Saturate with the peak of what it takes, in one pass.
+MIX_LOOP int32_t SaturatePeak(const int32_t* __restrict acc, int16_t* __restrict out, size_t n) {
+  int32_t peak = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t v = acc[i];
+    peak = std::max(peak, v < 0 ? -v : v);
+    out[i] = static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v));
+  }
+  return peak;
 }
 
 }  // namespace
@@ -26,6 +142,8 @@ MixEngine::MixEngine(uint32_t rate, uint16_t channels, int noticeFd)
     : rate_(rate),
       channels_(channels),
       noticeFd_(noticeFd),
+      levelRampFrames_(rate / 100),
+      limiter_(rate, channels),
       overflow_(std::make_unique<std::atomic<uint32_t>[]>(kWindowCount)) {}
 
 bool MixEngine::Send(const MixCommand& command) {
@@ -106,7 +224,7 @@ void MixEngine::Apply(const MixCommand& command) {
       break;
     case MixCommand::Kind::Flush:
       for (int c = 0; c < MixChannelCount; ++c)
-        if (command.mask & (1u << c)) CutAll(channelState_[c]);
+        if (command.mask & (1u << c)) CutAll(channelState_[c], clock_);
       break;
     case MixCommand::Kind::OpenChannels:
       for (int c = 0; c < MixChannelCount; ++c)
@@ -115,7 +233,7 @@ void MixEngine::Apply(const MixCommand& command) {
     case MixCommand::Kind::CloseChannels:
       for (int c = 0; c < MixChannelCount; ++c) {
         if (!(command.mask & (1u << c))) continue;
-        CutAll(channelState_[c]);
+        CutAll(channelState_[c], clock_);
         channelState_[c].open = false;
       }
       break;
@@ -156,6 +274,72 @@ void MixEngine::Apply(const MixCommand& command) {
           CutCurrent(channel, clock_);
       }
       break;
+    case MixCommand::Kind::WaveLevel:
+    case MixCommand::Kind::ChannelLevel:
+    case MixCommand::Kind::MasterLevel:
+    case MixCommand::Kind::Fade:
+    case MixCommand::Kind::Limiter:
+      ApplyLevel(command);
+      break;
+  }
+}
+
+void MixEngine::ApplyLevel(const MixCommand& command) {
+  // What is heard moves over the level ramp; what is not heard yet starts
+  // at its new level at once.
+  const auto moveTo = [this](LevelRamp& level, float gain, bool heard) {
+    if (heard)
+      level.RampTo(gain, levelRampFrames_);
+    else
+      level.Reset(gain);
+  };
+  switch (command.kind) {
+    case MixCommand::Kind::WaveLevel:
+      for (Channel& channel : channelState_)
+        for (size_t i = 0; i < channel.count; ++i) {
+          PlayEntry& entry = channel.queue[(channel.head + i) % kQueueDepth];
+          if (entry.wave == command.wave) moveTo(entry.level, command.gain, entry.heard);
+        }
+      break;
+    case MixCommand::Kind::ChannelLevel:
+      for (int c = 0; c < MixChannelCount; ++c) {
+        if (!(command.mask & (1u << c))) continue;
+        Channel& channel = channelState_[c];
+        channel.setGain = command.gain;
+        channel.fadeToOff = false;
+        moveTo(channel.level, command.gain, channel.count != 0 && channel.Current().heard);
+      }
+      break;
+    case MixCommand::Kind::MasterLevel:
+      moveTo(master_, command.gain, Sounding());
+      break;
+    case MixCommand::Kind::Fade:
+      for (int c = 0; c < MixChannelCount; ++c) {
+        Channel& channel = channelState_[c];
+        // A channel that does not sound has nothing to fade.
+        if (!(command.mask & (1u << c)) || channel.count == 0) continue;
+        if (command.gain == 0.0f) {
+          if (command.frames == 0) {
+            CutAll(channel, clock_);
+            continue;
+          }
+          channel.fadeToOff = true;
+          channel.level.FadeTo(0.0f, command.frames);
+        } else {
+          channel.setGain = command.gain;
+          channel.fadeToOff = false;
+          if (command.frames == 0)
+            moveTo(channel.level, command.gain, channel.Current().heard);
+          else
+            channel.level.FadeTo(command.gain, command.frames);
+        }
+      }
+      break;
+    case MixCommand::Kind::Limiter:
+      limiter_.SetOn(command.flags != 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -178,7 +362,7 @@ void MixEngine::ApplyPlay(const MixCommand& command) {
   // rather than after audio already prepared ahead. This engine mixes each
   // buffer just in time, so every play starts there and the flag needs no
   // handling of its own; a look-ahead mixer would have to honour it here.
-  if (command.flags & PlayClearQueue) CutAll(channel);
+  if (command.flags & PlayClearQueue) CutAll(channel, clock_);
   // The UI thread refuses a play that could find the queue full (PlayFits),
   // so this drop does not happen; it stays as the renderer's own guard.
   if (channel.count == kQueueDepth) return CountLeft(target, 1);
@@ -212,6 +396,10 @@ int MixEngine::ChooseLeastRecentlyUsed() const {
 void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
   // A play cut before any of it was mixed was never heard: nothing to fade.
   if (!play.heard) return;
+  // The cut starts from the level the play is heard at; at unity the
+  // integer weights alone keep the existing sums exact.
+  const float level = play.level.Gain() * channel.level.Gain() * master_.Gain();
+  if (level == 0.0f) return;
   // Keep what is left of an earlier fade, then add this play's next
   // kRampFrames frames under a falling gain, following its repeats.
   std::array<int32_t, kRampFrames * 2> tail{};
@@ -228,8 +416,13 @@ void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
     }
     const int32_t gain = static_cast<int32_t>(kRampFrames - i);
     const int16_t* frame = play.samples + static_cast<size_t>(position) * ch;
-    for (size_t k = 0; k < ch; ++k)
-      tail[i * ch + k] += frame[k] * gain / static_cast<int32_t>(kRampFrames);
+    if (level == 1.0f) {
+      for (size_t k = 0; k < ch; ++k)
+        tail[i * ch + k] += frame[k] * gain / static_cast<int32_t>(kRampFrames);
+    } else {
+      const float weight = level * static_cast<float>(gain) / static_cast<float>(kRampFrames);
+      for (size_t k = 0; k < ch; ++k) tail[i * ch + k] += Round(static_cast<float>(frame[k]) * weight);
+    }
     ++position;
   }
   channel.tail = tail;
@@ -241,10 +434,26 @@ void MixEngine::PopCurrent(Channel& channel, uint64_t now) {
   channel.head = (channel.head + 1) % kQueueDepth;
   --channel.count;
   CountLeft(IndexOf(channel), 1);
-  if (channel.count == 0)
+  if (channel.count == 0) {
     channel.idleSince = now;
-  else
+    SettleLevel(channel);
+  } else {
     channel.startedAt = now;
+  }
+}
+
+void MixEngine::SettleLevel(Channel& channel) {
+  if (!channel.level.Moving() && !channel.fadeToOff) return;
+  channel.level.Reset(channel.setGain);
+  channel.fadeToOff = false;
+}
+
+bool MixEngine::EndFadeToOff(Channel& channel, uint64_t now) {
+  if (!channel.fadeToOff || channel.level.Moving()) return false;
+  // The fade has brought the gain down to 0 on its last frame: this cut is
+  // silent, and it drops the queue as QUIET! does, without notices.
+  CutAll(channel, now);
+  return true;
 }
 
 void MixEngine::CutCurrent(Channel& channel, uint64_t now) {
@@ -252,20 +461,24 @@ void MixEngine::CutCurrent(Channel& channel, uint64_t now) {
   PopCurrent(channel, now);
 }
 
-void MixEngine::CutAll(Channel& channel) {
+void MixEngine::CutAll(Channel& channel, uint64_t now) {
   if (channel.count == 0) return;
   FadeIntoTail(channel, channel.Current());
   CountLeft(IndexOf(channel), channel.count);
   channel.head = 0;
   channel.count = 0;
-  channel.idleSince = clock_;
+  channel.idleSince = now;
+  SettleLevel(channel);
 }
 
 void MixEngine::MixTail(Channel& channel, int32_t* acc, size_t frames) {
   const size_t n = std::min<size_t>(frames, channel.tailLen);
   const size_t ch = channels_;
   const int32_t* src = channel.tail.data() + static_cast<size_t>(channel.tailPos) * ch;
-  for (size_t i = 0; i < n * ch; ++i) acc[i] += src[i];
+  for (size_t i = 0; i < n * ch; ++i) {
+    acc[i] += src[i];
+    channel.peak = std::max(channel.peak, std::abs(src[i]));
+  }
   channel.tailPos += static_cast<uint32_t>(n);
   channel.tailLen -= static_cast<uint32_t>(n);
 }
@@ -274,9 +487,36 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
   const size_t ch = channels_;
   size_t done = 0;
   while (done < frames && channel.count > 0) {
+    if (EndFadeToOff(channel, start + done)) {
+      // What the cut leaves starts on the very next frame.
+      MixTail(channel, acc + done * ch, frames - done);
+      break;
+    }
     PlayEntry& play = channel.Current();
-    const size_t n = std::min<size_t>(frames - done, play.frames - play.position);
-    AddSamples(acc + done * ch, play.samples + static_cast<size_t>(play.position) * ch, n * ch);
+    size_t n = std::min<size_t>(frames - done, play.frames - play.position);
+    const int16_t* src = play.samples + static_cast<size_t>(play.position) * ch;
+    int32_t peak;
+    if (play.level.Unity() && channel.level.Unity() && chunkMasterUnity_) {
+      if (metering_) {
+        peak = AddSamplesPeak(acc + done * ch, src, n * ch);
+      } else {
+        AddSamples(acc + done * ch, src, n * ch);
+        peak = 0;
+      }
+    } else {
+      // A moving gain is followed in short straight stretches that end
+      // where a ramp or a fade does. The master's is folded in here, so
+      // that it costs no pass of its own over the sum.
+      for (const LevelRamp* level : {&play.level, &channel.level})
+        if (level->Moving()) n = std::min<size_t>({n, kSegmentFrames, level->FramesLeft()});
+      const float masterFrom = chunkMasterFrom_ + chunkMasterStep_ * static_cast<float>(done);
+      const float masterTo = masterFrom + chunkMasterStep_ * static_cast<float>(n);
+      const float from = play.level.Gain() * channel.level.Gain() * masterFrom;
+      const float to = play.level.Advance(static_cast<uint32_t>(n)) *
+                       channel.level.Advance(static_cast<uint32_t>(n)) * masterTo;
+      peak = AddGained(acc + done * ch, src, n, ch, from, (to - from) / static_cast<float>(n));
+    }
+    channel.peak = std::max(channel.peak, peak);
     play.heard = true;
     play.position += static_cast<uint32_t>(n);
     done += n;
@@ -299,6 +539,7 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
     // The next queued play starts on the very next frame.
     PopCurrent(channel, start + done);
   }
+  if (EndFadeToOff(channel, start + done)) MixTail(channel, acc + done * ch, frames - done);
 }
 
 void MixEngine::Render(int16_t* out, size_t frames) {
@@ -312,23 +553,43 @@ void MixEngine::Render(int16_t* out, size_t frames) {
     heldFrames_.fetch_add(frames, std::memory_order_release);
     held_.Raise();
     PublishProgress();
+    PublishMeters(true);
     return;
   }
+  for (Channel& channel : channelState_) channel.peak = 0;
+  masterPeak_ = 0;
+  limiterLowest_ = 1.0f;
+  metering_ = clock_ - meterReadAt_.load(std::memory_order_relaxed) <= rate_;
   size_t done = 0;
   while (done < frames) {
-    const size_t n = std::min(frames - done, kChunkFrames);
+    size_t n = std::min(frames - done, kChunkFrames);
+    // The master moves in straight stretches too, one per pass.
+    chunkMasterUnity_ = master_.Unity();
+    if (master_.Moving()) n = std::min<size_t>({n, kSegmentFrames, master_.FramesLeft()});
+    chunkMasterFrom_ = master_.Gain();
+    chunkMasterStep_ = (master_.Advance(static_cast<uint32_t>(n)) - chunkMasterFrom_) / static_cast<float>(n);
     int32_t* acc = acc_.data();
     std::fill(acc, acc + n * ch, 0);
     for (Channel& channel : channelState_) {
       if (channel.tailLen != 0) MixTail(channel, acc, n);
       if (channel.count != 0) MixChannel(channel, acc, n, clock_ + done);
     }
-    if (gate_ != Gate::Open) RampGate(acc, n);
-    Saturate(acc, out + done * ch, n * ch);
+    int16_t* to = out + done * ch;
+    if (limiter_.Bypassed() && gate_ == Gate::Open && !metering_) {
+      Saturate(acc, to, n * ch);
+    } else if (limiter_.Bypassed() && gate_ == Gate::Open) {
+      masterPeak_ = std::max(masterPeak_, SaturatePeak(acc, to, n * ch));
+    } else {
+      masterPeak_ = std::max(masterPeak_, PeakOf(acc, n * ch));
+      if (!limiter_.Bypassed()) limiterLowest_ = std::min(limiterLowest_, limiter_.Process(acc, n));
+      if (gate_ != Gate::Open) RampGate(acc, n);
+      Saturate(acc, to, n * ch);
+    }
     done += n;
   }
   clock_ += frames;
   PublishProgress();
+  PublishMeters(!metering_);
   if (bufferNoticeCount_ != 0) PostNotices();
   if (heldCount_ != 0) ReleaseHeard(false);
 }
@@ -372,6 +633,8 @@ bool MixEngine::Idle() {
   if (gate_ == Gate::Closing || gate_ == Gate::Opening) return false;
   for (const Channel& channel : channelState_)
     if (channel.count != 0 || channel.tailLen != 0) return false;
+  // The meters must not show the last sound while nothing renders.
+  PublishMeters(true);
   return true;
 }
 
@@ -402,7 +665,30 @@ void MixEngine::RampGate(int32_t* acc, size_t n) {
   }
 }
 
+void MixEngine::PublishMeters(bool silent) {
+  clockOut_.store(clock_, std::memory_order_relaxed);
+  for (int c = 0; c < MixChannelCount; ++c)
+    channelPeaks_[c].store(silent ? 0 : channelState_[c].peak, std::memory_order_relaxed);
+  masterPeakOut_.store(silent ? 0 : masterPeak_, std::memory_order_relaxed);
+  limiterGainOut_.store(silent ? 1.0f : limiterLowest_, std::memory_order_relaxed);
+}
+
+void MixEngine::ReadMeters(MixMeters* meters) {
+  // Keeps the renderer measuring for a second more.
+  meterReadAt_.store(clockOut_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+  constexpr float kFullScale = 32768.0f;
+  for (int c = 0; c < MixChannelCount; ++c)
+    meters->Channel[c] = static_cast<float>(channelPeaks_[c].load(std::memory_order_relaxed)) / kFullScale;
+  meters->Master = static_cast<float>(masterPeakOut_.load(std::memory_order_relaxed)) / kFullScale;
+  meters->LimiterGain = limiterGainOut_.load(std::memory_order_relaxed);
+  meters->Fading = fadingOut_.load(std::memory_order_relaxed);
+}
+
 void MixEngine::PublishProgress() {
+  uint8_t fading = 0;
+  for (int c = 0; c < MixChannelCount; ++c)
+    if (channelState_[c].level.Fading()) fading |= static_cast<uint8_t>(1u << c);
+  fadingOut_.store(fading, std::memory_order_relaxed);
   for (int c = 0; c < MixChannelCount; ++c) {
     Channel& channel = channelState_[c];
     uint64_t packed = 0;

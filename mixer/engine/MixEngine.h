@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "LevelRamp.h"
+#include "Limiter.h"
 #include "MixCommand.h"
 #include "SpscRing.h"
 #include "WakeSignal.h"
@@ -34,6 +36,8 @@ class MixEngine {
   static constexpr uint32_t kRampFrames = 64;   // length of the fade of a cut
   static constexpr size_t kQueueDepth = 64;     // plays per channel, current included
   static constexpr size_t kChunkFrames = 512;   // frames mixed per pass
+  // Longest stretch over which a moving gain is interpolated linearly.
+  static constexpr uint32_t kSegmentFrames = 64;
   static constexpr size_t kCommandCapacity = 1024;
   static constexpr size_t kNoticeCapacity = 256;
   // Commands take effect only at the start of a buffer and each end pops a
@@ -118,6 +122,17 @@ class MixEngine {
   // pass. The pair is read as one, never torn.
   void Progress(int channel, MixWaveHandle* wave, uint32_t* position) const;
 
+  // Any one thread at a time (the UI thread). The meters as the renderer
+  // last published them: the peak of the last buffer rendered per channel
+  // (after its level) and for the master (after its level, before the
+  // limiter and saturation), the lowest gain the limiter applied in it, and
+  // which channels fade. All 0 (gain 1) once the engine is idle. Plain
+  // atomic loads and one store: reading never wakes the renderer. The
+  // renderer measures the peaks only while the meters are read, until a
+  // second after the last read; the first read after a longer pause shows
+  // 0, and the next one the peaks.
+  void ReadMeters(MixMeters* meters);
+
  private:
   struct Channel {
     bool open = false;
@@ -130,6 +145,13 @@ class MixEngine {
     std::array<int32_t, kRampFrames * 2> tail{};
     uint32_t tailPos = 0;
     uint32_t tailLen = 0;
+    // The channel's gain as heard now, and the level it was set to: where a
+    // ramp or a fade to a level ends, and where a fade to silence returns
+    // to once it has cut the channel.
+    LevelRamp level;
+    float setGain = 1.0f;
+    bool fadeToOff = false;  // `level` fades to silence; the channel is cut at its end
+    int32_t peak = 0;        // largest magnitude mixed in the current buffer
 
     PlayEntry& Current() { return queue[head]; }
   };
@@ -139,8 +161,14 @@ class MixEngine {
   int ChooseLeastRecentlyUsed() const;
   // Drops the current play with a fade (no notice) and starts the next one.
   void CutCurrent(Channel& channel, uint64_t now);
-  void CutAll(Channel& channel);
+  void CutAll(Channel& channel, uint64_t now);
   void PopCurrent(Channel& channel, uint64_t now);
+  // The channel falls silent: whatever its level was doing, it is at the
+  // level it was set to from now on.
+  void SettleLevel(Channel& channel);
+  // Cuts the channel once a fade to silence has run out; true when it did.
+  bool EndFadeToOff(Channel& channel, uint64_t now);
+  void ApplyLevel(const MixCommand& command);
   void FadeIntoTail(Channel& channel, const PlayEntry& play);
   void MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64_t start);
   void MixTail(Channel& channel, int32_t* acc, size_t frames);
@@ -161,6 +189,8 @@ class MixEngine {
   // Fades `n` frames of `acc` along the output gate's ramp.
   void RampGate(int32_t* acc, size_t n);
   void PublishProgress();
+  // Publishes the meters of the buffer just rendered, or silence.
+  void PublishMeters(bool silent);
 
   const uint32_t rate_;
   const uint16_t channels_;
@@ -188,6 +218,17 @@ class MixEngine {
   size_t heldCount_ = 0;
   uint32_t heardDelay_ = 0;
   std::array<int32_t, kChunkFrames * 2> acc_{};
+  const uint32_t levelRampFrames_;  // 10 ms: every change of a level takes this long
+  // The master level; it scales each play as it is mixed, and within a
+  // pass moves from chunkMasterFrom_ by chunkMasterStep_ per frame.
+  LevelRamp master_;
+  float chunkMasterFrom_ = 1.0f;
+  float chunkMasterStep_ = 0.0f;
+  bool chunkMasterUnity_ = true;
+  Limiter limiter_;
+  bool metering_ = true;        // the current buffer's peaks are measured
+  int32_t masterPeak_ = 0;      // of the current buffer
+  float limiterLowest_ = 1.0f;  // of the current buffer
 
   // The output gate: Hold closes it over one ramp, Release opens it again.
   // While closed nothing is mixed, so the plays keep their place.
@@ -220,6 +261,14 @@ class MixEngine {
 
   // Per channel: wave handle in the high half, position in the low half.
   std::array<std::atomic<uint64_t>, MixChannelCount> progress_{};
+  // The published meters: peaks in sample units (32768 = full scale).
+  std::array<std::atomic<int32_t>, MixChannelCount> channelPeaks_{};
+  std::atomic<int32_t> masterPeakOut_{0};
+  std::atomic<float> limiterGainOut_{1.0f};
+  std::atomic<uint8_t> fadingOut_{0};
+  std::atomic<uint64_t> clockOut_{0};     // the engine clock at the last buffer published
+  std::atomic<uint64_t> meterReadAt_{0};  // clockOut_ as the last read of the meters saw it
+  static_assert(std::atomic<float>::is_always_lock_free, "the audio thread must not lock");
   static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "WindowMessages.h"
 
@@ -299,3 +300,91 @@ void MixSetLoadSink(MixLoadSink sink, void* context);
 // the end of the run. It waits as long as the loader takes to see a cancel,
 // a few milliseconds, and as the memory takes to go. UI thread.
 void MixEndLoads();
+
+// ---------------------------------------------------------------------------
+// Levels, fades and meters.
+//
+// Every play sounds at its wave's level times its channel's level, and the
+// sum at the session's master level; the sum then saturates to 16 bits as
+// before. Levels are in dB from MixLevelMin to MixLevelMax, plus off: a
+// level below MixLevelMin (MixLevelOff, say) is silence, one above
+// MixLevelMax is taken as MixLevelMax, and NaN is refused. Everything
+// starts at 0 dB, where the samples pass exactly as they would without
+// levels: a session that never sets one mixes bit for bit as before.
+//
+// A change of level ramps linearly in amplitude over 10 ms (on every output,
+// the offline one included), so it never clicks or zippers; what does not
+// sound yet takes the new level at once. Like the eleven calls, these go to
+// the renderer in order with them and take effect at the start of the next
+// buffer mixed.
+//
+// Fades are linear in dB: a fade over T from level A to level B moves by
+// the same number of dB in each part of T, which the ear hears as an even
+// fall in loudness (a fade linear in amplitude hangs at first and drops off
+// at the end). A fade to silence runs down to MixLevelMin on the last frame,
+// at which point the channel is cut and its queue dropped, as
+// MixFlushChannel cuts it: the cut plays post no WaveDoneMessage, and a play
+// that ends by itself before then posts its notice as always. The channel
+// is then at the level it had before the fade again, for its next play.
+// A play with PlayClearQueue on a fading channel ends the fade: it starts
+// at the channel's set level (for a fade to a level: the level the fade
+// was going to), and what it replaces is cut from where the fade had got to.
+// MixFlushChannel and MixCloseChannel end fades the same way.
+
+inline constexpr float MixLevelMin = -60.0f;  // dB
+inline constexpr float MixLevelMax = 12.0f;   // dB
+inline constexpr float MixLevelOff = -std::numeric_limits<float>::infinity();
+
+// The level of wave `wave`: of every play of it, the ones sounding or queued
+// now included (those sounding move over the 10 ms ramp). A wave starts at
+// 0 dB. UI thread.
+uint16_t MixSetWaveLevel(MixSessionHandle session, MixWaveHandle wave, float db);
+
+// The level of channel `channel`, or of all with AllChannels; ends a fade
+// under way there. UI thread.
+uint16_t MixSetChannelLevel(MixSessionHandle session, int16_t channel, uint32_t flags, float db);
+
+// The level of the session's whole mix, before the limiter and saturation.
+// UI thread.
+uint16_t MixSetMasterLevel(MixSessionHandle session, float db);
+
+// Fades channel `channel` (or every channel, with AllChannels) from where
+// its level is to `db` over `ms` milliseconds (0: over the 10 ms ramp, or
+// for off a cut). A channel that does not sound when the fade arrives is
+// left as it is. A fade to a level leaves the channel at that level. UI
+// thread.
+uint16_t MixFadeChannel(MixSessionHandle session, int16_t channel, uint32_t flags, float db,
+                        uint32_t ms);
+
+// Stops channel `channel` alone: what sounds there is cut with the short
+// ramp of MixFlushChannel and its queue dropped, without notices; the other
+// channels play on. UI thread.
+uint16_t MixStopChannel(MixSessionHandle session, int16_t channel);
+
+// The master limiter, off (0) by default; see the note below. Switched on,
+// it keeps every sample of the mix at or under -1 dBFS by turning the whole
+// mix down where it would go over; it adds no latency. Switched off while
+// it turns down, it returns to unity over 10 ms; while off the samples pass
+// exactly. UI thread.
+//
+// It has no look-ahead: the gain drops at once on the first frame over the
+// ceiling (only that first rise is flattened), is held for 20 ms and then
+// recovers with a time constant of 150 ms, so a steady loud mix is scaled
+// rather than clipped.
+uint16_t MixSetLimiter(MixSessionHandle session, uint16_t on);
+
+// What the meters show. Peaks are linear, 1 = full scale (0 dBFS); the
+// master's may exceed 1, since it is taken before saturation.
+struct MixMeters {
+  float Channel[MixChannelCount];  // each channel's peak, after its level
+  float Master;                    // the mix's peak, after the master level, before the limiter
+  float LimiterGain;               // the lowest gain the limiter applied, 1 = none
+  uint8_t Fading;                  // bit c: channel c is fading
+};
+
+// Fills `meters` with the peaks of the last buffer rendered and returns
+// true; false, leaving it alone, for an unknown session. The renderer
+// publishes them once per buffer as atomics; reading them takes no lock and
+// never wakes the renderer, and while nothing sounds they read 0 (limiter
+// gain 1) and cost nothing. UI thread.
+bool MixReadMeters(MixSessionHandle session, MixMeters* meters);

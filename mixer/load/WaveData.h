@@ -15,6 +15,7 @@ struct WaveData {
   uint16_t channels = 0;
   uint32_t frames = 0;
   std::vector<int16_t> samples;  // frames * channels, exactly
+  float gain = 1.0f;             // the wave's level, linear: what its plays start at
 };
 
 }  // namespace mixcore

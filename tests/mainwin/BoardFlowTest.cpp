@@ -11,6 +11,7 @@
 #include "BoardFile.h"
 #include "MainWindowFixture.h"
 #include "MixerNotices.h"
+#include "SlotLevels.h"
 #include "SlotLoads.h"
 #include "TApplication.h"
 #include "TProgressDialog.h"
@@ -34,6 +35,11 @@ struct Shown {
   uint16_t pause = 0;
   int rateItem = 0;
   bool stereoBox = false;
+  std::array<float, SlotCount> levels{};
+  std::array<uint32_t, SlotCount> fadeMs{};
+  float master = 0;
+  uint32_t fadeAllMs = 0;
+  bool limiter = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -58,6 +64,13 @@ Shown Read(TJingler& w) {
   s.stereo = CurrentChannels;
   s.rateItem = MixerSet->PbackRate->ItemIndex();
   s.stereoBox = MixerSet->StereoOn->Checked();
+  for (int i = 0; i < SlotCount; ++i) {
+    s.levels[i] = SlotLevel(i);
+    s.fadeMs[i] = SlotFadeMs(i);
+  }
+  s.master = MasterLevel();
+  s.fadeAllMs = FadeAllMs();
+  s.limiter = LimiterOn();
   return s;
 }
 
@@ -218,6 +231,17 @@ TEST_F(BoardFlow, RoundTrip) {
          t.ChooseTimed("8");
          for (int k = 0; k < 60; ++k) t.W().SecsUpClick(nullptr);
        }},
+      {"levels, fade times and the limiter",
+       [](BoardFlow& t, const fs::path& dir) {
+         t.FillAll(dir);
+         SetSlotLevel(0, -12.0f);
+         SetSlotLevel(5, MixLevelOff);
+         SetSlotLevel(7, 6.5f);
+         SetSlotFadeMs(2, 3000);
+         SetMasterLevel(-3.0f);
+         SetFadeAllMs(5000);
+         SetLimiterOn(true);
+       }},
       {"22 kHz stereo",
        [](BoardFlow& t, const fs::path& dir) {
          t.W().ConfigureMixer(22, 2);
@@ -242,6 +266,7 @@ TEST_F(BoardFlow, RoundTrip) {
     ASSERT_TRUE(fs::exists(dir / "show.jingler"));
     ClearAll();
     W().ConfigureMixer(44, 1);
+    ResetLevels();
     CatchMessages();
     Load(dir / "show.jingler");
     EXPECT_EQ(messages, std::vector<std::string>{});
@@ -353,6 +378,11 @@ TEST_F(BoardFlow, UnsavedChanges) {
       {"timed slot", [](BoardFlow& t) { t.ChooseTimed("5"); }},
       {"pause", [](BoardFlow& t) { t.W().TenthsUpClick(nullptr); }},
       {"mixer settings", [](BoardFlow& t) { t.W().ConfigureMixer(22, 1); }},
+      {"slot level", [](BoardFlow&) { SetSlotLevel(6, -1.5f); }},
+      {"slot fade time", [](BoardFlow&) { SetSlotFadeMs(6, 900); }},
+      {"master level", [](BoardFlow&) { SetMasterLevel(-0.5f); }},
+      {"fade all time", [](BoardFlow&) { SetFadeAllMs(700); }},
+      {"limiter", [](BoardFlow&) { SetLimiterOn(!LimiterOn()); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

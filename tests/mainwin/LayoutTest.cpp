@@ -142,6 +142,9 @@ TEST_F(MainWindowTest, MenuTree) {
       {w.N1, "N1", "-", w.Form1, true, 0},
       {w.MixerDat, "MixerDat", "Mixer", w.Form1, true, 13},
       {w.Exit1, "Exit1", "Exit", w.Form1, true, 13},
+      // Appended after the items above, which keep their places.
+      {w.N4, "N4", "-", w.Form1, true, 0},
+      {w.Levels1, "Levels1", "Levels\u2026", w.Form1, true, 17},
       {w.Config1, "Config1", "Config.", nullptr, true, 14},
       {w.LoadCfg, "LoadCfg", "Load", w.Config1, true, 14},
       {w.Save1, "Save1", "Save", w.Config1, true, 14},

@@ -3,6 +3,7 @@
 // answers to /jingler/state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"loop_int_0", OscMessage("/jingler/loop", "ii", {4, 0}), OscIgnored::None, "loop 3 off"},
         PacketCase{"state", OscMessage("/jingler/state", "", {}), OscIgnored::None, ""},
         PacketCase{"subscribe", OscMessage("/jingler/subscribe", "", {}), OscIgnored::None, ""},
+        PacketCase{"level_2", OscMessage("/jingler/level", "if", {2}, {}, {-20.0f}), OscIgnored::None, "level 1 -20"},
+        PacketCase{"level_off", OscMessage("/jingler/level", "if", {8}, {}, {-INFINITY}), OscIgnored::None,
+                   "level 7 -inf"},
+        PacketCase{"master", OscMessage("/jingler/master", "f", {}, {}, {-3.5f}), OscIgnored::None, "master -3.5"},
+        PacketCase{"fade_3", OscMessage("/jingler/fade", "i", {3}), OscIgnored::None, "fade 2"},
+        PacketCase{"fadeall", OscMessage("/jingler/fadeall", "", {}), OscIgnored::None, "fade all"},
+        PacketCase{"level_slot_9", OscMessage("/jingler/level", "if", {9}, {}, {0.0f}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"level_nan", OscMessage("/jingler/level", "if", {2}, {}, {NAN}), OscIgnored::WrongArguments, ""},
+        PacketCase{"level_int_db", OscMessage("/jingler/level", "ii", {2, -20}), OscIgnored::WrongArguments, ""},
+        PacketCase{"level_no_db", OscMessage("/jingler/level", "i", {2}), OscIgnored::WrongArguments, ""},
+        PacketCase{"master_int", OscMessage("/jingler/master", "i", {0}), OscIgnored::WrongArguments, ""},
+        PacketCase{"master_nan", OscMessage("/jingler/master", "f", {}, {}, {NAN}), OscIgnored::WrongArguments, ""},
+        PacketCase{"fade_float", OscMessage("/jingler/fade", "f", {}, {}, {2.0f}), OscIgnored::WrongArguments, ""},
+        PacketCase{"fade_0", OscMessage("/jingler/fade", "i", {0}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"fadeall_with_arg", OscMessage("/jingler/fadeall", "i", {1}), OscIgnored::WrongArguments, ""},
+        PacketCase{"level_answer_address", OscMessage("/jingler/slotlevel", "if", {1}, {}, {0.0f}),
+                   OscIgnored::UnknownAddress, ""},
         PacketCase{"play_0", OscMessage("/jingler/play", "i", {0}), OscIgnored::SlotOutOfRange, ""},
         PacketCase{"play_9", OscMessage("/jingler/play", "i", {9}), OscIgnored::SlotOutOfRange, ""},
         PacketCase{"play_negative", OscMessage("/jingler/play", "i", {-1}), OscIgnored::SlotOutOfRange, ""},
@@ -111,6 +129,10 @@ const RemoteCommand Play3{CommandKind::Play, 2, false};
 const RemoteCommand Quiet{CommandKind::Quiet, -1, false};
 const RemoteCommand Loop3On{CommandKind::Loop, 2, true};
 const RemoteCommand State{CommandKind::State, -1, false};
+const RemoteCommand Level3{CommandKind::Level, 2, false, -20.0f};
+const RemoteCommand Master{CommandKind::Master, -1, false, 6.0f};
+const RemoteCommand Fade3{CommandKind::Fade, 2, false};
+const RemoteCommand FadeAll{CommandKind::FadeAll, -1, false};
 const DispatchOutcome Done{};
 const DispatchOutcome LockedOut{DispatchOutcome::Refused, "the safety lock is on"};
 const DispatchOutcome DialogUp{DispatchOutcome::Refused, "a dialog is open in Jingler"};
@@ -125,7 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"play_dialog", Play3, false, true, DialogUp, ""},
                     RuleCase{"quiet_dialog", Quiet, false, true, DialogUp, ""},
                     RuleCase{"loop_dialog_locked", Loop3On, true, true, DialogUp, ""},
-                    RuleCase{"state_dialog_locked", State, true, true, Done, ""}),
+                    RuleCase{"state_dialog_locked", State, true, true, Done, ""},
+                    // Levels and fades are allowed under the lock, as plays are.
+                    RuleCase{"level_locked", Level3, true, false, Done, "level 2 -20"},
+                    RuleCase{"master_locked", Master, true, false, Done, "master 6"},
+                    RuleCase{"fade_locked", Fade3, true, false, Done, "fade 2"},
+                    RuleCase{"fadeall_locked", FadeAll, true, false, Done, "fade all"},
+                    RuleCase{"level_dialog", Level3, false, true, DialogUp, ""},
+                    RuleCase{"fadeall_dialog", FadeAll, false, true, DialogUp, ""}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(LockAndDialog, ADisabledLoopBoxIsRefused) {
@@ -141,7 +170,8 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
   window.slots[1] = {"Applause", RemoteSlotState::Looping, true, 0.25f};
   window.slots[2] = {"", RemoteSlotState::Missing, false, 0};
   window.slots[3] = {"Bell", RemoteSlotState::Timed, false, 0};
-  window.slots[4] = {"Idle one", RemoteSlotState::Idle, false, 0};
+  window.slots[4] = {"Idle one", RemoteSlotState::Idle, false, 0, -12.5f};
+  window.slots[5].LevelDb = -INFINITY;
   const std::vector<std::vector<uint8_t>> answers = StateMessages(ReadStateReport(window));
   std::vector<std::string> decoded;
   for (const auto& a : answers) decoded.push_back(Decoded(a));
@@ -149,7 +179,10 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
                          "/jingler/slot 1 'HORN' 'playing' 1.5", "/jingler/slot 2 'Applause' 'looping' 0.25",
                          "/jingler/slot 3 '' 'missing' 0", "/jingler/slot 4 'Bell' 'timed' 0",
                          "/jingler/slot 5 'Idle one' 'idle' 0", "/jingler/slot 6 '' 'empty' 0",
-                         "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T"}));
+                         "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T",
+                         "/jingler/slotlevel 1 0", "/jingler/slotlevel 2 0", "/jingler/slotlevel 3 0",
+                         "/jingler/slotlevel 4 0", "/jingler/slotlevel 5 -12.5", "/jingler/slotlevel 6 -inf",
+                         "/jingler/slotlevel 7 0", "/jingler/slotlevel 8 0"}));
 }
 
 struct LineCase {
@@ -165,6 +198,25 @@ TEST(ControlLines, ReadAsTheSendCommands) {
       {"quiet", true, {CommandKind::Quiet, -1, false}},
       {"loop 3 on", true, {CommandKind::Loop, 2, true}},
       {"loop 3 off", true, {CommandKind::Loop, 2, false}},
+      {"level 2 -20", true, {CommandKind::Level, 1, false, -20.0f}},
+      {"level 8 6.5", true, {CommandKind::Level, 7, false, 6.5f}},
+      {"level 1 off", true, {CommandKind::Level, 0, false, -INFINITY}},
+      {"master -3", true, {CommandKind::Master, -1, false, -3.0f}},
+      {"fade 3", true, {CommandKind::Fade, 2, false}},
+      {"fadeall", true, {CommandKind::FadeAll, -1, false}},
+      {"level 2", false, {}},
+      {"level 9 -20", false, {}},
+      {"level 2 loud", false, {}},
+      {"level 2 -20dB", false, {}},
+      {"level 2 1e3", false, {}},
+      {"level 2 nan", false, {}},
+      {"level 2 inf", false, {}},
+      {"level 2 --3", false, {}},
+      {"level 2 -", false, {}},
+      {"master", false, {}},
+      {"fade", false, {}},
+      {"fade 0", false, {}},
+      {"fadeall 1", false, {}},
       {"play 0", false, {}},
       {"play 9", false, {}},
       {"play 03", false, {}},

@@ -1,8 +1,9 @@
 // A stand-in for the main window: records what reaches it, as "press 2",
-// "quiet", "loop 3 on" (slots 0 to 7), and shows the slots it is given.
+// "quiet", "loop 3 on", "level 1 -20", "fade all" (slots 0 to 7), and shows the slots it is given.
 #pragma once
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,18 @@ class FakeWindow : public RemoteTarget {
     calls.push_back("loop " + std::to_string(i) + (checked ? " on" : " off"));
     return true;
   }
+  void SetLevel(int i, float db) override { calls.push_back("level " + std::to_string(i) + " " + Db(db)); }
+  void SetMaster(float db) override { calls.push_back("master " + Db(db)); }
+  void Fade(int i) override { calls.push_back("fade " + std::to_string(i)); }
+  void FadeAll() override { calls.push_back("fade all"); }
   SlotReport Slot(int i) const override { return slots[i]; }
+
+ private:
+  static std::string Db(float db) {
+    std::ostringstream s;
+    s << db;
+    return s.str();
+  }
 };
 
 // Decodes one OSC message with liblo's reader, as

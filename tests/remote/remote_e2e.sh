@@ -83,7 +83,15 @@ case "$case_name" in
 /jingler/slot 6 '' 'empty' 0
 /jingler/slot 7 '' 'empty' 0
 /jingler/slot 8 '' 'empty' 0
-/jingler/locked F"
+/jingler/locked F
+/jingler/slotlevel 1 0
+/jingler/slotlevel 2 0
+/jingler/slotlevel 3 0
+/jingler/slotlevel 4 0
+/jingler/slotlevel 5 0
+/jingler/slotlevel 6 0
+/jingler/slotlevel 7 0
+/jingler/slotlevel 8 0"
     [ "$(cat "$work/state.txt")" = "$expected" ] || fail "state answers: $(cat "$work/state.txt")"
     echo "state answers as expected"
 

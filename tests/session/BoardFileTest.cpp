@@ -65,6 +65,16 @@ TEST(BoardFile, RoundTrip) {
   stereo22.Channels = 2;
   stereo22.Slots[0].Caption = "Ünïcødé ♪";
   stereo22.Slots[0].WavePath = "/elsewhere/outside the show/a.wav";
+  Board levels;
+  levels.Slots[0].LevelDb = -12.3f;
+  levels.Slots[1].LevelDb = MixLevelOff;
+  levels.Slots[2].LevelDb = MixLevelMax;
+  levels.Slots[3].LevelDb = MixLevelMin;
+  levels.Slots[0].FadeMs = FadeMinMs;
+  levels.Slots[7].FadeMs = FadeMaxMs;
+  levels.MasterDb = -0.1f;
+  levels.FadeAllMs = 4500;
+  levels.Limiter = true;
   Board timed;
   timed.TimedSlot = 0;
   timed.LoopDelayMs = 60000;
@@ -73,7 +83,8 @@ TEST(BoardFile, RoundTrip) {
     const char* name;
     Board board;
   } rows[] = {{"all empty", empty}, {"all eight full, mixed options", full},
-              {"22 kHz stereo, a wave outside the folder", stereo22}, {"timed slot at 60.0 s", timed}};
+              {"22 kHz stereo, a wave outside the folder", stereo22}, {"timed slot at 60.0 s", timed},
+              {"levels at their ends, off, fade times, the limiter", levels}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path file = show / "show.jingler";
@@ -227,6 +238,16 @@ TEST(BoardFile, BadBoards) {
        nullptr, 0, "it is now 60.0 s"},
       {"pause 1250", [&] { WriteText(dir / "r", head + "\"timed_loop\": {\"pause_ms\": 1250}}"); return dir / "r"; },
        nullptr, 0, "it is now 1.3 s"},
+      {"level not a number", [&] { WriteText(dir / "r", head + "\"slots\": [{\"slot\": 2, \"level_db\": \"-6\"}]}"); return dir / "r"; },
+       "slot 2: \"level_db\" should be a number of dB", 0, nullptr},
+      {"fade time not whole", [&] { WriteText(dir / "s", head + "\"levels\": {\"fade_all_ms\": 2.5}}"); return dir / "s"; },
+       "\"fade_all_ms\" should be a whole number", 0, nullptr},
+      {"level +20 dB", [&] { WriteText(dir / "t", head + "\"slots\": [{\"slot\": 4, \"level_db\": 20}]}"); return dir / "t"; },
+       nullptr, 0, "slot 4 was above +12 dB"},
+      {"fade time 0", [&] { WriteText(dir / "u", head + "\"slots\": [{\"slot\": 1, \"fade_ms\": 0}]}"); return dir / "u"; },
+       nullptr, 0, "it is now 100 ms"},
+      {"master fade all 2 minutes", [&] { WriteText(dir / "v", head + "\"levels\": {\"fade_all_ms\": 120000}}"); return dir / "v"; },
+       nullptr, 0, "it is now 60000 ms"},
       {"unknown fields", [&] { WriteText(dir / "q", head + "\"later\": [1], \"slots\": [{\"slot\": 1, \"colour\": 3}]}"); return dir / "q"; },
        nullptr, 0, nullptr},
   };
@@ -252,6 +273,38 @@ TEST(BoardFile, BadBoards) {
       EXPECT_NE(board->Notes[0].find(row.note), std::string::npos) << board->Notes[0];
     }
   }
+}
+
+// A board written before levels were kept, and levels below the range: all
+// play as the mixer takes them, without a note.
+TEST(BoardFile, LevelsOfAnOlderBoardOrBelowTheRange) {
+  const fs::path dir = Scratch("levels");
+  WriteText(dir / "old.jingler", "{\"jingler_board\": 1, \"slots\": [{\"slot\": 1, \"caption\": \"A\"}]}");
+  WriteText(dir / "low.jingler",
+            "{\"jingler_board\": 1, \"slots\": [{\"slot\": 1, \"level_db\": -90}],"
+            " \"levels\": {\"master_db\": null}}");
+  BoardError error;
+  const std::optional<LoadedBoard> old = ReadBoardFile((dir / "old.jingler").string(), &error);
+  ASSERT_TRUE(old) << error.Text();
+  for (const BoardSlot& slot : old->Setup.Slots) {
+    EXPECT_EQ(slot.LevelDb, 0.0f);
+    EXPECT_EQ(slot.FadeMs, DefaultFadeMs);
+  }
+  EXPECT_EQ(old->Setup.MasterDb, 0.0f);
+  EXPECT_EQ(old->Setup.FadeAllMs, DefaultFadeMs);
+  EXPECT_FALSE(old->Setup.Limiter);
+  const std::optional<LoadedBoard> low = ReadBoardFile((dir / "low.jingler").string(), &error);
+  ASSERT_TRUE(low) << error.Text();
+  EXPECT_EQ(low->Setup.Slots[0].LevelDb, MixLevelOff);
+  EXPECT_EQ(low->Setup.MasterDb, MixLevelOff);
+  EXPECT_TRUE(low->Notes.empty());
+  // Written as a person would read it.
+  Board b;
+  b.Slots[0].LevelDb = -12.3f;
+  b.Slots[1].LevelDb = MixLevelOff;
+  const std::string text = BoardText((dir / "x.jingler").string(), b);
+  EXPECT_NE(text.find("\"level_db\": -12.3,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"level_db\": null,"), std::string::npos) << text;
 }
 
 TEST(BoardFile, WavePathThatIsTheBoardItself) {

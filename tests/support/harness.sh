@@ -304,7 +304,11 @@ choose_last_item() {
   if (($1 > 0)); then xdotool key Right; fi
   xdotool key Up Return
 }
-choose_form_exit() { choose_last_item 0; }
+# "Form" > "Exit", above the separator and "Levels…" that end the menu.
+choose_form_exit() {
+  open_menu_bar
+  xdotool key Up Up Return
+}
 # "Form" > "Safety", the first item.
 choose_form_safety() {
   open_menu_bar
