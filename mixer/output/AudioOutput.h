@@ -56,6 +56,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mixer.h"
 
@@ -87,6 +88,17 @@ class AudioOutput {
   // Any thread. True while an output meant for the device has none and
   // plays silently on a real-time clock instead.
   virtual bool MissingDevice() const { return false; }
+
+  // The device to play on, by its stable name ("" = the server's default),
+  // from now on: a running output moves to it. Outputs without devices
+  // ignore it.
+  virtual void ChooseDevice(const std::string& name) { (void)name; }
+  // How the output's stderr lines about its device name it ("audio
+  // output", "cue output"); lives for the run. Before Start.
+  virtual void SetReportName(const char* name) { (void)name; }
+  // Any thread. True while the chosen device is not there and the output
+  // plays on the default device instead.
+  virtual bool DeviceFallenBack() const { return false; }
 };
 
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,
