@@ -26,6 +26,7 @@
 #include "OutputDevices.h"
 #include "OutputWaits.h"
 #include "PulseOutput.h"
+#include "TestWaves.h"
 #include "mixer.h"
 
 extern char** environ;
@@ -274,6 +275,112 @@ TEST_F(PulseSinks, AChosenSinkThatGoesIsStoodInForUntilItReturns) {
       << said;
   EXPECT_NE(said.find("jingler: the audio output plays on \"phones\" again"), std::string::npos) << said;
   EXPECT_FALSE(output_->MissingDevice()) << "the fall back counted as a lost server";
+}
+
+// A session on the device, its main output on house, with the counting
+// loop as a wave: the cue output through the library's calls.
+class CueOutput : public PulseSinks {
+ protected:
+  void SetUp() override {
+    PulseSinks::SetUp();
+    if (IsSkipped()) return;
+    MixSetOutputKind(MixOutputKind::Device);
+    const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, 1, 22};
+    session_ = MixConfigureInit(&config);
+    ASSERT_NE(session_, 0);
+    ASSERT_EQ(MixOpenChannel(session_, 0, OpenAllChannels), 0);
+    ASSERT_EQ(MixSetOutputDevice(session_, "house"), 0);
+    ASSERT_EQ(MixActivate(session_, 1), 0);
+    enginetest::WritePcm16(dir_.Path("loop.wav"), kRate, 1, loop_);
+    wave_ = MixOpenWave(session_, dir_.Path("loop.wav").c_str(), 0, OpenFromFile);
+    ASSERT_NE(wave_, 0u) << MixLastOpenError();
+  }
+  void TearDown() override {
+    if (session_ != 0) MixCloseSession(session_);
+    PulseSinks::TearDown();
+  }
+  // The streams the server plays for this process.
+  static int OurStreams() {
+    const std::string inputs = Shell("pactl list sink-inputs");
+    int count = 0;
+    for (size_t at = inputs.find("media.name = \"Sound board\""); at != std::string::npos;
+         at = inputs.find("media.name = \"Sound board\"", at + 1))
+      ++count;
+    return count;
+  }
+
+  enginetest::TempDir dir_;
+  MixSessionHandle session_ = 0;
+  MixWaveHandle wave_ = 0;
+};
+
+// A PFL plays on the cue sink alone, plays out by itself, and leaves no
+// stream open once it has; QUIET! cuts the cue and the main output alike.
+TEST_F(CueOutput, ACueSoundsOnTheCueSinkAloneAndQuietCutsBoth) {
+  MonitorRecording house("house"), phones("phones");
+  ASSERT_TRUE(Within(3, [&] { return house.Running() && phones.Running(); }));
+  EXPECT_NE(MixCue(session_, wave_), 0) << "a cue with no cue output chosen was taken";
+  ASSERT_EQ(MixSetCueDevice(session_, "phones"), 0);
+  // Chosen, and nothing cues: no stream.
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(OurStreams(), 0);
+
+  const auto cued = Clock::now();
+  ASSERT_EQ(MixCue(session_, wave_), 0);
+  EXPECT_EQ(MixCueWave(session_), wave_);
+  EXPECT_TRUE(Within(2, [&] { return phones.SoundAfter(cued); })) << "nothing on phones";
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_FALSE(house.SoundAfter(cued)) << "the house heard the cue";
+  EXPECT_TRUE(Within(3, [&] { return MixCueWave(session_) == 0; })) << "the cue did not end with its sound";
+  EXPECT_TRUE(Within(2, [&] { return OurStreams() == 0; })) << "the cue's stream stays open";
+
+  // Both sound; QUIET! silences both.
+  PlayParams play{sizeof(PlayParams), session_, 0, wave_, 0, PlayClearQueue, 0xFFFF};
+  ASSERT_EQ(MixPlay(&play), 0);
+  ASSERT_EQ(MixCue(session_, wave_), 0);
+  const auto both = Clock::now();
+  ASSERT_TRUE(Within(2, [&] { return house.SoundAfter(both) && phones.SoundAfter(both); }));
+  MixFlushChannel(session_, 7, AllChannels);
+  const auto quiet = Clock::now() + milliseconds(100);
+  std::this_thread::sleep_for(milliseconds(400));
+  EXPECT_FALSE(house.SoundAfter(quiet)) << "the house sounds after QUIET!";
+  EXPECT_FALSE(phones.SoundAfter(quiet)) << "the cue sounds after QUIET!";
+  EXPECT_EQ(MixCueWave(session_), 0u);
+
+  // Off again: no cue output at all.
+  ASSERT_EQ(MixSetCueDevice(session_, nullptr), 0);
+  EXPECT_NE(MixCue(session_, wave_), 0);
+}
+
+// The cue sink goes away while chosen: the cue output says so and stands
+// in with the default; it comes back: the cue plays there again.
+TEST_F(CueOutput, ACueSinkThatGoesIsStoodInForUntilItReturns) {
+  ASSERT_EQ(MixSetCueDevice(session_, "phones"), 0);
+  std::this_thread::sleep_for(milliseconds(300));
+  testing::internal::CaptureStderr();
+  UnloadPhones();
+  const bool told = Within(3, [&] { return MixCueDeviceFallenBack(session_); });
+  MonitorRecording jtest("jtest");
+  ASSERT_TRUE(Within(3, [&] { return jtest.Running(); }));
+  const auto cued = Clock::now();
+  ASSERT_EQ(MixCue(session_, wave_), 0);
+  const bool onDefault = Within(3, [&] { return jtest.SoundAfter(cued); });
+  MixCue(session_, 0);
+  LoadPhones();
+  const bool returned = Within(3, [&] { return !MixCueDeviceFallenBack(session_); });
+  MonitorRecording phones("phones");
+  ASSERT_TRUE(Within(3, [&] { return phones.Running(); }));
+  const auto again = Clock::now();
+  ASSERT_EQ(MixCue(session_, wave_), 0);
+  const bool heardBack = Within(3, [&] { return phones.SoundAfter(again); });
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(onDefault) << "the cue does not sound on the default sink";
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(heardBack) << "the cue does not sound on phones again";
+  EXPECT_FALSE(MixOutputDeviceFallenBack(session_)) << "the main output's house fell back too";
+  EXPECT_NE(said.find("jingler: the cue output's device \"phones\" is not there"), std::string::npos) << said;
+  EXPECT_NE(said.find("jingler: the cue output plays on \"phones\" again"), std::string::npos) << said;
 }
 
 }  // namespace
