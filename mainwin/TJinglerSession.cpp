@@ -6,6 +6,7 @@
 
 #include "MixerSession.h"
 #include "TApplication.h"
+#include "TLevels.h"
 #include "TMixerSet.h"
 #include "WaveLoadMessage.h"
 #include "WindowCaption.h"
@@ -96,4 +97,6 @@ void TJingler::ShowSoundOutput() {
   caption.NoSoundOutput = MixNoSoundOutput();
   caption.Locked = Safety1->Checked();
   SetCaption(caption.Text());
+  // The same wake tells of devices that came or went, and of a fall back.
+  if (Levels) Levels->ShowOutputs();
 }
