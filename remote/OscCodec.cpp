@@ -105,6 +105,17 @@ OscIgnored ParseOscPacket(const uint8_t* data, size_t size, RemoteCommand* comma
     command->Kind = CommandKind::Master;
     return DbArgument(argv[0], command);
   }
+  if (address == "/jingler/output") {
+    if (types != "s") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Output;
+    command->Name = &argv[0]->s;
+    return OscIgnored::None;
+  }
+  if (address == "/jingler/pfl") {
+    if (types != "i") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Pfl;
+    return SlotArgument(argv[0], command);
+  }
   if (address == "/jingler/fade") {
     if (types != "i") return OscIgnored::WrongArguments;
     command->Kind = CommandKind::Fade;
@@ -138,6 +149,11 @@ std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report) {
   messages.push_back(OscMessage("/jingler/locked", report.Locked ? "T" : "F", {}));
   for (int i = 0; i < RemoteSlotCount; ++i)
     messages.push_back(OscMessage("/jingler/slotlevel", "if", {i + 1}, {}, {report.Slots[i].LevelDb}));
+  // "" is the default device; a cue output that is not chosen is false.
+  messages.push_back(OscMessage("/jingler/output", "s", {}, {report.Outputs.Device.c_str()}));
+  messages.push_back(report.Outputs.CueOn
+                         ? OscMessage("/jingler/cueoutput", "s", {}, {report.Outputs.CueDevice.c_str()})
+                         : OscMessage("/jingler/cueoutput", "F", {}));
   return messages;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class CommandKind : uint8_t {
   Play,       // as digit key Slot + 1
@@ -16,6 +17,8 @@ enum class CommandKind : uint8_t {
   Master,     // the master level to Db
   Fade,       // slot Slot's Fade button
   FadeAll,    // "Fade all"
+  Output,     // the output device to Name ("" = the default), as the Levels window's choice
+  Pfl,        // slot Slot's PFL button
 };
 
 struct RemoteCommand {
@@ -23,6 +26,7 @@ struct RemoteCommand {
   int8_t Slot = -1;  // 0 to 7 for Play and Loop, -1 otherwise
   bool On = false;   // Loop only
   float Db = 0;      // Level and Master: dB, -infinity for off; never NaN
+  std::string Name{};  // Output: the device's stable name, "" for the default
 
   bool operator==(const RemoteCommand&) const = default;
 };
