@@ -81,14 +81,18 @@ bool WriteTone(const std::string& path, int format, int rate, int channels, doub
   return true;
 }
 
-MixSessionHandle OfflineSession(uint16_t rateCode, uint16_t channels) {
-  MixSetOutputKind(MixOutputKind::Offline);
+MixSessionHandle ActiveSession(MixOutputKind kind, uint16_t rateCode, uint16_t channels) {
+  MixSetOutputKind(kind);
   const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, channels,
                            rateCode};
   const MixSessionHandle session = MixConfigureInit(&config);
   MixOpenChannel(session, 7, OpenAllChannels);
   MixActivate(session, 1);
   return session;
+}
+
+MixSessionHandle OfflineSession(uint16_t rateCode, uint16_t channels) {
+  return ActiveSession(MixOutputKind::Offline, rateCode, channels);
 }
 
 void MixEightChannels(benchmark::State& state) {
@@ -215,11 +219,7 @@ bool WriteSparsePcm16(const std::string& path, uint32_t frames) {
 
 void PlayAfterLongWaveRelease(benchmark::State& state) {
   const bool release = state.range(0) != 0;
-  MixSetOutputKind(MixOutputKind::Silent);
-  const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, 2, 44};
-  const MixSessionHandle session = MixConfigureInit(&config);
-  MixOpenChannel(session, 7, OpenAllChannels);
-  MixActivate(session, 1);
+  const MixSessionHandle session = ActiveSession(MixOutputKind::Silent, 44, 2);
   const std::string longPath = ScratchPath("long-release.wav");
   const std::string shortPath = ScratchPath("short-release.wav");
   if (!WriteSparsePcm16(longPath, 44100 * 600) ||
@@ -261,11 +261,7 @@ uint64_t OtherThreadsSwitches() {
 
 void IdleMeters(benchmark::State& state) {
   const bool reads = state.range(0) != 0;
-  MixSetOutputKind(MixOutputKind::Device);
-  const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, 2, 44};
-  const MixSessionHandle session = MixConfigureInit(&config);
-  MixOpenChannel(session, 7, OpenAllChannels);
-  MixActivate(session, 1);
+  const MixSessionHandle session = ActiveSession(MixOutputKind::Device, 44, 2);
   const std::string path = ScratchPath("idle.wav");
   WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.2, 440);
   MixWaveHandle waves[MixChannelCount];

@@ -30,7 +30,13 @@ void TJingler::FormActivate(TObject*) {
   Boards->LoadPending();
 }
 
-void TJingler::FormDeactivate(TObject*) { DeactivateSession(); }
+void TJingler::FormDeactivate(TObject*) {
+  // The Levels window is the one form of the program that takes the focus
+  // from the main window without a modal run: the show plays on while the
+  // operator rides its faders.
+  if (LevelsWindow != nullptr && LevelsWindow->Visible()) return;
+  DeactivateSession();
+}
 
 void TJingler::MixerCfgClick(TObject*) {
   if (MixerSet->ShowModal() != mrOk) return;

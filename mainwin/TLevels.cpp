@@ -19,13 +19,13 @@ constexpr int HelpLevelsWindow = 17;
 // Design pixels: nine columns side by side, the master last.
 constexpr int ColumnLeft = 8;
 constexpr int ColumnWidth = 62;
-constexpr int CaptionTop = 8;
-constexpr int ValueTop = 26;
-constexpr int FaderTop = 46;
+constexpr int CaptionY = 8;
+constexpr int ValueY = 26;
+constexpr int FaderY = 46;
 constexpr int FaderHeight = 200;
-constexpr int TimeTop = 254;
-constexpr int FadeTop = 282;
-constexpr int StopTop = 311;
+constexpr int TimeY = 254;
+constexpr int FadeY = 282;
+constexpr int StopY = 311;
 constexpr int WindowHeight = 344;
 
 int ColumnX(int k) { return ColumnLeft + k * ColumnWidth; }
@@ -70,7 +70,7 @@ uint32_t TLevels::FadeTimeDown(uint32_t ms) {
 
 TLevels::TLevels() {
   SetName("Levels");
-  SetCaption("Jingler - Levels");
+  SetCaption("Levels");
   SetClientSize(ColumnX(SlotCount + 1) + ColumnLeft - (ColumnWidth - 56), WindowHeight);
   SetPosition(TPosition::poDesigned);
   SetDesignPosition(450, 108);
@@ -117,19 +117,19 @@ void TLevels::BuildColumn(int k) {
   c.Caption = new TLabel(this);
   c.Caption->SetName("Caption" + suffix);
   c.Caption->SetAutoSize(false);
-  c.Caption->SetBounds(x, CaptionTop, 56, 16);
+  c.Caption->SetBounds(x, CaptionY, 56, 16);
   c.Caption->SetAlignment(TAlignment::taCenter);
 
   c.Value = new TLabel(this);
   c.Value->SetName("Value" + suffix);
   c.Value->SetAutoSize(false);
-  c.Value->SetBounds(x, ValueTop, 56, 16);
+  c.Value->SetBounds(x, ValueY, 56, 16);
   c.Value->SetAlignment(TAlignment::taCenter);
 
   c.Fader = new TFader(this);
   c.Fader->SetName("Fader" + suffix);
   c.Fader->SetTag(k);
-  c.Fader->SetBounds(x + 4, FaderTop, 30, FaderHeight);
+  c.Fader->SetBounds(x + 4, FaderY, 30, FaderHeight);
   c.Fader->SetRange(FaderOff, FaderTop);
   c.Fader->SetLineSize(10);
   c.Fader->SetPageSize(60);
@@ -140,48 +140,55 @@ void TLevels::BuildColumn(int k) {
 
   c.Meter = new TPeakMeter(this);
   c.Meter->SetName("Meter" + suffix);
-  c.Meter->SetBounds(x + 38, FaderTop + 4, 12, FaderHeight - 8);
+  c.Meter->SetBounds(x + 38, FaderY + 4, 12, FaderHeight - 8);
   c.Meter->SetAccessibleName(name + " meter");
   c.Meter->SetHint("Peak, held for a moment; the red lamp: it reached full scale (click to reset)");
 
   c.FadeTime = new TEdit(this);
   c.FadeTime->SetName("FadeTime" + suffix);
-  c.FadeTime->SetBounds(x, TimeTop, 39, 22);
+  c.FadeTime->SetBounds(x, TimeY, 39, 22);
   c.FadeTime->SetReadOnly(true);
   c.FadeTime->SetTabOrder(-1);
   c.FadeTime->SetAccessibleName(name + (k == SlotCount ? " fade all time" : " fade time"));
+  c.FadeTime->SetAccessibleDescription(
+      (k == SlotCount ? std::string("The time of Fade all") : "The fade-out time of " + name) +
+      "; the arrows beside it change it");
 
   c.FadeSpin = new TSpinButton(this);
   c.FadeSpin->SetName("FadeSpin" + suffix);
   c.FadeSpin->SetTag(k);
-  c.FadeSpin->SetBounds(x + 39, TimeTop, 17, 22);
+  c.FadeSpin->SetBounds(x + 39, TimeY, 17, 22);
   c.FadeSpin->SetAccessibleName(c.FadeTime->AccessibleName());
+  c.FadeSpin->SetAccessibleDescription(c.FadeTime->AccessibleDescription());
   c.FadeSpin->OnUpClick = [this](TObject* s) { FadeUpClick(s); };
   c.FadeSpin->OnDownClick = [this](TObject* s) { FadeDownClick(s); };
 
   c.Fade = new TButton(this);
   c.Fade->SetName("Fade" + suffix);
   c.Fade->SetTag(k);
-  c.Fade->SetBounds(x, FadeTop, 56, 25);
+  c.Fade->SetBounds(x, FadeY, 56, 25);
   c.Fade->SetTabOrder(k * 3 + 1);
   c.Fade->OnClick = [this](TObject* s) { FadeClick(s); };
   if (k == SlotCount) {
     c.Fade->SetCaption("Fade all");
     c.Fade->SetAccessibleName("Fade all");
+    c.Fade->SetAccessibleDescription("Fades everything out over its time; Esc presses it, Esc again silences at once");
     c.Fade->SetHint("Fade everything out over this time (Esc; Esc again: QUIET!)");
     return;
   }
   c.Fade->SetCaption("Fade");
   c.Fade->SetAccessibleName(name + " fade");
+  c.Fade->SetAccessibleDescription("Fades " + name + " out over its fade-out time");
   c.Fade->SetHint("Fade " + name + " out over its time");
 
   c.Stop = new TButton(this);
   c.Stop->SetName("Stop" + suffix);
   c.Stop->SetTag(k);
-  c.Stop->SetBounds(x, StopTop, 56, 25);
+  c.Stop->SetBounds(x, StopY, 56, 25);
   c.Stop->SetCaption("Stop");
   c.Stop->SetTabOrder(k * 3 + 2);
   c.Stop->SetAccessibleName(name + " stop");
+  c.Stop->SetAccessibleDescription("Stops " + name + " alone; the other slots play on");
   c.Stop->SetHint("Stop " + name + " alone");
   c.Stop->OnClick = [this](TObject* s) { StopClick(s); };
 }
@@ -189,10 +196,11 @@ void TLevels::BuildColumn(int k) {
 void TLevels::BuildMasterExtras() {
   Limiter = new TCheckBox(this);
   Limiter->SetName("Limiter");
-  Limiter->SetBounds(ColumnX(SlotCount), StopTop, 60, 25);
+  Limiter->SetBounds(ColumnX(SlotCount), StopY, 60, 25);
   Limiter->SetCaption("Limiter");
   Limiter->SetTabOrder(SlotCount * 3 + 2);
   Limiter->SetAccessibleName("Master limiter");
+  Limiter->SetAccessibleDescription("Checked, the mix is kept under -1 dBFS instead of clipping");
   Limiter->SetHint("Keeps the mix under -1 dBFS instead of clipping");
   Limiter->OnClick = [this](TObject* s) { LimiterClick(s); };
 }
@@ -201,7 +209,7 @@ void TLevels::ShowCaption(int k) {
   if (k < 0 || k >= SlotCount) return;
   const std::string caption = Jingler ? Jingler->SlotCaption(k) : std::string();
   Columns[k].Caption->SetCaption(caption.empty() ? SlotName(k) : caption);
-  Columns[k].Fader->SetAccessibleDescription(caption);
+  Columns[k].Fader->SetAccessibleName(SlotName(k) + " level" + (caption.empty() ? "" : ": " + caption));
 }
 
 void TLevels::ShowLevels() {
@@ -211,6 +219,7 @@ void TLevels::ShowLevels() {
     const float db = master ? MasterLevel() : SlotLevel(k);
     c.Fader->SetPosition(FaderPositionOf(db));
     c.Value->SetCaption(LevelText(db));
+    c.Fader->SetAccessibleDescription(LevelText(db) + "; the arrows move it 1 dB, Page Up and Page Down 6 dB");
     c.FadeTime->SetText(FadeTimeText(master ? FadeAllMs() : SlotFadeMs(k)));
     if (master) {
       c.Caption->SetCaption("Master");

@@ -95,10 +95,16 @@ void TLevels::MeterTimerTimer(TObject*) {
 bool TLevels::ShowMeters() {
   MixMeters meters{};
   if (!ReadLevelMeters(&meters)) meters = MixMeters{};
+  // The mixer measures only while the meters are read: the first read after
+  // a pause finds nothing yet, so what sounds keeps the timer on too.
   bool shown = false;
   for (int k = 0; k <= SlotCount; ++k) {
     float peak = meters.Master;
-    if (k < SlotCount) peak = SlotSounding(k) ? meters.Channel[Slots[k].Play.Channel] : 0.0f;
+    if (k < SlotCount) {
+      const bool sounding = SlotSounding(k);
+      peak = sounding ? meters.Channel[Slots[k].Play.Channel] : 0.0f;
+      shown = shown || sounding;
+    }
     TPeakMeter* meter = Columns[k].Meter;
     meter->SetPeak(peak);
     shown = shown || meter->Peak() > 0 || meter->HeldPeak() > 0;

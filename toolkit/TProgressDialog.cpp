@@ -27,7 +27,10 @@ TProgressDialog::TProgressDialog() {
   CancelBtn->SetModalResult(mrCancel);
   CancelBtn->SetTabOrder(0);
 
+  // Polls only during Run: a timer's first interval would otherwise wake
+  // the program every second for as long as the dialog lives.
   timer_ = new TTimer(this);
+  timer_->SetInterval(0);
   timer_->OnTimer = [this](TObject*) { Poll(); };
 }
 

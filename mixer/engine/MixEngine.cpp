@@ -13,7 +13,8 @@ namespace {
 // built twice, for AVX2 and for the baseline, the loader picking the one
 // the processor runs. Those that return a value return the largest
 // magnitude they wrote or passed, for the meters.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define MIX_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define MIX_LOOP
@@ -65,9 +66,8 @@ MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restr
   return std::max(high + ((high * g) >> 16), -(low + ((low * g) >> 16)));
 }
 
-// A steady gain below 2 in 1/16384 steps fits 16 bits, and a 16-bit by
-// 16-bit product is what the vector units multiply fastest. At -60 dB that
-// is still within 3 % of the level.
+// A steady gain from 1 to 2 in 1/16384 steps fits 16 bits, and a 16-bit by
+// 16-bit product is what the vector units multiply fastest.
 constexpr int kGainShift = 14;
 constexpr float kGainOne = 1 << kGainShift;
 
@@ -451,7 +451,8 @@ void MixEngine::SettleLevel(Channel& channel) {
 bool MixEngine::EndFadeToOff(Channel& channel, uint64_t now) {
   if (!channel.fadeToOff || channel.level.Moving()) return false;
   // The fade has brought the gain down to 0 on its last frame: this cut is
-  // silent, and it drops the queue as QUIET! does, without notices.
+  // silent (it leaves no tail), and it drops the queue as QUIET! does,
+  // without notices.
   CutAll(channel, now);
   return true;
 }
@@ -487,11 +488,7 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
   const size_t ch = channels_;
   size_t done = 0;
   while (done < frames && channel.count > 0) {
-    if (EndFadeToOff(channel, start + done)) {
-      // What the cut leaves starts on the very next frame.
-      MixTail(channel, acc + done * ch, frames - done);
-      break;
-    }
+    if (EndFadeToOff(channel, start + done)) break;
     PlayEntry& play = channel.Current();
     size_t n = std::min<size_t>(frames - done, play.frames - play.position);
     const int16_t* src = play.samples + static_cast<size_t>(play.position) * ch;
@@ -539,7 +536,7 @@ void MixEngine::MixChannel(Channel& channel, int32_t* acc, size_t frames, uint64
     // The next queued play starts on the very next frame.
     PopCurrent(channel, start + done);
   }
-  if (EndFadeToOff(channel, start + done)) MixTail(channel, acc + done * ch, frames - done);
+  EndFadeToOff(channel, start + done);
 }
 
 void MixEngine::Render(int16_t* out, size_t frames) {

@@ -321,9 +321,9 @@ void MixEndLoads();
 // Fades are linear in dB: a fade over T from level A to level B moves by
 // the same number of dB in each part of T, which the ear hears as an even
 // fall in loudness (a fade linear in amplitude hangs at first and drops off
-// at the end). A fade to silence runs down to MixLevelMin on the last frame,
-// at which point the channel is cut and its queue dropped, as
-// MixFlushChannel cuts it: the cut plays post no WaveDoneMessage, and a play
+// at the end). A fade to silence runs down to MixLevelMin and on to
+// silence over its last few frames; at its end the channel is cut and its
+// queue dropped, as MixFlushChannel cuts it: the cut plays post no WaveDoneMessage, and a play
 // that ends by itself before then posts its notice as always. The channel
 // is then at the level it had before the fade again, for its next play.
 // A play with PlayClearQueue on a fading channel ends the fade: it starts
@@ -386,7 +386,10 @@ struct MixMeters {
 // true; false, leaving it alone, for an unknown session. The renderer
 // publishes them once per buffer as atomics; reading them takes no lock and
 // never wakes the renderer, and while nothing sounds they read 0 (limiter
-// gain 1) and cost nothing. UI thread.
+// gain 1) and cost nothing. The renderer measures the peaks only while they
+// are read, until a second of sound after the last read: a meter read
+// after a longer pause reads 0, and from the next buffer on the peaks.
+// UI thread.
 bool MixReadMeters(MixSessionHandle session, MixMeters* meters);
 
 // ---------------------------------------------------------------------------

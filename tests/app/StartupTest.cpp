@@ -18,6 +18,7 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TLevels.h"
 #include "TMixerSet.h"
 #include "TMixerVrs.h"
 #include "TUserInput.h"
@@ -35,19 +36,20 @@ class Startup : public testing::Test {
   HelpWindow help_;
 };
 
-TEST_F(Startup, CreatesTheSixFormsMainWindowFirstAndHandsOverTheAboutBox) {
+TEST_F(Startup, CreatesTheSevenFormsMainWindowFirstAndHandsOverTheAboutBox) {
   StartJingler(JINGLER_APP_DIR, &help_);
 
   EXPECT_EQ(Application->Title(), "Jingler");
   EXPECT_EQ(Application->HelpFile(), std::string(JINGLER_APP_DIR) + "/JINGLER.HLP");
   const std::vector<TForm*>& forms = Application->Forms();
-  ASSERT_EQ(forms.size(), 6u);
-  const std::type_info* expected[] = {&typeid(TJingler),  &typeid(TEdtBtnForm),
-                                      &typeid(TMixerSet), &typeid(TConfClear),
-                                      &typeid(TAboutBox), &typeid(TMixerVrs)};
+  ASSERT_EQ(forms.size(), 7u);
+  const std::type_info* expected[] = {&typeid(TJingler),  &typeid(TEdtBtnForm), &typeid(TMixerSet),
+                                      &typeid(TConfClear), &typeid(TAboutBox),   &typeid(TMixerVrs),
+                                      &typeid(TLevels)};
   for (size_t i = 0; i < forms.size(); ++i) EXPECT_EQ(typeid(*forms[i]), *expected[i]) << i;
   EXPECT_EQ(Application->MainForm(), Jingler);
   EXPECT_EQ(AboutBox, forms[4]);
+  EXPECT_EQ(LevelsWindow, forms[6]);
 
   // The main window opens the session; the version dialog asks the library
   // after it, once.
@@ -66,10 +68,10 @@ TEST_F(Startup, HelpRequestsFindTheTopicsOfTheHelpFileBesideTheProgram) {
     bool shown;
   };
   for (Case c : {Case{0, true}, Case{2, true}, Case{7, true}, Case{16, true}, Case{1, false},
-                 Case{8, false}, Case{12, false}, Case{17, false}}) {
+                 Case{17, true}, Case{8, false}, Case{12, false}, Case{18, false}}) {
     EXPECT_EQ(Application->HelpContext(c.context), c.shown) << c.context;
   }
-  EXPECT_EQ(help_.CurrentContext(), 16);
+  EXPECT_EQ(help_.CurrentContext(), 17);
   ASSERT_NE(help_.Window(), nullptr);
   EXPECT_TRUE(help_.Window()->isVisible());
 }

@@ -36,7 +36,7 @@ std::vector<Met> MetIn(TForm* form) {
 
 bool Interactive(QAccessible::Role role) {
   return role == QAccessible::PushButton || role == QAccessible::CheckBox ||
-         role == QAccessible::EditableText || role == QAccessible::ComboBox;
+         role == QAccessible::EditableText || role == QAccessible::ComboBox || role == QAccessible::Slider;
 }
 
 // The description a reader gets for the control named `name`; "?" when no
@@ -53,7 +53,7 @@ bool SpinArrow(const Met& m) {
 }
 
 TEST_F(MainWindowTest, EveryControlOfEveryWindowIsNamedAndDescribed) {
-  for (TForm* form : std::vector<TForm*>{&W(), EdtBtnForm, MixerSet, ConfClear, MixerVrs}) {
+  for (TForm* form : std::vector<TForm*>{&W(), EdtBtnForm, MixerSet, ConfClear, MixerVrs, Levels}) {
     for (const Met& m : MetIn(form)) {
       if (!Interactive(m.role)) continue;
       EXPECT_NE(m.name, "") << form->Caption() << ": a control of role " << m.role;

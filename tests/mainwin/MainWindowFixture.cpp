@@ -27,6 +27,9 @@ void MainWindowTest::SetUp() {
   mixerVrs_ = std::make_unique<TMixerVrs>();
   MixerVrs = mixerVrs_.get();
   MixerVrs->DoCreate();
+  levels_ = std::make_unique<TLevels>();
+  Levels = levels_.get();
+  LevelsWindow = Levels;
 }
 
 void MainWindowTest::TearDown() {
@@ -40,6 +43,8 @@ void MainWindowTest::TearDown() {
   Jingler = nullptr;
   MixerVrs = nullptr;
   AboutBox = nullptr;
+  LevelsWindow = nullptr;
+  levels_.reset();
   ConfClear = nullptr;
   MixerSet = nullptr;
   EdtBtnForm = nullptr;

@@ -15,6 +15,7 @@
 #include "TConfClear.h"
 #include "TEdtBtnForm.h"
 #include "TJingler.h"
+#include "TLevels.h"
 #include "TMixerSet.h"
 #include "TMixerVrs.h"
 
@@ -79,4 +80,5 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<TMixerSet> mixerSet_;
   std::unique_ptr<TConfClear> confClear_;
   std::unique_ptr<TMixerVrs> mixerVrs_;
+  std::unique_ptr<TLevels> levels_;
 };

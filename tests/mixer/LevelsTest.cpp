@@ -43,6 +43,16 @@ MixWaveHandle CurrentWave(OfflineMixer& mixer, int channel) {
 
 enum class Where { Wave, Channel, Master };
 
+// Sets the level of `wave`, of `channel` or of the master.
+void SetLevel(OfflineMixer& mixer, Where where, MixWaveHandle wave, int16_t channel, float db) {
+  const MixSessionHandle s = mixer.Session();
+  switch (where) {
+    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, db), 0); break;
+    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, channel, 0, db), 0); break;
+    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, db), 0); break;
+  }
+}
+
 struct LevelCase {
   const char* name;
   Where where;
@@ -58,12 +68,7 @@ TEST_P(SteadyLevel, ScalesEverySampleAndSaturatesAsTheSumDoes) {
   const LevelCase& c = GetParam();
   OfflineMixer mixer(44, 2);
   const MixWaveHandle wave = mixer.LoadConstant(c.value, 500);
-  const MixSessionHandle s = mixer.Session();
-  switch (c.where) {
-    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, c.db), 0); break;
-    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, 3, 0, c.db), 0); break;
-    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, c.db), 0); break;
-  }
+  SetLevel(mixer, c.where, wave, 3, c.db);
   ASSERT_EQ(mixer.Play(wave, 3), 0);
   const auto out = mixer.Render(520);
   for (size_t i = 0; i < 500 * 2; ++i) ASSERT_NEAR(out[i], c.expected, 1) << "sample " << i;
@@ -148,6 +153,18 @@ TEST(Levels, AtZeroDbTheMixIsBitForBitTheOneWithoutLevels) {
   EXPECT_EQ(scenario(true), scenario(false));
 }
 
+// At 0 dB a cut fades by the integer weights it had before levels, so the
+// sums through a cut stay the same to the last bit.
+TEST(Levels, AtZeroDbACutFadesByTheIntegerWeights) {
+  OfflineMixer mixer(44, 1);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(1000, 5000), 0), 0);
+  mixer.Render(10);
+  ASSERT_EQ(MixFlushChannel(mixer.Session(), 0, 0), 0);
+  const auto out = mixer.Render(kRampFrames);
+  for (size_t i = 0; i < kRampFrames; ++i)
+    ASSERT_EQ(out[i], static_cast<int>(1000 * (kRampFrames - i) / kRampFrames)) << "frame " << i;
+}
+
 // ---------------------------------------------------------------------------
 // A change while the play sounds: a straight ramp of at most 10 ms.
 
@@ -165,15 +182,10 @@ TEST_P(LevelChange, RampsWithinTenMillisecondsInEvenSteps) {
   const RampCase& c = GetParam();
   constexpr int16_t kValue = 20000;
   OfflineMixer mixer(c.rateCode, 1);
-  const MixSessionHandle s = mixer.Session();
   const MixWaveHandle wave = mixer.LoadConstant(kValue, 1000);
   ASSERT_EQ(mixer.Play(wave, 2, 0, 0xFFFF), 0);
   mixer.Render(100);
-  switch (c.where) {
-    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, c.db), 0); break;
-    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, 2, 0, c.db), 0); break;
-    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, c.db), 0); break;
-  }
+  SetLevel(mixer, c.where, wave, 2, c.db);
   const size_t ramp = static_cast<size_t>(mixer.Rate()) / 100;
   const auto out = mixer.Render(ramp * 3);
   const int target = static_cast<int>(std::lround(kValue * std::pow(10.0, c.db / 20.0)));
@@ -344,7 +356,7 @@ TEST(Meters, ReadThePeaksOfTheLastBufferPerChannelAndForTheMaster) {
   ASSERT_EQ(mixer.Play(mixer.LoadConstant(1000, 1000), 0), 0);
   ASSERT_EQ(mixer.Play(halved, 1), 0);
   ASSERT_EQ(mixer.Play(mixer.Load(rising), 2), 0);
-  ASSERT_EQ(mixer.Play(mixer.LoadConstant(30000, 300), 3), 0);
+  ASSERT_EQ(mixer.Play(mixer.LoadConstant(31000, 300), 3), 0);
   MixMeters meters{};
   const auto read = [&] {
     EXPECT_TRUE(MixReadMeters(s, &meters));
@@ -353,15 +365,15 @@ TEST(Meters, ReadThePeaksOfTheLastBufferPerChannelAndForTheMaster) {
   };
   constexpr float kFull = 32768.0f;
   mixer.Render(200);
-  // The master before saturation: 1000 + 1000 + 30000 - 3 * 1 (the first
-  // frame of the falling one is the largest sum).
-  EXPECT_EQ(read(), (std::vector<float>{1000 / kFull, 1000 / kFull, 1197 / kFull, 30000 / kFull, 0,
-                                        32000 / kFull}));
+  // The master before saturation, over full scale: 1000 + 1000 + 31000 on
+  // the first frame, where the falling one is still 0.
+  EXPECT_EQ(read(), (std::vector<float>{1000 / kFull, 1000 / kFull, 1197 / kFull, 31000 / kFull, 0,
+                                        33000 / kFull}));
   mixer.Render(200);
   // The last buffer only: channel 3 has ended, channel 2 has gone on
   // falling, and the master's largest sum is now its last frame's.
-  EXPECT_EQ(read(), (std::vector<float>{1000 / kFull, 1000 / kFull, 2397 / kFull, 30000 / kFull, 0,
-                                        30800 / kFull}));
+  EXPECT_EQ(read(), (std::vector<float>{1000 / kFull, 1000 / kFull, 2397 / kFull, 31000 / kFull, 0,
+                                        31800 / kFull}));
   mixer.Render(2000);
   mixer.Render(10);
   EXPECT_EQ(read(), std::vector<float>(6, 0.0f));
@@ -412,6 +424,7 @@ double Distortion(const std::vector<int16_t>& out, const std::vector<double>& id
 }
 
 struct LimitedMix {
+  std::vector<int16_t> onset; // the first 100 ms
   std::vector<int16_t> out;   // after 100 ms, for one second
   std::vector<double> ideal;  // the sum without saturation
 };
@@ -425,8 +438,8 @@ LimitedMix MixSixDbOver(bool limiter) {
   const MixWaveHandle a = mixer.Load(low);
   const MixWaveHandle b = mixer.Load(high);
   for (int16_t ch = 0; ch < 4; ++ch) EXPECT_EQ(mixer.Play(ch < 2 ? a : b, ch, 0, 0xFFFF), 0);
-  mixer.Render(4410);
   LimitedMix mix;
+  mix.onset = mixer.Render(4410);
   mix.out = mixer.Render(44100);
   for (size_t i = 0; i < mix.out.size(); ++i) {
     const size_t f = (4410 + i) % kWave;
@@ -451,6 +464,7 @@ TEST(Limiter, KeepsASixDbOverMixUnderItsCeilingWithFarLessDistortionThanClipping
   RecordProperty("limited_distortion_percent", std::to_string(100 * limitDistortion));
   EXPECT_EQ(peak(clipped.out), 32768);
   EXPECT_LE(peak(limited.out), 29204);
+  EXPECT_LE(peak(limited.onset), 29204) << "the attack lets nothing through";
   EXPECT_GT(peak(limited.out), 29000);
   EXPECT_LT(limitDistortion, clipDistortion / 10);
 }
