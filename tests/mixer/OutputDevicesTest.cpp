@@ -211,6 +211,16 @@ TEST_F(PulseSinks, APlaySoundsOnTheChosenSinkAlone) {
   EXPECT_FALSE(output_->DeviceFallenBack());
 }
 
+// A sink that is not there plays on the default, and says so.
+TEST_F(PulseSinks, AChosenSinkThatIsNotThereSoundsOnTheDefault) {
+  MonitorRecording jtest("jtest");
+  ASSERT_TRUE(Within(3, [&] { return jtest.Running(); }));
+  const auto start = Clock::now();
+  StartLoop("gone_sink");
+  EXPECT_TRUE(Within(3, [&] { return jtest.SoundAfter(start); })) << "nothing on the default sink";
+  EXPECT_TRUE(Within(1, [&] { return output_->DeviceFallenBack(); }));
+}
+
 // Choosing another sink while a loop plays moves the stream: the new sink
 // sounds within 100 ms, the seam's gap is at most 50 ms, and the loop goes
 // on where it was, nothing heard twice.
