@@ -85,8 +85,9 @@ bool ParseCommandWords(const std::vector<std::string>& words, RemoteCommand* com
   if (verb == "output" && words.size() == 2) {
     // "default" is the server's default device, as the window lists it.
     command->Kind = CommandKind::Output;
-    command->Name = words[1] == "default" ? std::string() : words[1];
-    return true;
+    if (command->SetName(words[1] == "default" ? std::string() : words[1])) return true;
+    *why = "a device's name is at most 255 bytes long";
+    return false;
   }
   if (verb == "pfl" && words.size() == 2) {
     command->Kind = CommandKind::Pfl;
@@ -120,7 +121,7 @@ std::string CommandLineOf(const RemoteCommand& command) {
     case CommandKind::Master: return "master " + DbText(command.Db);
     case CommandKind::Fade: return "fade " + slot;
     case CommandKind::FadeAll: return "fadeall";
-    case CommandKind::Output: return "output " + (command.Name.empty() ? std::string("default") : command.Name);
+    case CommandKind::Output: return "output " + std::string(command.Name[0] == '\0' ? "default" : command.Name);
     case CommandKind::Pfl: return "pfl " + slot;
     default: return "quiet";
   }

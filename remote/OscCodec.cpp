@@ -108,8 +108,7 @@ OscIgnored ParseOscPacket(const uint8_t* data, size_t size, RemoteCommand* comma
   if (address == "/jingler/output") {
     if (types != "s") return OscIgnored::WrongArguments;
     command->Kind = CommandKind::Output;
-    command->Name = &argv[0]->s;
-    return OscIgnored::None;
+    return command->SetName(&argv[0]->s) ? OscIgnored::None : OscIgnored::WrongArguments;
   }
   if (address == "/jingler/pfl") {
     if (types != "i") return OscIgnored::WrongArguments;

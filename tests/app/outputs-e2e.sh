@@ -6,6 +6,7 @@
 #   pfl      a board naming house as the output and phones as the cue
 #            output: slot 1's PFL button in the Levels window sounds on
 #            phones alone; its key then sounds on house; QUIET! silences both
+#   remote   --send output phones, then default: the next press sounds there
 #   missing  a board naming a device this computer lacks, opened at the
 #            start, plays on the default sink and says so once on stderr
 #            (and in the board's box, when the server has been heard from
@@ -128,6 +129,21 @@ case "$case_name" in
     echo "after QUIET!: house peak $(peak quiet-house), phones peak $(peak quiet-phones)"
     silent quiet-house || fail "the house sounds after QUIET!"
     silent quiet-phones || fail "phones sounds after QUIET!"
+    ;;
+
+  remote)
+    start_with_board '{"device": "house", "cue_device": null}'
+    "$jingler" --send output phones || fail "--send output phones was refused"
+    record phones remote-phones 0.8
+    focus_main
+    xdotool key 1
+    wait_recordings
+    loud remote-phones || fail "--send output phones did not move the output: $(cat "$work/err.log")"
+    "$jingler" --send output default || fail "--send output default was refused"
+    record jtest remote-default 0.8
+    xdotool key 1
+    wait_recordings
+    loud remote-default || fail "--send output default did not go back to the default sink"
     ;;
 
   missing)
