@@ -75,6 +75,7 @@ void TLevels::BuildOutputs() {
   Output->SetMaxLength(static_cast<int>(MaxDeviceNameBytes));
   Output->SetAccessibleName("Output device");
   Output->SetHint("The device the show's sound goes out on");
+  Output->SetAccessibleDescription(Output->Hint());
   Output->OnChange = [this](TObject* s) { OutputChange(s); };
 
   const int cueX = ColumnLeft + LabelWidth + ChoiceWidth + ChoiceGap;
@@ -85,6 +86,7 @@ void TLevels::BuildOutputs() {
   CueOutput->SetMaxLength(static_cast<int>(MaxDeviceNameBytes));
   CueOutput->SetAccessibleName("Cue output device");
   CueOutput->SetHint("The device PFL plays on, for pre-listening; None: no PFL");
+  CueOutput->SetAccessibleDescription(CueOutput->Hint());
   CueOutput->OnChange = [this](TObject* s) { CueOutputChange(s); };
 
   OutputStatus = new TLabel(this);

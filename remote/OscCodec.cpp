@@ -149,10 +149,10 @@ std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report) {
   for (int i = 0; i < RemoteSlotCount; ++i)
     messages.push_back(OscMessage("/jingler/slotlevel", "if", {i + 1}, {}, {report.Slots[i].LevelDb}));
   // "" is the default device; a cue output that is not chosen is false.
-  messages.push_back(OscMessage("/jingler/output", "s", {}, {report.Outputs.Device.c_str()}));
+  messages.push_back(OscMessage("/jingler/outputdevice", "s", {}, {report.Outputs.Device.c_str()}));
   messages.push_back(report.Outputs.CueOn
-                         ? OscMessage("/jingler/cueoutput", "s", {}, {report.Outputs.CueDevice.c_str()})
-                         : OscMessage("/jingler/cueoutput", "F", {}));
+                         ? OscMessage("/jingler/cuedevice", "s", {}, {report.Outputs.CueDevice.c_str()})
+                         : OscMessage("/jingler/cuedevice", "F", {}));
   return messages;
 }
 

@@ -26,6 +26,7 @@
 #include "OutputDevices.h"
 #include "OutputWaits.h"
 #include "PulseOutput.h"
+#include "SdlOutput.h"
 #include "TestWaves.h"
 #include "mixer.h"
 
@@ -285,6 +286,36 @@ TEST_F(PulseSinks, AChosenSinkThatGoesIsStoodInForUntilItReturns) {
       << said;
   EXPECT_NE(said.find("jingler: the audio output plays on \"phones\" again"), std::string::npos) << said;
   EXPECT_FALSE(output_->MissingDevice()) << "the fall back counted as a lost server";
+}
+
+// The SDL fallback (SDL's dummy driver here) lists SDL's devices at each
+// open, and a chosen device that SDL lacks opens SDL's default, said so.
+TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver == nullptr || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy driver";
+  const std::vector<int16_t> wave(kRate, 1000);
+  MixEngine engine(kRate, 1, -1);
+  SdlOutput output(engine, kRate, 1, -1);
+  output.ChooseDevice("no such device");
+  const uint32_t before = OutputDevices::Instance().Version();
+  testing::internal::CaptureStderr();
+  MixCommand open;
+  open.kind = MixCommand::Kind::OpenChannels;
+  open.mask = 1;
+  MixCommand play;
+  play.kind = MixCommand::Kind::Play;
+  play.play.samples = wave.data();
+  play.play.frames = kRate;
+  play.play.wave = 1;
+  play.play.loopsLeft = kLoopForever;
+  ASSERT_TRUE(engine.Send(open) && engine.Send(play));
+  ASSERT_TRUE(output.Start(nullptr));
+  const bool fell = Within(3, [&] { return output.DeviceFallenBack(); });
+  output.Stop();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fell);
+  EXPECT_GT(OutputDevices::Instance().Version(), before) << "SDL's devices were not listed";
+  EXPECT_NE(said.find("device \"no such device\" is not there"), std::string::npos) << said;
 }
 
 // A session on the device, its main output on house, with the counting

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                    OscIgnored::WrongArguments, ""},
         PacketCase{"pfl_9", OscMessage("/jingler/pfl", "i", {9}), OscIgnored::SlotOutOfRange, ""},
         PacketCase{"pfl_string", OscMessage("/jingler/pfl", "s", {}, {"1"}), OscIgnored::WrongArguments, ""},
-        PacketCase{"cue_answer_address", OscMessage("/jingler/cueoutput", "s", {}, {"x"}),
+        PacketCase{"cue_answer_address", OscMessage("/jingler/cuedevice", "s", {}, {"x"}),
                    OscIgnored::UnknownAddress, ""},
         PacketCase{"level_slot_9", OscMessage("/jingler/level", "if", {9}, {}, {0.0f}), OscIgnored::SlotOutOfRange, ""},
         PacketCase{"level_nan", OscMessage("/jingler/level", "if", {2}, {}, {NAN}), OscIgnored::WrongArguments, ""},
@@ -204,14 +204,14 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
                          "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T",
                          "/jingler/slotlevel 1 0", "/jingler/slotlevel 2 0", "/jingler/slotlevel 3 0",
                          "/jingler/slotlevel 4 0", "/jingler/slotlevel 5 -12.5", "/jingler/slotlevel 6 -inf",
-                         "/jingler/slotlevel 7 0", "/jingler/slotlevel 8 0", "/jingler/output 'house'",
-                         "/jingler/cueoutput 'phones'"}));
+                         "/jingler/slotlevel 7 0", "/jingler/slotlevel 8 0", "/jingler/outputdevice 'house'",
+                         "/jingler/cuedevice 'phones'"}));
   // The default device is "", no cue output false.
   window.outputs = {};
   const std::vector<std::vector<uint8_t>> plain = StateMessages(ReadStateReport(window));
   ASSERT_GE(plain.size(), 2u);
-  EXPECT_EQ(Decoded(plain[plain.size() - 2]), "/jingler/output ''");
-  EXPECT_EQ(Decoded(plain.back()), "/jingler/cueoutput F");
+  EXPECT_EQ(Decoded(plain[plain.size() - 2]), "/jingler/outputdevice ''");
+  EXPECT_EQ(Decoded(plain.back()), "/jingler/cuedevice F");
 }
 
 // A change of either device is a change of state, for the subscribers.

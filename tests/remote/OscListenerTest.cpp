@@ -83,7 +83,7 @@ TEST_F(Osc, CommandsReachTheWindowAndStateIsAnsweredToTheSender) {
   EXPECT_EQ(answers[1], "/jingler/slot 2 'HORN' 'idle' 0");
   EXPECT_EQ(answers[8], "/jingler/locked F");
   EXPECT_EQ(answers[9], "/jingler/slotlevel 1 0");
-  EXPECT_EQ(answers[18], "/jingler/cueoutput F");
+  EXPECT_EQ(answers[18], "/jingler/cuedevice F");
   EXPECT_EQ(listener_->Ignored(OscIgnored::Malformed), 1u);
   EXPECT_EQ(listener_->Ignored(OscIgnored::SlotOutOfRange), 1u);
 }
