@@ -29,7 +29,11 @@
 //                 Outside Render it makes every libpulse call of the output
 //                 (libpulse allocates), raises its priority once, writes
 //                 the health eventfd, and prints through OutputReport on a
-//                 loss, a return and an underflow. The UI thread takes its
+//                 loss, a return and an underflow. It learns the server's
+//                 sinks, publishes them to OutputDevices and moves its
+//                 stream to the chosen one (PulseSinkFollower), taking
+//                 DeviceChoice's short lock to read the choice. A session's
+//                 cue output is a second such loop, on its own engine. The UI thread takes its
 //                 lock only to set the loop up and to tear it down. Checked:
 //                 Pulse (PulseServer.*, Both/Outputs.*/Pulse); not TSan.
 //   device thread SDL's audio thread, calling SdlOutput's callback: the

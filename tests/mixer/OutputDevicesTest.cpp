@@ -63,6 +63,20 @@ std::vector<int16_t> CountingLoop() {
 // each sample stamped with the time it reached this process (a block's
 // last sample when the block arrives, the ones before it a frame earlier
 // each): both monitors' stamps are late by the same recording latency.
+// Opens channel 0 and loops `wave` there until cut.
+bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
+  MixCommand open;
+  open.kind = MixCommand::Kind::OpenChannels;
+  open.mask = 1;
+  MixCommand play;
+  play.kind = MixCommand::Kind::Play;
+  play.play.samples = wave.data();
+  play.play.frames = static_cast<uint32_t>(wave.size());
+  play.play.wave = 1;
+  play.play.loopsLeft = kLoopForever;
+  return engine.Send(open) && engine.Send(play);
+}
+
 class MonitorRecording {
  public:
   explicit MonitorRecording(const std::string& sink) {
@@ -157,20 +171,10 @@ class PulseSinks : public testing::Test {
   }
   // Starts the output with `device` chosen and the counting loop playing.
   void StartLoop(const std::string& device) {
-    MixCommand open;
-    open.kind = MixCommand::Kind::OpenChannels;
-    open.mask = 1;
-    ASSERT_TRUE(engine_.Send(open));
     output_ = std::make_unique<PulseOutput>(engine_, kRate, 1, -1);
     output_->ChooseDevice(device);
     ASSERT_TRUE(output_->Start(nullptr));
-    MixCommand play;
-    play.kind = MixCommand::Kind::Play;
-    play.play.samples = loop_.data();
-    play.play.frames = kLoopFrames;
-    play.play.wave = 1;
-    play.play.loopsLeft = kLoopForever;
-    ASSERT_TRUE(engine_.Send(play));
+    ASSERT_TRUE(SendLoop(engine_, loop_));
     output_->Wake();
   }
 
@@ -299,16 +303,7 @@ TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
   output.ChooseDevice("no such device");
   const uint32_t before = OutputDevices::Instance().Version();
   testing::internal::CaptureStderr();
-  MixCommand open;
-  open.kind = MixCommand::Kind::OpenChannels;
-  open.mask = 1;
-  MixCommand play;
-  play.kind = MixCommand::Kind::Play;
-  play.play.samples = wave.data();
-  play.play.frames = kRate;
-  play.play.wave = 1;
-  play.play.loopsLeft = kLoopForever;
-  ASSERT_TRUE(engine.Send(open) && engine.Send(play));
+  ASSERT_TRUE(SendLoop(engine, wave));
   ASSERT_TRUE(output.Start(nullptr));
   const bool fell = Within(3, [&] { return output.DeviceFallenBack(); });
   output.Stop();
