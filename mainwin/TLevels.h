@@ -111,6 +111,8 @@ class TLevels : public TForm {
   void BuildColumn(int k);
   void BuildMasterExtras();
   void BuildOutputs();
+  void ShowDeviceLists();
+  void ShowStatusLine();
   // Column k's caption: the slot's as its play button shows it.
   void ShowCaption(int k);
   // Feeds every meter the last block's peaks; false once all show nothing.
@@ -123,6 +125,7 @@ class TLevels : public TForm {
   std::vector<std::string> outputNames_;
   std::vector<std::string> cueNames_;
   uint32_t devicesShown_ = UINT32_MAX;
+  std::string choicesShown_;
 };
 
 extern TLevels* Levels;

@@ -103,6 +103,19 @@ void TLevels::BuildOutputs() {
 }
 
 void TLevels::ShowOutputs() {
+  // Every wake of the mixer's notice fd comes here (each end of a play):
+  // the lists are rebuilt only when the devices or the choices changed, so
+  // that an open list is left alone.
+  const std::string shown = OutputDevice() + '\n' + (CueOutputOn() ? "1" : "0") + CueDevice();
+  if (devicesShown_ != PlaybackDevicesVersion() || choicesShown_ != shown) {
+    ShowDeviceLists();
+    choicesShown_ = shown;
+  }
+  ShowStatusLine();
+  ShowPfl();
+}
+
+void TLevels::ShowDeviceLists() {
   std::vector<std::string> items{DefaultItem};
   outputNames_ = {""};
   ListDevices(OutputDevice(), items, outputNames_);
@@ -121,7 +134,9 @@ void TLevels::ShowOutputs() {
     CueOutput->SetText(cueItems[static_cast<size_t>(cue - cueNames_.begin())]);
   }
   devicesShown_ = PlaybackDevicesVersion();
+}
 
+void TLevels::ShowStatusLine() {
   std::string status;
   if (OutputDeviceFallenBack())
     status = "Output: " + Quoted(DeviceDescription(OutputDevice())) + " is not there; the default device plays.";
@@ -132,7 +147,6 @@ void TLevels::ShowOutputs() {
   if (status.empty() && CueSharesOutputDevice())
     status = "The cue output is the output's own device: PFL is heard in the house.";
   OutputStatus->SetCaption(status);
-  ShowPfl();
 }
 
 void TLevels::OutputChange(TObject*) {
