@@ -301,7 +301,8 @@ TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
   output.ChooseDevice("no such device");
-  const uint32_t before = OutputDevices::Instance().Version();
+  // Another test's output may have published the same list before.
+  OutputDevices::Instance().ResetForTest();
   testing::internal::CaptureStderr();
   ASSERT_TRUE(SendLoop(engine, wave));
   ASSERT_TRUE(output.Start(nullptr));
@@ -309,7 +310,7 @@ TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
   output.Stop();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(fell);
-  EXPECT_GT(OutputDevices::Instance().Version(), before) << "SDL's devices were not listed";
+  EXPECT_GT(OutputDevices::Instance().Version(), 0u) << "SDL's devices were not listed";
   EXPECT_NE(said.find("device \"no such device\" is not there"), std::string::npos) << said;
 }
 
