@@ -24,6 +24,11 @@ class OutputReport {
   static void Back();
   // The sound server ran dry; the output now keeps `bufferedMs` buffered.
   static void RanDry(uint32_t bufferedMs);
+  // The device chosen for `output` ("audio output", "cue output"), stable
+  // name `device`, is not there: the output plays on the default device.
+  static void DeviceGone(const char* output, const char* device);
+  // That device is there again and the output plays on it.
+  static void DeviceBack(const char* output, const char* device);
 
   // Forgets what this run has reached and said, as at the start of a run.
   static void ResetForTest();

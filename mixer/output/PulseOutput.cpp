@@ -43,6 +43,7 @@
 #include "BufferClock.h"
 #include "MixEngine.h"
 #include "OutputReport.h"
+#include "PulseSinkFollower.h"
 #include "ThreadStart.h"
 
 namespace mixcore {
@@ -106,7 +107,8 @@ struct PulseOutput::Loop {
         bufferFrames(output.bufferFrames_),
         silentFrames(PreferredBufferFrames(rate)),
         silent(static_cast<size_t>(silentFrames) * channels),
-        clock(silentFrames, rate) {}
+        clock(silentFrames, rate),
+        sinks(output.choice_, output.healthFd_, [](void* self) { static_cast<Loop*>(self)->Step(); }, this) {}
 
   // ---- set up and torn down by the UI thread ----
   bool Begin(std::string& error);
@@ -142,6 +144,7 @@ struct PulseOutput::Loop {
 
   static void ContextChanged(pa_context*, void* self) { static_cast<Loop*>(self)->Step(); }
   static void StreamChanged(pa_stream*, void* self) { static_cast<Loop*>(self)->Step(); }
+  static void StreamMoved(pa_stream*, void* self) { static_cast<Loop*>(self)->Step(); }
   static void Writable(pa_stream*, size_t bytes, void* self) { static_cast<Loop*>(self)->OnWrite(bytes); }
   static void Underflowed(pa_stream*, void* self) { static_cast<Loop*>(self)->OnUnderflow(); }
   static void FdReady(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
@@ -184,6 +187,7 @@ struct PulseOutput::Loop {
   size_t pieceBytes = 0;     // the stream's minreq: the size of each write
   uint32_t streamLatencyUs = 0;
   std::string lastReason;
+  PulseSinkFollower sinks;  // the chosen device, and the server's sinks
 };
 
 // ---------------------------------------------------------------------------
@@ -271,6 +275,7 @@ void PulseOutput::Loop::StepOnce() {
     if (state == before) break;
     wakeAt = Clock::time_point::max();
   }
+  if (state != State::Stopped) sinks.Follow(state == State::Playing ? stream : nullptr);
   ArmTimer();
 }
 
@@ -303,10 +308,13 @@ void PulseOutput::Loop::RunConnecting() {
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
       OutputReport::Reached();
+      sinks.Attach(context);
       if (engine.Idle()) {
         SetMissing(false, nullptr);
         Enter(State::Idle);
       } else {
+        // A chosen sink is asked for only once the server has said it is there.
+        if (!sinks.ReadyToOpen()) break;
         Enter(NewStream() ? State::Opening : State::Missing);
       }
       return;
@@ -327,7 +335,7 @@ void PulseOutput::Loop::RunIdle() {
     Enter(State::Missing);
     return;
   }
-  if (SleepIfIdle()) return;
+  if (SleepIfIdle() || !sinks.ReadyToOpen()) return;
   Enter(NewStream() ? State::Opening : State::Missing);
 }
 
@@ -459,6 +467,7 @@ bool PulseOutput::Loop::NewStream() {
   pa_stream_set_state_callback(stream, StreamChanged, this);
   pa_stream_set_write_callback(stream, Writable, this);
   pa_stream_set_underflow_callback(stream, Underflowed, this);
+  pa_stream_set_moved_callback(stream, StreamMoved, this);
   streamLatencyUs = latencyTargetUs.load(std::memory_order_relaxed);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
@@ -472,7 +481,7 @@ bool PulseOutput::Loop::NewStream() {
   // timing it reports tells when a frame written now is heard.
   const auto flags = static_cast<pa_stream_flags_t>(
       PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-  if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+  if (pa_stream_connect_playback(stream, sinks.SinkToOpen(), &attr, flags, nullptr, nullptr) < 0) {
     DropStream();
     return false;
   }
@@ -485,6 +494,8 @@ void PulseOutput::Loop::DropStream() {
   pa_stream_set_state_callback(stream, nullptr, nullptr);
   pa_stream_set_write_callback(stream, nullptr, nullptr);
   pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+  pa_stream_set_moved_callback(stream, nullptr, nullptr);
+  sinks.StreamDropped();
   if (pa_stream_get_state(stream) == PA_STREAM_READY || pa_stream_get_state(stream) == PA_STREAM_CREATING)
     pa_stream_disconnect(stream);
   pa_stream_unref(stream);
@@ -494,6 +505,7 @@ void PulseOutput::Loop::DropStream() {
 void PulseOutput::Loop::DropContext() {
   DropStream();
   if (context == nullptr) return;
+  sinks.Detach();
   pa_context_set_state_callback(context, nullptr, nullptr);
   pa_context_disconnect(context);
   pa_context_unref(context);
@@ -615,6 +627,15 @@ MixOutputKind PulseOutput::Kind() const {
 }
 
 uint32_t PulseOutput::BufferFrames() const { return bufferFrames_.load(std::memory_order_relaxed); }
+
+void PulseOutput::ChooseDevice(const std::string& name) {
+  choice_.Choose(name);
+  // The loop acts on it whatever it does now, asleep or playing.
+  if (loop_) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(loop_->wakeFd, &one, sizeof one);
+  }
+}
 
 void PulseOutput::Wake() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
