@@ -32,7 +32,7 @@ const std::vector<OptionRow>& Options() {
       {{"osc-port"}, "PORT", "Take OSC commands over UDP on PORT (on 127.0.0.1 unless --osc-address)."},
       {{"osc-address"}, "ADDR", "Listen for OSC on ADDR instead: anyone who can reach it can play sounds."},
       {{"send"}, {}, "Pass a command to the running Jingler and exit: play N, quiet, loop N on|off, level N DB, "
-       "master DB, fade N, fadeall."},
+       "master DB, fade N, fadeall, output NAME|default, pfl N."},
   };
   return rows;
 }

@@ -1,9 +1,11 @@
 #include "RemoteWindow.h"
 
+#include "OutputChoice.h"
 #include "SlotLevels.h"
 #include "SlotTable.h"
 #include "TApplication.h"
 #include "TJingler.h"
+#include "TLevels.h"
 
 bool RemoteWindow::EditingDialogOpen() const { return Application->EditingDialogOpen(); }
 
@@ -57,3 +59,12 @@ SlotReport RemoteWindow::Slot(int i) const {
   }
   return report;
 }
+
+bool RemoteWindow::ChooseOutput(const std::string& name) { return ChooseOutputDevice(name); }
+
+void RemoteWindow::Pfl(int i) {
+  TogglePfl(i);
+  if (Levels) Levels->ShowPfl();
+}
+
+OutputsReport RemoteWindow::Outputs() const { return {OutputDevice(), CueOutputOn(), CueDevice()}; }

@@ -19,4 +19,7 @@ class RemoteWindow : public RemoteTarget {
   void Fade(int i) override;
   void FadeAll() override;
   SlotReport Slot(int i) const override;
+  bool ChooseOutput(const std::string& name) override;
+  void Pfl(int i) override;
+  OutputsReport Outputs() const override;
 };

@@ -5,6 +5,7 @@
 
 #include "BoardFile.h"
 #include "BoardTarget.h"
+#include "OutputChoice.h"
 #include "SlotLevels.h"
 #include "SlotTable.h"
 #include "TApplication.h"
@@ -92,6 +93,9 @@ Board BoardKeeper::ReadWindow() const {
   board.MasterDb = MasterLevel();
   board.FadeAllMs = FadeAllMs();
   board.Limiter = LimiterOn();
+  board.OutputDevice = OutputDevice();
+  board.CueOn = CueOutputOn();
+  board.CueDevice = CueDevice();
   return board;
 }
 
@@ -218,6 +222,21 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
   SetMasterLevel(board.MasterDb);
   SetFadeAllMs(board.FadeAllMs);
   SetLimiterOn(board.Limiter);
+  // A device this computer does not have plays on the default; the load's
+  // box says so once (when the outputs have heard from the server yet).
+  ChooseOutputDevice(board.OutputDevice);
+  ChooseCueDevice(board.CueOn, board.CueDevice);
+  const std::vector<PlaybackDevice> devices = PlaybackDevices();
+  const auto missing = [&](const std::string& name) {
+    return !name.empty() && PlaybackDevicesVersion() != 0 &&
+           std::none_of(devices.begin(), devices.end(), [&](const PlaybackDevice& d) { return d.Name == name; });
+  };
+  if (missing(board.OutputDevice))
+    notes_.push_back("The output device \"" + board.OutputDevice +
+                     "\" is not on this computer; the default device plays instead.");
+  if (board.CueOn && missing(board.CueDevice))
+    notes_.push_back("The cue output device \"" + board.CueDevice +
+                     "\" is not on this computer; the default device pre-listens instead.");
 
   std::vector<int> toLoad;
   for (int i = 0; i < SlotCount; ++i) {

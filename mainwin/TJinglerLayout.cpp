@@ -234,7 +234,7 @@ void TJingler::BuildStatusBand() {
   StatusBand->SetAutoSize(false);
   StatusBand->SetBounds(0, 257, 241, 8);
   StatusBand->SetAlignment(TAlignment::taCenter);
-  StatusBand->SetFont(TFont{"System", -10, true, clWhite});
+  StatusBand->SetFont(TFont{"System", -9, true, clWhite});
   StatusBand->SetVisible(false);
 }
 

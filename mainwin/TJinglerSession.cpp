@@ -6,6 +6,7 @@
 
 #include "MixerSession.h"
 #include "TApplication.h"
+#include "TLevels.h"
 #include "TMixerSet.h"
 #include "WaveLoadMessage.h"
 #include "WindowCaption.h"
@@ -144,4 +145,6 @@ void TJingler::ShowSoundOutput() {
   StatusBand->SetColor(caption.NoSoundOutput ? clMaroon : clNavy);
   StatusBand->SetAccessibleName(band);
   StatusBand->SetVisible(!band.empty());
+  // The same wake tells of devices that came or went, and of a fall back.
+  if (Levels) Levels->ShowOutputs();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "OutputChoice.h"
 #include "SlotLevels.h"
 #include "SlotWatch.h"
 #include "TJingler.h"
@@ -83,6 +84,7 @@ TLevels::TLevels() {
 
   for (int k = 0; k <= SlotCount; ++k) BuildColumn(k);
   BuildMasterExtras();
+  BuildOutputs();
   MeterTimer = new TTimer(this);
   MeterTimer->SetName("MeterTimer");
   MeterTimer->SetInterval(0);
@@ -94,13 +96,16 @@ TLevels::TLevels() {
   WatchLevels([this] { ShowLevels(); });
   WatchPlays([this] { WatchMeters(); });
   WatchCaptions([this](int slot) { ShowCaption(slot); });
+  WatchOutputChoices([this] { ShowOutputs(); });
   ShowLevels();
+  ShowOutputs();
 }
 
 TLevels::~TLevels() {
   WatchLevels(nullptr);
   WatchPlays(nullptr);
   WatchCaptions(nullptr);
+  WatchOutputChoices(nullptr);
   if (Levels == this) Levels = nullptr;
 }
 

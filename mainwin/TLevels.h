@@ -22,10 +22,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "SlotTable.h"
 #include "TButton.h"
 #include "TCheckBox.h"
+#include "TComboBox.h"
 #include "TEdit.h"
 #include "TFader.h"
 #include "TForm.h"
@@ -45,6 +47,7 @@ struct LevelColumn {
   TSpinButton* FadeSpin = nullptr;
   TButton* Fade = nullptr;
   TButton* Stop = nullptr;
+  TButton* Pfl = nullptr;  // slots only: pre-listen on the cue output
 };
 
 class TLevels : public TForm {
@@ -55,6 +58,13 @@ class TLevels : public TForm {
   std::array<LevelColumn, SlotCount + 1> Columns;
   TCheckBox* Limiter;
   TTimer* MeterTimer;
+  // Below the columns (TLevelsOutputs.cpp): the output devices, a line
+  // that says what is amiss with them, and the PFL buttons' timer, which
+  // runs only while a PFL plays.
+  TComboBox* Output;
+  TComboBox* CueOutput;
+  TLabel* OutputStatus;
+  TTimer* PflTimer;
 
   LevelColumn& Master() { return Columns[SlotCount]; }
 
@@ -86,10 +96,23 @@ class TLevels : public TForm {
   void StopClick(TObject* Sender);
   void LimiterClick(TObject* Sender);
   void MeterTimerTimer(TObject* Sender);
+  void OutputChange(TObject* Sender);
+  void CueOutputChange(TObject* Sender);
+  void PflClick(TObject* Sender);
+  void PflTimerTimer(TObject* Sender);
+
+  // The device lists, the choices and the status line as they stand now;
+  // for every change of the devices or of the choices.
+  void ShowOutputs();
+  // Each PFL button as the cue stands now.
+  void ShowPfl();
 
  private:
   void BuildColumn(int k);
   void BuildMasterExtras();
+  void BuildOutputs();
+  void ShowDeviceLists();
+  void ShowStatusLine();
   // Column k's caption: the slot's as its play button shows it.
   void ShowCaption(int k);
   // Column k's fade time (the master's: "Fade all"'s) moved by `step`.
@@ -98,6 +121,13 @@ class TLevels : public TForm {
   bool ShowMeters();
   // The column a control belongs to (its tag), or -1.
   static int ColumnOf(TObject* sender);
+
+  // The stable names behind the items of Output and of CueOutput (the cue's
+  // first item, "None", has none).
+  std::vector<std::string> outputNames_;
+  std::vector<std::string> cueNames_;
+  uint32_t devicesShown_ = UINT32_MAX;
+  std::string choicesShown_;
 };
 
 extern TLevels* Levels;

@@ -30,6 +30,15 @@ DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& targ
     case CommandKind::FadeAll:
       target.FadeAll();
       break;
+    // Pre-listening is heard on the cue output alone, and choosing where
+    // the sound goes is the operator's as riding levels is: the lock
+    // allows both.
+    case CommandKind::Output:
+      if (!target.ChooseOutput(command.Name)) return {DispatchOutcome::Refused, "that is no device's name"};
+      break;
+    case CommandKind::Pfl:
+      target.Pfl(command.Slot);
+      break;
     case CommandKind::State:
     case CommandKind::Subscribe:
       break;
@@ -41,5 +50,6 @@ StateReport ReadStateReport(const RemoteTarget& target) {
   StateReport report;
   for (int i = 0; i < RemoteSlotCount; ++i) report.Slots[i] = target.Slot(i);
   report.Locked = target.Locked();
+  report.Outputs = target.Outputs();
   return report;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "OscPeer.h"
 #include "RemoteCommand.h"
@@ -21,6 +22,8 @@ struct CommandEnvelope {
   // Osc: where answers to State and Subscribe go.
   OscPeer Peer;
 };
+
+static_assert(std::is_trivially_copyable_v<CommandEnvelope>, "envelopes cross the pipe as bytes");
 
 class CommandPipe {
  public:

@@ -82,12 +82,24 @@ bool ParseCommandWords(const std::vector<std::string>& words, RemoteCommand* com
     command->Kind = CommandKind::Fade;
     return SlotWord(words[1], command, why);
   }
+  if (verb == "output" && words.size() == 2) {
+    // "default" is the server's default device, as the window lists it.
+    command->Kind = CommandKind::Output;
+    if (command->SetName(words[1] == "default" ? std::string() : words[1])) return true;
+    *why = "a device's name is at most 255 bytes long";
+    return false;
+  }
+  if (verb == "pfl" && words.size() == 2) {
+    command->Kind = CommandKind::Pfl;
+    return SlotWord(words[1], command, why);
+  }
   if (verb == "fadeall" && words.size() == 1) {
     command->Kind = CommandKind::FadeAll;
     return true;
   }
   *why =
-      "the commands are: play N, quiet, loop N on|off, level N DB|off, master DB|off, fade N, fadeall"
+      "the commands are: play N, quiet, loop N on|off, level N DB|off, master DB|off, fade N, fadeall,"
+      " output NAME|default, pfl N"
       " (N = 1 to 8)";
   return false;
 }
@@ -109,6 +121,8 @@ std::string CommandLineOf(const RemoteCommand& command) {
     case CommandKind::Master: return "master " + DbText(command.Db);
     case CommandKind::Fade: return "fade " + slot;
     case CommandKind::FadeAll: return "fadeall";
+    case CommandKind::Output: return "output " + std::string(command.Name[0] == '\0' ? "default" : command.Name);
+    case CommandKind::Pfl: return "pfl " + slot;
     default: return "quiet";
   }
 }

@@ -105,6 +105,16 @@ OscIgnored ParseOscPacket(const uint8_t* data, size_t size, RemoteCommand* comma
     command->Kind = CommandKind::Master;
     return DbArgument(argv[0], command);
   }
+  if (address == "/jingler/output") {
+    if (types != "s") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Output;
+    return command->SetName(&argv[0]->s) ? OscIgnored::None : OscIgnored::WrongArguments;
+  }
+  if (address == "/jingler/pfl") {
+    if (types != "i") return OscIgnored::WrongArguments;
+    command->Kind = CommandKind::Pfl;
+    return SlotArgument(argv[0], command);
+  }
   if (address == "/jingler/fade") {
     if (types != "i") return OscIgnored::WrongArguments;
     command->Kind = CommandKind::Fade;
@@ -138,6 +148,11 @@ std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report) {
   messages.push_back(OscMessage("/jingler/locked", report.Locked ? "T" : "F", {}));
   for (int i = 0; i < RemoteSlotCount; ++i)
     messages.push_back(OscMessage("/jingler/slotlevel", "if", {i + 1}, {}, {report.Slots[i].LevelDb}));
+  // "" is the default device; a cue output that is not chosen is false.
+  messages.push_back(OscMessage("/jingler/outputdevice", "s", {}, {report.Outputs.Device.c_str()}));
+  messages.push_back(report.Outputs.CueOn
+                         ? OscMessage("/jingler/cuedevice", "s", {}, {report.Outputs.CueDevice.c_str()})
+                         : OscMessage("/jingler/cuedevice", "F", {}));
   return messages;
 }
 

@@ -3,6 +3,8 @@
 // no window. Every call is made on the UI thread.
 #pragma once
 
+#include <string>
+
 #include "SlotReport.h"
 
 class RemoteTarget {
@@ -36,4 +38,12 @@ class RemoteTarget {
 
   // Slot i's caption, state, time left and level, as the window shows them now.
   virtual SlotReport Slot(int i) const = 0;
+
+  // The Levels window's "Output" choice set to device `name` ("" = the
+  // default); false, with nothing changed, for a name no device can have.
+  virtual bool ChooseOutput(const std::string& name) { (void)name; return false; }
+  // Slot i's PFL button.
+  virtual void Pfl(int i) { (void)i; }
+  // The output devices as the window shows them chosen.
+  virtual OutputsReport Outputs() const { return {}; }
 };

@@ -14,7 +14,7 @@ const char* RemoteSlotStateName(RemoteSlotState state) {
 }
 
 bool StateReport::SameState(const StateReport& other) const {
-  if (Locked != other.Locked) return false;
+  if (Locked != other.Locked || !(Outputs == other.Outputs)) return false;
   for (size_t i = 0; i < Slots.size(); ++i)
     if (!Slots[i].SameState(other.Slots[i])) return false;
   return true;

@@ -33,9 +33,18 @@ struct SlotReport {
   }
 };
 
+// The output devices chosen, by stable name ("" = the default device).
+struct OutputsReport {
+  std::string Device;
+  bool CueOn = false;  // a cue output is chosen
+  std::string CueDevice;
+  bool operator==(const OutputsReport&) const = default;
+};
+
 struct StateReport {
   std::array<SlotReport, RemoteSlotCount> Slots;
   bool Locked = false;
+  OutputsReport Outputs;
 
   bool SameState(const StateReport& other) const;
   bool AnySounding() const;

@@ -1,7 +1,7 @@
 // A show's set-up as a board file keeps it: each slot's wave, caption,
 // channel, play options, loop box, level and fade time, the timed slot and
-// its pause, the mixer settings, and the master level, "Fade all" time and
-// limiter. Neither the safety lock nor what sounds belongs to it.
+// its pause, the mixer settings, the master level, "Fade all" time and
+// limiter, and the output and cue output devices. Neither the safety lock nor what sounds belongs to it.
 // Plain data: the board file's reader and writer and the main window's
 // forms fill it and read it back.
 #pragma once
@@ -37,6 +37,11 @@ struct Board {
   float MasterDb = 0.0f;                   // as a slot's level
   uint32_t FadeAllMs = DefaultFadeMs;      // FadeMinMs to FadeMaxMs
   bool Limiter = false;
+  // The output devices by stable name (see OutputChoice.h): "" = the
+  // server's default; the cue output only while CueOn.
+  std::string OutputDevice;
+  bool CueOn = false;
+  std::string CueDevice;
 
   bool operator==(const Board&) const = default;
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CaptionRule.h"
+#include "DeviceName.h"
 
 using nlohmann::json;
 // Written in the documented order of fields, for a person reading it.
@@ -102,6 +103,16 @@ ordered_json LevelValue(float db) {
   double shortest = 0;
   std::from_chars(text, end, shortest);
   return shortest;
+}
+
+// A device's stable name; "" (the default device) when it is not there, or
+// with a note when it is no name a device can have.
+std::string DeviceName(const json& object, const char* name, std::vector<std::string>& notes) {
+  const std::string device = Text(object, name, "the outputs");
+  if (DeviceNameUsable(device)) return device;
+  notes.push_back(std::string("The outputs' \"") + name +
+                  "\" is not a device's name (too long, or with control characters); the default device plays instead.");
+  return {};
 }
 
 const json& Object(const json& object, const char* name, const std::string& where) {
@@ -233,6 +244,12 @@ void ReadBoard(const json& document, StoredBoard& board) {
   board.Setup.FadeAllMs = FadeTime(levels, "fade_all_ms", "\"Fade all\"", board.Notes);
   board.Setup.Limiter = Flag(levels, "limiter", "the levels", false);
 
+  const json& outputs = Object(document, "outputs", "the board");
+  board.Setup.OutputDevice = DeviceName(outputs, "device", board.Notes);
+  const json* cue = Field(outputs, "cue_device");
+  board.Setup.CueOn = cue != nullptr && !cue->is_null();
+  if (board.Setup.CueOn) board.Setup.CueDevice = DeviceName(outputs, "cue_device", board.Notes);
+
   const json* slots = Field(document, "slots");
   if (slots == nullptr) return;
   if (!slots->is_array()) throw Refusal{"\"slots\" should be a list in [ ]"};
@@ -311,6 +328,10 @@ std::string FormatBoard(const StoredBoard& board) {
   levels["fade_all_ms"] = setup.FadeAllMs;
   levels["limiter"] = setup.Limiter;
   document["levels"] = std::move(levels);
+  ordered_json outputs = ordered_json::object();
+  outputs["device"] = setup.OutputDevice;
+  outputs["cue_device"] = setup.CueOn ? ordered_json(setup.CueDevice) : ordered_json(nullptr);
+  document["outputs"] = std::move(outputs);
   // Invalid UTF-8 (a caption from elsewhere) is replaced, never a throw.
   return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }

@@ -1,6 +1,7 @@
 #include "MixerSession.h"
 
 #include "SlotLevels.h"
+#include "OutputChoice.h"
 #include "SlotTable.h"
 
 void BeginStartUp(MixWindowHandle mainWindow) {
@@ -66,6 +67,8 @@ SlotLoadRequest ConfigureMixerSession(int16_t rate, int16_t channels, SlotLoadDo
   }
 
   MixSession = MixConfigureInit(&config);
+  // Before the output starts, so that its first stream opens on the device.
+  ApplyOutputChoices();
   MixOpenChannel(MixSession, 7, OpenAllChannels);
   MixActivate(MixSession, 1);
   ApplySessionLevels();

@@ -91,3 +91,25 @@ uint16_t MixSetLimiter(MixSessionHandle session, uint16_t on) {
 bool MixReadMeters(MixSessionHandle session, MixMeters* meters) {
   return MixerCore::Instance().ReadMeters(session, meters);
 }
+
+const MixOutputDevice* MixOutputDevices(size_t* count) { return MixerCore::Instance().OutputDevices(count); }
+
+uint32_t MixOutputDevicesVersion() { return MixerCore::Instance().OutputDevicesVersion(); }
+
+uint16_t MixSetOutputDevice(MixSessionHandle session, const char* name) {
+  return MixerCore::Instance().SetOutputDevice(session, name);
+}
+
+bool MixOutputDeviceFallenBack(MixSessionHandle session) {
+  return MixerCore::Instance().OutputDeviceFallenBack(session);
+}
+
+uint16_t MixSetCueDevice(MixSessionHandle session, const char* name) {
+  return MixerCore::Instance().SetCueDevice(session, name);
+}
+
+bool MixCueDeviceFallenBack(MixSessionHandle session) { return MixerCore::Instance().CueDeviceFallenBack(session); }
+
+uint16_t MixCue(MixSessionHandle session, MixWaveHandle wave) { return MixerCore::Instance().Cue(session, wave); }
+
+MixWaveHandle MixCueWave(MixSessionHandle session) { return MixerCore::Instance().CueWave(session); }

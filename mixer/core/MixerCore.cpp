@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LoadJob.h"
+#include "OutputDevices.h"
 #include "SessionCore.h"
 #include "WaveLoader.h"
 #include "WaveReaper.h"
@@ -228,6 +229,7 @@ uint16_t MixerCore::FlushChannel(MixSessionHandle session, int16_t channel, uint
   // NoRemix would let the audio already prepared ahead play out; with every
   // buffer mixed just in time there is none, and both forms cut from the
   // next buffer on.
+  if (flags & AllChannels) core->Cue().Stop();
   return core->Flush(mask) ? kDone : kRefused;
 }
 
@@ -454,6 +456,73 @@ bool MixerCore::ReadMeters(MixSessionHandle session, MixMeters* meters) {
   if (core == nullptr || meters == nullptr) return false;
   core->ReadMeters(meters);
   return true;
+}
+
+namespace {
+
+// What MixOutputDevices last handed out, kept until its next call.
+struct DeviceRecords {
+  uint32_t version = UINT32_MAX;
+  std::vector<OutputDevice> devices;
+  std::vector<MixOutputDevice> records;
+};
+
+}  // namespace
+
+const MixOutputDevice* MixerCore::OutputDevices(size_t* count) {
+  static DeviceRecords held;
+  if (held.version != OutputDevicesVersion()) {
+    held.devices = mixcore::OutputDevices::Instance().Snapshot(&held.version);
+    held.records.clear();
+    for (const OutputDevice& device : held.devices)
+      held.records.push_back(MixOutputDevice{device.name.c_str(), device.description.c_str()});
+  }
+  if (count) *count = held.records.size();
+  return held.records.data();
+}
+
+uint32_t MixerCore::OutputDevicesVersion() { return mixcore::OutputDevices::Instance().Version(); }
+
+uint16_t MixerCore::SetOutputDevice(MixSessionHandle session, const char* name) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr) return kRefused;
+  core->ChooseDevice(name != nullptr ? name : "");
+  return kDone;
+}
+
+bool MixerCore::OutputDeviceFallenBack(MixSessionHandle session) {
+  SessionCore* core = state_->Find(session);
+  return core != nullptr && core->DeviceFallenBack();
+}
+
+uint16_t MixerCore::SetCueDevice(MixSessionHandle session, const char* name) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr) return kRefused;
+  core->Cue().SetDevice(name != nullptr, name != nullptr ? name : "");
+  return kDone;
+}
+
+bool MixerCore::CueDeviceFallenBack(MixSessionHandle session) {
+  SessionCore* core = state_->Find(session);
+  return core != nullptr && core->Cue().DeviceFallenBack();
+}
+
+uint16_t MixerCore::Cue(MixSessionHandle session, MixWaveHandle wave) {
+  SessionCore* core = state_->Find(session);
+  if (core == nullptr) return kRefused;
+  if (wave == 0) {
+    core->Cue().Stop();
+    return kDone;
+  }
+  const WaveData* data = core->FindWave(wave);
+  if (data == nullptr) return kRefused;
+  core->Reclaim();
+  return core->Cue().Play(*data) ? kDone : kRefused;
+}
+
+MixWaveHandle MixerCore::CueWave(MixSessionHandle session) {
+  SessionCore* core = state_->Find(session);
+  return core != nullptr ? core->Cue().Cueing() : 0;
 }
 
 void MixerCore::DeliverLoadEnds() {

@@ -64,6 +64,15 @@ class MixerCore {
   uint16_t StopChannel(MixSessionHandle session, int16_t channel);
   uint16_t SetLimiter(MixSessionHandle session, uint16_t on);
   bool ReadMeters(MixSessionHandle session, MixMeters* meters);
+  // Output devices and the cue output, as declared in mixer.h.
+  const MixOutputDevice* OutputDevices(size_t* count);
+  uint32_t OutputDevicesVersion();
+  uint16_t SetOutputDevice(MixSessionHandle session, const char* name);
+  bool OutputDeviceFallenBack(MixSessionHandle session);
+  uint16_t SetCueDevice(MixSessionHandle session, const char* name);
+  bool CueDeviceFallenBack(MixSessionHandle session);
+  uint16_t Cue(MixSessionHandle session, MixWaveHandle wave);
+  MixWaveHandle CueWave(MixSessionHandle session);
 
   MixerCore(const MixerCore&) = delete;
   MixerCore& operator=(const MixerCore&) = delete;

@@ -4,21 +4,20 @@
 #include <atomic>
 #include <chrono>
 
-#include "OfflineOutput.h"
+#include "OutputFactory.h"
 #include "OutputReport.h"
-#include "PulseOutput.h"
-#include "SdlOutput.h"
-#include "SilentOutput.h"
 #include "WaveReaper.h"
 
 namespace mixcore {
 SessionCore::SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels,
                          MixOutputKind kind, int noticeFd)
-    : handle_(handle), noticeFd_(noticeFd), engine_(rate, channels, noticeFd) {
+    : handle_(handle), noticeFd_(noticeFd), engine_(rate, channels, noticeFd),
+      cue_(rate, channels, kind, noticeFd) {
   output_ = MakeOutput(kind);
 }
 
 SessionCore::~SessionCore() {
+  cue_.SetDevice(false, "");
   if (output_) output_->Stop();
   output_.reset();
   // Nothing renders any more: the waves' memory may go, off this thread.
@@ -27,17 +26,7 @@ SessionCore::~SessionCore() {
 }
 
 std::unique_ptr<AudioOutput> SessionCore::MakeOutput(MixOutputKind kind) {
-  switch (kind) {
-    case MixOutputKind::Device:
-      if (UseSoundServerOutput())
-        return std::make_unique<PulseOutput>(engine_, Rate(), Channels(), noticeFd_);
-      return std::make_unique<SdlOutput>(engine_, Rate(), Channels(), noticeFd_);
-    case MixOutputKind::Silent:
-      return std::make_unique<SilentOutput>(engine_, Rate(), Channels());
-    case MixOutputKind::Offline:
-      break;
-  }
-  return std::make_unique<OfflineOutput>(Rate());
+  return mixcore::MakeOutput(kind, engine_, noticeFd_);
 }
 
 MixOutputKind SessionCore::OutputKind() const { return output_->Kind(); }
@@ -215,6 +204,7 @@ bool SessionCore::FreeWave(MixWaveHandle handle) {
 void SessionCore::Reclaim() {
   if (released_.empty()) return;
   for (Released& released : released_) {
+    if (released.cueCutSentAt == 0) released.cueCutSentAt = cue_.SendCut(released.wave->handle);
     if (released.cutSentAt != 0) continue;
     MixCommand command;
     command.kind = MixCommand::Kind::CutWave;
@@ -223,8 +213,11 @@ void SessionCore::Reclaim() {
   }
   if (!RendererRunning()) engine_.ApplyCommands();
   const uint64_t applied = engine_.AppliedCount();
-  std::erase_if(released_, [applied](Released& released) {
+  const uint64_t cueApplied = cue_.Applied();
+  // The wave goes once neither mix can read it any more.
+  std::erase_if(released_, [applied, cueApplied](Released& released) {
     if (released.cutSentAt == 0 || released.cutSentAt > applied) return false;
+    if (released.cueCutSentAt == 0 || released.cueCutSentAt > cueApplied) return false;
     WaveReaper::Instance().Dispose(std::move(released.wave));
     return true;
   });
@@ -250,6 +243,7 @@ bool SessionCore::SetWaveLevel(MixWaveHandle handle, float gain) {
   command.wave = handle;
   command.gain = gain;
   if (!Send(command)) return false;
+  cue_.SetWaveLevel(handle, gain);
   // Plays sent from now on start at it.
   it->second->gain = gain;
   return true;

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "AudioOutput.h"
+#include "CueMix.h"
 #include "MixEngine.h"
 #include "WaveData.h"
 #include "mixer.h"
@@ -96,6 +98,14 @@ class SessionCore {
   bool SetLimiter(bool on);
   void ReadMeters(MixMeters* meters) { engine_.ReadMeters(meters); }
 
+  // The output's device, by stable name ("" = the server's default); a
+  // running output moves to it. Kept across activations.
+  void ChooseDevice(const std::string& name) { output_->ChooseDevice(name); }
+  bool DeviceFallenBack() const { return output_->DeviceFallenBack(); }
+  // The cue mix, for pre-listening the session's waves (see CueMix). Its
+  // output runs whether or not the session is active.
+  CueMix& Cue() { return cue_; }
+
  private:
   bool Send(const MixCommand& command);
   // True while a thread other than the UI thread may be inside the engine.
@@ -109,6 +119,7 @@ class SessionCore {
   struct Released {
     std::unique_ptr<WaveData> wave;
     uint64_t cutSentAt = 0;  // commands sent once the cut was sent; 0 = cut not sent yet
+    uint64_t cueCutSentAt = 0;  // the same, in the cue mix
   };
 
   const MixSessionHandle handle_;
@@ -118,6 +129,7 @@ class SessionCore {
   std::vector<Released> released_;
   uint8_t openMask_ = 0;
   bool active_ = false;
+  CueMix cue_;
   // Declared last: destroyed first, so no output outlives the engine.
   std::unique_ptr<AudioOutput> output_;
 };

@@ -392,3 +392,68 @@ struct MixMeters {
 // after a longer pause reads 0, and from the next buffer on the peaks.
 // UI thread.
 bool MixReadMeters(MixSessionHandle session, MixMeters* meters);
+
+// ---------------------------------------------------------------------------
+// Output devices and the cue output.
+//
+// A session meant for the device plays on the sound server's default
+// playback device until another is chosen. A device is named by its stable
+// name: PulseAudio's sink name ("alsa_output.usb-..."), which stays the same
+// from run to run and is what a board keeps, or SDL's device name under the
+// SDL fallback. The outputs learn the devices themselves, on their own
+// threads, from the server's list and its events as devices come and go,
+// and publish them as data: none of these calls waits for the server. The
+// notice fd becomes readable when the list changes and when a session's
+// output falls back to the default or returns to its chosen device.
+//
+// The cue output pre-listens: a second output of the session, on a device
+// of its own (or the same), with a mix of its own that reads the session's
+// waves. It never blocks or delays the main output, and the main output
+// hears nothing of it. None is chosen at first; while none is, or nothing
+// cues, it holds no stream open and costs nothing. MixFlushChannel with
+// AllChannels cuts what cues as well.
+
+// One playback device. The texts live until the next MixOutputDevices.
+struct MixOutputDevice {
+  const char* Name;         // stable: what MixSetOutputDevice takes
+  const char* Description;  // in the server's words: "USB Audio Analog Stereo"
+};
+
+// The playback devices an output of this run has last learnt of, in the
+// server's order; `count` receives how many (0 before an output has heard
+// from a server). The array stays valid until the next call. UI thread.
+const MixOutputDevice* MixOutputDevices(size_t* count);
+
+// Grows by one each time that list changes; 0 while nothing is known.
+// Any thread.
+uint32_t MixOutputDevicesVersion();
+
+// Chooses the device of the session's output by stable name; "" or nullptr
+// for the server's default. While sound plays, the stream moves there with a
+// gap under 50 ms; nothing restarts or repeats. A device that is not there,
+// or goes away, is stood in for by the default, and the output moves back
+// to it when it returns. Kept across MixActivate; the silent and offline
+// outputs keep nothing. Refused for an unknown session. UI thread.
+uint16_t MixSetOutputDevice(MixSessionHandle session, const char* name);
+
+// True while the device chosen for the session's output is not there and
+// it plays on the default instead (false while nothing is known). UI thread.
+bool MixOutputDeviceFallenBack(MixSessionHandle session);
+
+// The session's cue output: on device `name` ("" for the server's default),
+// or none with nullptr, which cuts what cues and ends that output. Refused
+// for an unknown session. UI thread.
+uint16_t MixSetCueDevice(MixSessionHandle session, const char* name);
+
+// As MixOutputDeviceFallenBack, for the cue output. UI thread.
+bool MixCueDeviceFallenBack(MixSessionHandle session);
+
+// Plays wave `wave` from its start, once, at its level (MixSetWaveLevel),
+// on the cue output alone, replacing what cued; wave 0 cuts what cues.
+// Refused while no cue output is chosen, and for a wave of another
+// session. UI thread.
+uint16_t MixCue(MixSessionHandle session, MixWaveHandle wave);
+
+// The wave that cues now; 0 once it has played out, was cut, or for an
+// unknown session. UI thread.
+MixWaveHandle MixCueWave(MixSessionHandle session);

@@ -30,7 +30,11 @@
 //                 Outside Render it makes every libpulse call of the output
 //                 (libpulse allocates), raises its priority once, writes
 //                 the health eventfd, and prints through OutputReport on a
-//                 loss, a return and an underflow. The UI thread takes its
+//                 loss, a return and an underflow. It learns the server's
+//                 sinks, publishes them to OutputDevices and moves its
+//                 stream to the chosen one (PulseSinkFollower), taking
+//                 DeviceChoice's short lock to read the choice. A session's
+//                 cue output is a second such loop, on its own engine. The UI thread takes its
 //                 lock only to set the loop up and to tear it down. Checked:
 //                 Pulse (PulseServer.*, Both/Outputs.*/Pulse); not TSan.
 //   device thread SDL's audio thread, calling SdlOutput's callback: the
@@ -57,6 +61,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "mixer.h"
 
@@ -93,6 +98,17 @@ class AudioOutput {
   // device and finds that a server answers now: its session should move to
   // PulseOutput.
   virtual bool SoundServerAnswers() const { return false; }
+
+  // The device to play on, by its stable name ("" = the server's default),
+  // from now on: a running output moves to it. Outputs without devices
+  // ignore it.
+  virtual void ChooseDevice(const std::string& name) { (void)name; }
+  // How the output's stderr lines about its device name it ("audio
+  // output", "cue output"); lives for the run. Before Start.
+  virtual void SetReportName(const char* name) { (void)name; }
+  // Any thread. True while the chosen device is not there and the output
+  // plays on the default device instead.
+  virtual bool DeviceFallenBack() const { return false; }
 };
 
 // The buffer a session asks of an output at `rate`: 8.7 ms at 44.1 kHz,

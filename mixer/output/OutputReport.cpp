@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 namespace mixcore {
 namespace {
@@ -12,6 +13,15 @@ std::atomic<bool> toldNoRewrites{false};
 
 const char* Reason(const char* reason, const char* otherwise) {
   return reason != nullptr && *reason != '\0' ? reason : otherwise;
+}
+
+// A device's name comes from a board or a remote command: control bytes are
+// shown as '?', so that a name can never steer the terminal.
+std::string Printable(const char* name) {
+  std::string text(name != nullptr ? name : "");
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
 }
 
 }  // namespace
@@ -44,6 +54,15 @@ void OutputReport::NoRewrites() {
   std::fprintf(stderr,
                "jingler: the sound server does not take rewrites of its buffer; "
                "a press waits behind what is buffered\n");
+}
+
+void OutputReport::DeviceGone(const char* output, const char* device) {
+  std::fprintf(stderr, "jingler: the %s's device \"%s\" is not there; playing on the default device meanwhile\n",
+               output, Printable(device).c_str());
+}
+
+void OutputReport::DeviceBack(const char* output, const char* device) {
+  std::fprintf(stderr, "jingler: the %s plays on \"%s\" again\n", output, Printable(device).c_str());
 }
 
 void OutputReport::ResetForTest() {

@@ -27,6 +27,11 @@ class OutputReport {
   // The sound server does not take rewrites of a stream's buffer, so a
   // press waits behind what is buffered. Said once a run.
   static void NoRewrites();
+  // The device chosen for `output` ("audio output", "cue output"), stable
+  // name `device`, is not there: the output plays on the default device.
+  static void DeviceGone(const char* output, const char* device);
+  // That device is there again and the output plays on it.
+  static void DeviceBack(const char* output, const char* device);
 
   // Forgets what this run has reached and said, as at the start of a run.
   static void ResetForTest();

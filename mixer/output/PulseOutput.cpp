@@ -74,6 +74,7 @@
 #include "MixEngine.h"
 #include "OutputReport.h"
 #include "RewriteWindow.h"
+#include "PulseSinkFollower.h"
 #include "ThreadStart.h"
 
 namespace mixcore {
@@ -183,7 +184,8 @@ struct PulseOutput::Loop {
         silentFrames(PreferredBufferFrames(rate)),
         silent(static_cast<size_t>(silentFrames) * channels),
         clock(silentFrames, rate),
-        window(engine, static_cast<uint32_t>(static_cast<uint64_t>(kRewriteMarginUs) * rate / 1000000)) {}
+        window(engine, static_cast<uint32_t>(static_cast<uint64_t>(kRewriteMarginUs) * rate / 1000000)),
+        sinks(output.choice_, output.healthFd_, [](void* self) { static_cast<Loop*>(self)->Step(); }, this) {}
 
   // ---- set up and torn down by the UI thread ----
   bool Begin(std::string& error);
@@ -229,6 +231,11 @@ struct PulseOutput::Loop {
 
   static void ContextChanged(pa_context*, void* self) { static_cast<Loop*>(self)->Step(); }
   static void StreamChanged(pa_stream*, void* self) { static_cast<Loop*>(self)->Step(); }
+  // A stream moved to another sink may run dry once there, as at a start.
+  static void StreamMoved(pa_stream*, void* self) {
+    static_cast<Loop*>(self)->Unsettle();
+    static_cast<Loop*>(self)->Step();
+  }
   static void Writable(pa_stream*, size_t bytes, void* self) { static_cast<Loop*>(self)->OnWrite(bytes); }
   static void Underflowed(pa_stream*, void* self) { static_cast<Loop*>(self)->OnUnderflow(); }
   // Playback began (the first buffer is full), or the sink was suspended or
@@ -279,6 +286,7 @@ struct PulseOutput::Loop {
   std::string lastReason;
   RewriteWindow window;  // open while the stream plays and takes rewrites
   Rewrites rewrites = Rewrites::Untried;
+  PulseSinkFollower sinks;  // the chosen device, and the server's sinks
 };
 
 // ---------------------------------------------------------------------------
@@ -366,6 +374,7 @@ void PulseOutput::Loop::StepOnce() {
     if (state == before) break;
     wakeAt = Clock::time_point::max();
   }
+  if (state != State::Stopped) sinks.Follow(state == State::Playing ? stream : nullptr);
   ArmTimer();
 }
 
@@ -406,10 +415,13 @@ void PulseOutput::Loop::RunConnecting() {
   switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
       OutputReport::Reached();
+      sinks.Attach(context);
       if (engine.Idle()) {
         SetMissing(false, nullptr);
         Enter(State::Idle);
       } else {
+        // A chosen sink is asked for only once the server has said it is there.
+        if (!sinks.ReadyToOpen()) break;
         Enter(NewStream() ? State::Opening : State::Missing);
       }
       return;
@@ -430,7 +442,7 @@ void PulseOutput::Loop::RunIdle() {
     Enter(State::Missing);
     return;
   }
-  if (SleepIfIdle()) return;
+  if (SleepIfIdle() || !sinks.ReadyToOpen()) return;
   Enter(NewStream() ? State::Opening : State::Missing);
 }
 
@@ -565,6 +577,7 @@ bool PulseOutput::Loop::NewStream() {
   pa_stream_set_underflow_callback(stream, Underflowed, this);
   pa_stream_set_started_callback(stream, Unsettled, this);
   pa_stream_set_suspended_callback(stream, Unsettled, this);
+  pa_stream_set_moved_callback(stream, StreamMoved, this);
   streamLatencyUs = latencyTargetUs.load(std::memory_order_relaxed);
   pa_buffer_attr attr;
   attr.maxlength = static_cast<uint32_t>(-1);
@@ -578,7 +591,7 @@ bool PulseOutput::Loop::NewStream() {
   // timing it reports tells when a frame written now is heard.
   const auto flags = static_cast<pa_stream_flags_t>(
       PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-  if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+  if (pa_stream_connect_playback(stream, sinks.SinkToOpen(), &attr, flags, nullptr, nullptr) < 0) {
     DropStream();
     return false;
   }
@@ -593,6 +606,8 @@ void PulseOutput::Loop::DropStream() {
   pa_stream_set_underflow_callback(stream, nullptr, nullptr);
   pa_stream_set_started_callback(stream, nullptr, nullptr);
   pa_stream_set_suspended_callback(stream, nullptr, nullptr);
+  pa_stream_set_moved_callback(stream, nullptr, nullptr);
+  sinks.StreamDropped();
   if (pa_stream_get_state(stream) == PA_STREAM_READY || pa_stream_get_state(stream) == PA_STREAM_CREATING)
     pa_stream_disconnect(stream);
   pa_stream_unref(stream);
@@ -602,6 +617,7 @@ void PulseOutput::Loop::DropStream() {
 void PulseOutput::Loop::DropContext() {
   DropStream();
   if (context == nullptr) return;
+  sinks.Detach();
   pa_context_set_state_callback(context, nullptr, nullptr);
   pa_context_disconnect(context);
   pa_context_unref(context);
@@ -781,6 +797,15 @@ MixOutputKind PulseOutput::Kind() const {
 }
 
 uint32_t PulseOutput::BufferFrames() const { return bufferFrames_.load(std::memory_order_relaxed); }
+
+void PulseOutput::ChooseDevice(const std::string& name) {
+  choice_.Choose(name);
+  // The loop acts on it whatever it does now, asleep or playing.
+  if (loop_) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(loop_->wakeFd, &one, sizeof one);
+  }
+}
 
 void PulseOutput::Wake() {
   std::atomic_thread_fence(std::memory_order_seq_cst);

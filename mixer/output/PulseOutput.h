@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "AudioOutput.h"
+#include "DeviceChoice.h"
 
 namespace mixcore {
 
@@ -43,6 +44,10 @@ class PulseOutput final : public AudioOutput {
   void Wake() override;
   bool Sleeping() const override;
   bool MissingDevice() const override;
+  // A running stream moves to the device (see PulseSinkFollower).
+  void ChooseDevice(const std::string& name) override;
+  void SetReportName(const char* name) override { choice_.SetLabel(name); }
+  bool DeviceFallenBack() const override { return choice_.FallenBack(); }
 
   // Any thread. True when a server of the PulseAudio protocol takes a
   // connection: its socket accepts one (a stopped server's too), or the
@@ -71,6 +76,7 @@ class PulseOutput final : public AudioOutput {
   std::atomic<bool> sleeping_{false};
   std::atomic<bool> rewriting_{false};  // the stream takes rewrites: wake for each command
   std::atomic<uint32_t> bufferFrames_;
+  DeviceChoice choice_;
 };
 
 // Whether a session meant for the device gets the sound server's own output

@@ -31,6 +31,7 @@
 
 #include "BufferClock.h"
 #include "MixEngine.h"
+#include "OutputDevices.h"
 #include "OutputReport.h"
 #include "PulseOutput.h"
 #include "ThreadStart.h"
@@ -52,6 +53,9 @@ struct SdlDeviceRequest {
   // The open failed while the sound server's own output would have been
   // chosen now (no SDL driver named, and a server answers).
   bool serverAnswers = false;
+  std::string deviceName;  // the chosen device; "" = SDL's default
+  int notifyFd = -1;       // written when SDL's device list changes
+  bool fellBack = false;   // the chosen device is not listed: the default opened
   std::mutex mutex;
   bool abandoned = false;
 };
@@ -217,7 +221,20 @@ class Opener {
       // No changes allowed: SDL converts to whatever the device takes, so
       // the engine always renders in the session's own format. The device
       // opens paused and never calls back before the supervisor lets it go.
-      device = SDL_OpenAudioDevice(nullptr, 0, &request.want, &have, 0);
+      // SDL's devices, listed afresh at each open: the output's list of
+      // devices under the SDL fallback.
+      std::vector<OutputDevice> devices;
+      bool listed = false;
+      const int count = SDL_GetNumAudioDevices(0);
+      for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        if (name == nullptr) continue;
+        devices.push_back(OutputDevice{name, name});
+        listed |= request.deviceName == name;
+      }
+      OutputDevices::Instance().Publish(std::move(devices), request.notifyFd);
+      request.fellBack = !request.deviceName.empty() && !listed;
+      device = SDL_OpenAudioDevice(listed ? request.deviceName.c_str() : nullptr, 0, &request.want, &have, 0);
       if (device == 0) error = SDL_GetError();
     }
     // SDL keeps the driver it started with (ALSA, when no server answered
@@ -449,6 +466,8 @@ void SdlOutput::AskForDevice() {
   request->want.callback = [](void* self, Uint8* stream, int length) { Callback(self, stream, length); };
   request->want.userdata = this;
   request->wake = wake_;
+  request->deviceName = choice_.Name();
+  request->notifyFd = healthFd_;
   request_ = request;
   retryAt_ = Clock::now() + kRetryAfter;
   Opener::Instance().Open(std::move(request));
@@ -460,6 +479,7 @@ bool SdlOutput::TakeOpenedDevice() {
   if (status == SdlDeviceRequest::Pending) return false;
   const bool opened = status == SdlDeviceRequest::Opened;
   if (opened) {
+    choice_.SetFallenBack(request_->fellBack, healthFd_);
     device_ = request_->device;
     bufferFrames_.store(request_->samples, std::memory_order_relaxed);
     heardDelay_ = request_->heardDelay;

@@ -25,6 +25,7 @@
 
 #include "AudioOutput.h"
 #include "BufferClock.h"
+#include "DeviceChoice.h"
 #include "WakeSignal.h"
 
 namespace mixcore {
@@ -53,6 +54,10 @@ class SdlOutput final : public AudioOutput {
   // Checked by the opener after each open that failed, about once a second
   // while the device is missing; the health fd is written when it turns.
   bool SoundServerAnswers() const override { return serverAnswers_.load(std::memory_order_acquire); }
+  // Taken at the device's next open: SDL cannot move a device that plays.
+  void ChooseDevice(const std::string& name) override { choice_.Choose(name); }
+  void SetReportName(const char* name) override { choice_.SetLabel(name); }
+  bool DeviceFallenBack() const override { return choice_.FallenBack(); }
 
   // Test seam, any thread: while blocked, every device counts as lost and
   // none opens, as when the sound server has gone.
@@ -129,6 +134,7 @@ class SdlOutput final : public AudioOutput {
   // Shared with the opener, which may finish an open after Stop.
   std::shared_ptr<WakeSignal> wake_ = std::make_shared<WakeSignal>();
   std::thread supervisor_;
+  DeviceChoice choice_;
 };
 
 }  // namespace mixcore

@@ -15,7 +15,7 @@ namespace {
 
 // Every help context that a form, control or menu item of the program
 // carries, and the topics of what runs outside any one window.
-const std::set<int> ContextsInUse = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+const std::set<int> ContextsInUse = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
 
 std::set<int> LinkTargets(const std::string& body) {
   std::set<int> targets;

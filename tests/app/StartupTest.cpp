@@ -68,10 +68,10 @@ TEST_F(Startup, HelpRequestsFindTheTopicsOfTheHelpFileBesideTheProgram) {
     bool shown;
   };
   for (Case c : {Case{0, true}, Case{2, true}, Case{7, true}, Case{16, true}, Case{1, false},
-                 Case{21, true}, Case{8, false}, Case{12, false}, Case{22, false}}) {
+                 Case{21, true}, Case{22, true}, Case{8, false}, Case{12, false}, Case{23, false}}) {
     EXPECT_EQ(Application->HelpContext(c.context), c.shown) << c.context;
   }
-  EXPECT_EQ(help_.CurrentContext(), 21);
+  EXPECT_EQ(help_.CurrentContext(), 22);
   ASSERT_NE(help_.Window(), nullptr);
   EXPECT_TRUE(help_.Window()->isVisible());
 }

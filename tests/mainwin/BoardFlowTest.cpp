@@ -12,6 +12,7 @@
 #include "BoardFile.h"
 #include "MainWindowFixture.h"
 #include "MixerNotices.h"
+#include "OutputChoice.h"
 #include "SlotLevels.h"
 #include "SlotLoads.h"
 #include "TApplication.h"
@@ -41,6 +42,8 @@ struct Shown {
   float master = 0;
   uint32_t fadeAllMs = 0;
   bool limiter = false;
+  std::string output, cue;
+  bool cueOn = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -72,6 +75,9 @@ Shown Read(TJingler& w) {
   s.master = MasterLevel();
   s.fadeAllMs = FadeAllMs();
   s.limiter = LimiterOn();
+  s.output = OutputDevice();
+  s.cueOn = CueOutputOn();
+  s.cue = CueDevice();
   return s;
 }
 
@@ -243,6 +249,12 @@ TEST_F(BoardFlow, RoundTrip) {
          SetFadeAllMs(5000);
          SetLimiterOn(true);
        }},
+      {"the output and cue output devices",
+       [](BoardFlow& t, const fs::path& dir) {
+         t.FillAll(dir);
+         ChooseOutputDevice("house");
+         ChooseCueDevice(true, "phones");
+       }},
       {"22 kHz stereo",
        [](BoardFlow& t, const fs::path& dir) {
          t.W().ConfigureMixer(22, 2);
@@ -268,6 +280,8 @@ TEST_F(BoardFlow, RoundTrip) {
     ClearAll();
     W().ConfigureMixer(44, 1);
     ResetLevels();
+    ChooseOutputDevice("elsewhere");
+    ChooseCueDevice(false, "");
     CatchMessages();
     Load(dir / "show.jingler");
     EXPECT_EQ(messages, std::vector<std::string>{});
@@ -384,6 +398,8 @@ TEST_F(BoardFlow, UnsavedChanges) {
       {"master level", [](BoardFlow&) { SetMasterLevel(-0.5f); }},
       {"fade all time", [](BoardFlow&) { SetFadeAllMs(700); }},
       {"limiter", [](BoardFlow&) { SetLimiterOn(!LimiterOn()); }},
+      {"output device", [](BoardFlow&) { ChooseOutputDevice(OutputDevice() + "x"); }},
+      {"cue output", [](BoardFlow&) { ChooseCueDevice(!CueOutputOn(), ""); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

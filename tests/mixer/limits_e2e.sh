@@ -76,7 +76,13 @@ as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 for n in 4 8 10 12 14 16 20 24 32; do
   check "nproc=$n" "${as_nobody[@]}" prlimit --nproc="$n"
 done
-for v in 600000 800000 1000000 1536000 2000000; do
-  check "ulimit -v $v" prlimit --as="$((v * 1024))"
-done
+# AddressSanitizer reserves terabytes of shadow address space at start, so
+# a sanitized build cannot start under any address-space limit at all.
+if ldd "$jingler" 2>/dev/null | grep -q libasan; then
+  echo "skipped: the address-space limits (a sanitized build reserves its shadow memory)"
+else
+  for v in 600000 800000 1000000 1536000 2000000; do
+    check "ulimit -v $v" prlimit --as="$((v * 1024))"
+  done
+fi
 echo "ok: limits"

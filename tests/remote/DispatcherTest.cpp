@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"master", OscMessage("/jingler/master", "f", {}, {}, {-3.5f}), OscIgnored::None, "master -3.5"},
         PacketCase{"fade_3", OscMessage("/jingler/fade", "i", {3}), OscIgnored::None, "fade 2"},
         PacketCase{"fadeall", OscMessage("/jingler/fadeall", "", {}), OscIgnored::None, "fade all"},
+        PacketCase{"output", OscMessage("/jingler/output", "s", {}, {"house"}), OscIgnored::None, "output 'house'"},
+        PacketCase{"output_default", OscMessage("/jingler/output", "s", {}, {""}), OscIgnored::None, "output ''"},
+        PacketCase{"pfl_4", OscMessage("/jingler/pfl", "i", {4}), OscIgnored::None, "pfl 3"},
+        PacketCase{"output_int", OscMessage("/jingler/output", "i", {1}), OscIgnored::WrongArguments, ""},
+        PacketCase{"output_none", OscMessage("/jingler/output", "", {}), OscIgnored::WrongArguments, ""},
+        PacketCase{"output_too_long", OscMessage("/jingler/output", "s", {}, {std::string(256, 'a').c_str()}),
+                   OscIgnored::WrongArguments, ""},
+        PacketCase{"pfl_9", OscMessage("/jingler/pfl", "i", {9}), OscIgnored::SlotOutOfRange, ""},
+        PacketCase{"pfl_string", OscMessage("/jingler/pfl", "s", {}, {"1"}), OscIgnored::WrongArguments, ""},
+        PacketCase{"cue_answer_address", OscMessage("/jingler/cuedevice", "s", {}, {"x"}),
+                   OscIgnored::UnknownAddress, ""},
         PacketCase{"level_slot_9", OscMessage("/jingler/level", "if", {9}, {}, {0.0f}), OscIgnored::SlotOutOfRange, ""},
         PacketCase{"level_nan", OscMessage("/jingler/level", "if", {2}, {}, {NAN}), OscIgnored::WrongArguments, ""},
         PacketCase{"level_int_db", OscMessage("/jingler/level", "ii", {2, -20}), OscIgnored::WrongArguments, ""},
@@ -135,6 +146,9 @@ const RemoteCommand State{CommandKind::State, -1, false};
 const RemoteCommand Level3{CommandKind::Level, 2, false, -20.0f};
 const RemoteCommand Master{CommandKind::Master, -1, false, 6.0f};
 const RemoteCommand Fade3{CommandKind::Fade, 2, false};
+const RemoteCommand OutputHouse{CommandKind::Output, -1, false, 0, "house"};
+const RemoteCommand OutputEscape{CommandKind::Output, -1, false, 0, "\x1b[2J"};
+const RemoteCommand Pfl3{CommandKind::Pfl, 2, false};
 const RemoteCommand FadeAll{CommandKind::FadeAll, -1, false};
 const DispatchOutcome Done{};
 const DispatchOutcome LockedOut{DispatchOutcome::Refused, "the safety lock is on"};
@@ -160,6 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"fade_locked", Fade3, true, false, Done, "fade 2"},
                     RuleCase{"fadeall_locked", FadeAll, true, false, Done, "fade all"},
                     RuleCase{"level_editing", Level3, false, true, DialogUp, ""},
+                    // So are the output's device and pre-listening.
+                    RuleCase{"output_locked", OutputHouse, true, false, Done, "output 'house'"},
+                    RuleCase{"pfl_locked", Pfl3, true, false, Done, "pfl 2"},
+                    RuleCase{"output_editing", OutputHouse, false, true, DialogUp, ""},
+                    RuleCase{"pfl_editing", Pfl3, false, true, DialogUp, ""},
+                    RuleCase{"output_no_name", OutputEscape, false, false,
+                             DispatchOutcome{DispatchOutcome::Refused, "that is no device's name"}, ""},
                     RuleCase{"fadeall_editing", FadeAll, false, true, DialogUp, ""}),
     [](const testing::TestParamInfo<RuleCase>& each) { return std::string(each.param.name); });
 
@@ -178,6 +199,7 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
   window.slots[3] = {"Bell", RemoteSlotState::Timed, false, 0};
   window.slots[4] = {"Idle one", RemoteSlotState::Idle, false, 0, -12.5f};
   window.slots[5] = {"Big", RemoteSlotState::Loading, false, 0, -INFINITY};
+  window.outputs = {"house", true, "phones"};
   const std::vector<std::vector<uint8_t>> answers = StateMessages(ReadStateReport(window));
   std::vector<std::string> decoded;
   for (const auto& a : answers) decoded.push_back(Decoded(a));
@@ -188,7 +210,25 @@ TEST(StateAnswers, GiveEverySlotThenTheLock) {
                          "/jingler/slot 7 '' 'empty' 0", "/jingler/slot 8 '' 'empty' 0", "/jingler/locked T",
                          "/jingler/slotlevel 1 0", "/jingler/slotlevel 2 0", "/jingler/slotlevel 3 0",
                          "/jingler/slotlevel 4 0", "/jingler/slotlevel 5 -12.5", "/jingler/slotlevel 6 -inf",
-                         "/jingler/slotlevel 7 0", "/jingler/slotlevel 8 0"}));
+                         "/jingler/slotlevel 7 0", "/jingler/slotlevel 8 0", "/jingler/outputdevice 'house'",
+                         "/jingler/cuedevice 'phones'"}));
+  // The default device is "", no cue output false.
+  window.outputs = {};
+  const std::vector<std::vector<uint8_t>> plain = StateMessages(ReadStateReport(window));
+  ASSERT_GE(plain.size(), 2u);
+  EXPECT_EQ(Decoded(plain[plain.size() - 2]), "/jingler/outputdevice ''");
+  EXPECT_EQ(Decoded(plain.back()), "/jingler/cuedevice F");
+}
+
+// A change of either device is a change of state, for the subscribers.
+TEST(StateAnswers, ADeviceChangeIsAChange) {
+  StateReport before;
+  StateReport after = before;
+  after.Outputs.CueOn = true;
+  EXPECT_FALSE(before.SameState(after));
+  after = before;
+  after.Outputs.Device = "house";
+  EXPECT_FALSE(before.SameState(after));
 }
 
 struct LineCase {
@@ -210,6 +250,14 @@ TEST(ControlLines, ReadAsTheSendCommands) {
       {"master -3", true, {CommandKind::Master, -1, false, -3.0f}},
       {"fade 3", true, {CommandKind::Fade, 2, false}},
       {"fadeall", true, {CommandKind::FadeAll, -1, false}},
+      {"output house", true, {CommandKind::Output, -1, false, 0, "house"}},
+      {"output default", true, {CommandKind::Output, -1, false, 0, ""}},
+      {"pfl 8", true, {CommandKind::Pfl, 7, false}},
+      {"output", false, {}},
+      {"output a b", false, {}},
+      {"pfl 0", false, {}},
+      {"output ", false, {}},
+      {"pfl", false, {}},
       {"level 2", false, {}},
       {"level 9 -20", false, {}},
       {"level 2 loud", false, {}},

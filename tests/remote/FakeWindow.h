@@ -1,5 +1,6 @@
 // A stand-in for the main window: records what reaches it, as "press 2",
-// "quiet", "loop 3 on", "level 1 -20", "fade all" (slots 0 to 7), and shows the slots it is given.
+// "quiet", "loop 3 on", "level 1 -20", "fade all", "output 'house'", "pfl 2" (slots 0 to 7), and shows
+// the slots and outputs it is given.
 #pragma once
 
 #include <array>
@@ -31,6 +32,15 @@ class FakeWindow : public RemoteTarget {
   void Fade(int i) override { calls.push_back("fade " + std::to_string(i)); }
   void FadeAll() override { calls.push_back("fade all"); }
   SlotReport Slot(int i) const override { return slots[i]; }
+  // Takes any name but one with a control character, as the window does.
+  bool ChooseOutput(const std::string& name) override {
+    if (name.find_first_of("\n\t\x1b") != std::string::npos) return false;
+    calls.push_back("output '" + name + "'");
+    return true;
+  }
+  void Pfl(int i) override { calls.push_back("pfl " + std::to_string(i)); }
+  OutputsReport Outputs() const override { return outputs; }
+  OutputsReport outputs;
 
  private:
   static std::string Db(float db) {

@@ -81,10 +81,11 @@ TEST_F(Osc, CommandsReachTheWindowAndStateIsAnsweredToTheSender) {
   Handle(window, hub);
   EXPECT_EQ(window.calls, (std::vector<std::string>{"press 1", "quiet"}));
   const std::vector<std::string> answers = Answers();
-  ASSERT_EQ(answers.size(), 17u);  // eight slots, the lock, eight levels
+  ASSERT_EQ(answers.size(), 19u);  // eight slots, the lock, eight levels, the two devices
   EXPECT_EQ(answers[1], "/jingler/slot 2 'HORN' 'idle' 0");
   EXPECT_EQ(answers[8], "/jingler/locked F");
   EXPECT_EQ(answers[9], "/jingler/slotlevel 1 0");
+  EXPECT_EQ(answers[18], "/jingler/cuedevice F");
   EXPECT_EQ(listener_->Ignored(OscIgnored::Malformed), 1u);
   EXPECT_EQ(listener_->Ignored(OscIgnored::SlotOutOfRange), 1u);
 }

@@ -97,7 +97,9 @@ case "$case_name" in
 /jingler/slotlevel 5 0
 /jingler/slotlevel 6 0
 /jingler/slotlevel 7 0
-/jingler/slotlevel 8 0"
+/jingler/slotlevel 8 0
+/jingler/outputdevice ''
+/jingler/cuedevice F"
     [ "$(cat "$work/state.txt")" = "$expected" ] || fail "state answers: $(cat "$work/state.txt")"
     echo "state answers as expected"
 

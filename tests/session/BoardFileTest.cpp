@@ -75,6 +75,12 @@ TEST(BoardFile, RoundTrip) {
   levels.MasterDb = -0.1f;
   levels.FadeAllMs = 4500;
   levels.Limiter = true;
+  Board outputs;
+  outputs.OutputDevice = "alsa_output.usb-Focusrite_Scarlett_2i2-00.analog-stereo";
+  outputs.CueOn = true;
+  outputs.CueDevice = "phones";
+  Board cueOnDefault;
+  cueOnDefault.CueOn = true;
   Board timed;
   timed.TimedSlot = 0;
   timed.LoopDelayMs = 60000;
@@ -84,7 +90,8 @@ TEST(BoardFile, RoundTrip) {
     Board board;
   } rows[] = {{"all empty", empty}, {"all eight full, mixed options", full},
               {"22 kHz stereo, a wave outside the folder", stereo22}, {"timed slot at 60.0 s", timed},
-              {"levels at their ends, off, fade times, the limiter", levels}};
+              {"levels at their ends, off, fade times, the limiter", levels},
+              {"output and cue devices by name", outputs}, {"a cue output on the default device", cueOnDefault}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path file = show / "show.jingler";
@@ -248,6 +255,10 @@ TEST(BoardFile, BadBoards) {
        nullptr, 0, "it is now 100 ms"},
       {"master fade all 2 minutes", [&] { WriteText(dir / "v", head + "\"levels\": {\"fade_all_ms\": 120000}}"); return dir / "v"; },
        nullptr, 0, "it is now 60000 ms"},
+      {"device not text", [&] { WriteText(dir / "y", head + "\"outputs\": {\"device\": 3}}"); return dir / "y"; },
+       "the outputs: \"device\" should be a text", 0, nullptr},
+      {"device with an escape", [&] { WriteText(dir / "x", head + "\"outputs\": {\"cue_device\": \"a\\u001b[2J\"}}"); return dir / "x"; },
+       nullptr, 0, "the default device plays instead"},
       {"unknown fields", [&] { WriteText(dir / "q", head + "\"later\": [1], \"slots\": [{\"slot\": 1, \"colour\": 3}]}"); return dir / "q"; },
        nullptr, 0, nullptr},
   };
@@ -293,6 +304,8 @@ TEST(BoardFile, LevelsOfAnOlderBoardOrBelowTheRange) {
   EXPECT_EQ(old->Setup.MasterDb, 0.0f);
   EXPECT_EQ(old->Setup.FadeAllMs, DefaultFadeMs);
   EXPECT_FALSE(old->Setup.Limiter);
+  EXPECT_EQ(old->Setup.OutputDevice, "");
+  EXPECT_FALSE(old->Setup.CueOn);
   const std::optional<LoadedBoard> low = ReadBoardFile((dir / "low.jingler").string(), &error);
   ASSERT_TRUE(low) << error.Text();
   EXPECT_EQ(low->Setup.Slots[0].LevelDb, MixLevelOff);
