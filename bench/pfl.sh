@@ -10,7 +10,7 @@
 # The build is $JINGLER_BUILD, else build/ beside this folder.
 set -uo pipefail
 
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/harness.sh"
 use_build
 key_to_sink="$build/bench/key_to_sink"
 presses=30

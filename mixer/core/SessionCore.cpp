@@ -6,6 +6,7 @@
 
 #include "OutputFactory.h"
 #include "OutputReport.h"
+#include "PulseOutput.h"
 #include "WaveReaper.h"
 
 namespace mixcore {
@@ -63,6 +64,7 @@ void SessionCore::ReviewOutput() {
   // nothing to fade. Its Stop never waits inside SDL.
   output_->Stop();
   output_ = std::make_unique<PulseOutput>(engine_, Rate(), Channels(), noticeFd_);
+  output_->ChooseDevice(device_);
   OutputReport::Back();
   const char* error = nullptr;
   if (active_ && !output_->Start(&error)) OutputReport::Missing(error);

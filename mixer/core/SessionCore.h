@@ -100,7 +100,10 @@ class SessionCore {
 
   // The output's device, by stable name ("" = the server's default); a
   // running output moves to it. Kept across activations.
-  void ChooseDevice(const std::string& name) { output_->ChooseDevice(name); }
+  void ChooseDevice(const std::string& name) {
+    device_ = name;
+    output_->ChooseDevice(name);
+  }
   bool DeviceFallenBack() const { return output_->DeviceFallenBack(); }
   // The cue mix, for pre-listening the session's waves (see CueMix). Its
   // output runs whether or not the session is active.
@@ -123,6 +126,7 @@ class SessionCore {
   };
 
   const MixSessionHandle handle_;
+  std::string device_;  // the chosen device, for an output made later
   const int noticeFd_;
   MixEngine engine_;
   std::unordered_map<MixWaveHandle, std::unique_ptr<WaveData>> waves_;

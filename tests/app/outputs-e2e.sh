@@ -21,7 +21,7 @@ set -uo pipefail
 jingler="$1"
 case_name="$2"
 here="$(dirname "${BASH_SOURCE[0]}")"
-source "$here/../support/harness.sh"
+source "$here/../../scripts/lib/harness.sh"
 keeper_on() { pactl list sink-inputs 2>/dev/null | grep -q "media.name = \"keeper-$1\""; }
 session_begin outputs
 sink_rate=22050

@@ -9,7 +9,7 @@
 #include "OutputWaits.h"
 #include "mixer.h"
 
-namespace enginetest {
+namespace mixertest {
 namespace {
 
 using mixcore::Within;
@@ -76,4 +76,4 @@ TEST(Cue, EndsByItselfOrWhenCut) {
 }
 
 }  // namespace
-}  // namespace enginetest
+}  // namespace mixertest

@@ -27,7 +27,7 @@
 #include "OutputWaits.h"
 #include "PulseOutput.h"
 #include "SdlOutput.h"
-#include "TestWaves.h"
+#include "MixerTestWaves.h"
 #include "mixer.h"
 
 extern char** environ;
@@ -328,7 +328,7 @@ class CueOutput : public PulseSinks {
     ASSERT_EQ(MixOpenChannel(session_, 0, OpenAllChannels), 0);
     ASSERT_EQ(MixSetOutputDevice(session_, "house"), 0);
     ASSERT_EQ(MixActivate(session_, 1), 0);
-    enginetest::WritePcm16(dir_.Path("loop.wav"), kRate, 1, loop_);
+    mixertest::WritePcm16(dir_.Path("loop.wav"), kRate, 1, loop_);
     wave_ = MixOpenWave(session_, dir_.Path("loop.wav").c_str(), 0, OpenFromFile);
     ASSERT_NE(wave_, 0u) << MixLastOpenError();
   }
@@ -346,7 +346,7 @@ class CueOutput : public PulseSinks {
     return count;
   }
 
-  enginetest::TempDir dir_;
+  mixertest::TempDir dir_;
   MixSessionHandle session_ = 0;
   MixWaveHandle wave_ = 0;
 };

@@ -6,7 +6,7 @@
 # clock running. JINGLER_TEST_PULSE_PID names the server.
 # Exit code 77 when no server can be started (the test is skipped).
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/harness.sh"
 keeper_on() { pactl list sink-inputs 2>/dev/null | grep -q "media.name = \"keeper-$1\""; }
 session_begin mixer-sinks
 start_sound
