@@ -2,7 +2,9 @@
 // channels looping at 44.1 kHz stereo, rendered in the pieces the PulseAudio
 // output writes (441 frames, 10 ms), plainly, with the marks a stream that
 // takes rewrites keeps at every piece, and with a press rewriting the last
-// 7 ms of a 10 ms buffer every second or every 100 ms of audio as well. "xRealtime" is
+// 7 ms of a 10 ms buffer every second or every 100 ms of audio as well;
+// each at unity and with the channels and the master set below it (the
+// gained mixing path, whose ramps the marks keep too). "xRealtime" is
 // seconds of audio mixed per second of CPU; the goal is each variant within
 // 1.15x of the plain render's cost, in the same run.
 //
@@ -74,6 +76,16 @@ void Render(benchmark::State& state) {
   open.mask = 0xFF;
   engine.Send(open);
   for (int c = 0; c < MixChannelCount; ++c) engine.Send(Play(c, waves[static_cast<size_t>(c)], mixcore::kLoopForever, 0));
+  if (state.range(2) != 0) {
+    MixCommand level;
+    level.kind = MixCommand::Kind::ChannelLevel;
+    level.mask = 0xFF;
+    level.gain = 0.7f;
+    engine.Send(level);
+    level.kind = MixCommand::Kind::MasterLevel;
+    level.gain = 0.8f;
+    engine.Send(level);
+  }
   RewriteWindow window(engine, 132);
   if (variant != kPlain) window.Open();
   NullSink sink;
@@ -95,11 +107,10 @@ void Render(benchmark::State& state) {
   state.counters["xRealtime"] = benchmark::Counter(frames / kRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(Render)
-    ->Args({kPlain, 0})
-    ->Args({kMarks, 0})
-    ->Args({kPresses, 100})
-    ->Args({kPresses, 10})
-    ->ArgNames({"plain0_marks1_presses2", "press_every_pieces"});
+    ->ArgsProduct({{kPlain}, {0}, {0, 1}})
+    ->ArgsProduct({{kMarks}, {0}, {0, 1}})
+    ->ArgsProduct({{kPresses}, {100, 10}, {0, 1}})
+    ->ArgNames({"plain0_marks1_presses2", "press_every_pieces", "levels"});
 
 }  // namespace
 

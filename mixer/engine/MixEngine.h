@@ -143,7 +143,7 @@ class MixEngine {
   // command heard before that stretch plays out: it takes the engine back to
   // a frame inside it and renders from there again, the command applied.
   // The engine keeps a mark of its mixing state at the start of every Render
-  // while marks are kept; a mark is a few hundred bytes copied, no sample.
+  // while marks are kept; a mark is about a kilobyte copied, no sample.
   // Commands change what the marks before them would replay, so applying any
   // command drops the older marks.
   static constexpr size_t kMarkCapacity = 128;

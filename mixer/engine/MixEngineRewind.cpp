@@ -129,7 +129,8 @@ bool MixEngine::Rewind(uint64_t frame) {
   heldCount_ -= static_cast<size_t>(waiting);
   skipHeld_ = since - waiting;
   heldAppended_ = mark.heldAppended;
-  markCount_ = index + 1;
+  // The caller renders from this mark again, which takes it anew.
+  markCount_ = index;
   commandsFrom_ = frame;
   PublishProgress();
   return true;
