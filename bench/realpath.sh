@@ -167,8 +167,8 @@ for step in "${what[@]}"; do
         focus_main
         if [ "$output" = pulse ]; then
           settled="$(grep -o 'keeps [0-9]* ms' "$work/err.log" | tail -n1 | tr -dc 0-9)"
-          # Not grown: 20 ms, where the server takes rewrites.
-          settled="${settled:-20}"
+          # Not grown: where the streams start.
+          settled="${settled:-10}"
           echo "jingler pulse latency target: $settled ms"
         fi
       done

@@ -97,11 +97,10 @@ constexpr milliseconds kRetryAfter{1000};
 constexpr uint32_t kStartLatencyUs = 10000;
 constexpr uint32_t kLatencyStepUs = 5000;
 constexpr uint32_t kMaxLatencyUs = 40000;
-// Where the server takes rewrites, a press costs no time whatever the depth,
-// and the streams keep at least this much: on a machine whose every core
-// was busy, streams starting at 10 ms gapped twice in their first ten
-// seconds and grew to 20 ms, after which they did not gap.
-constexpr uint32_t kRewritingLatencyUs = 20000;
+// Where the server takes rewrites, depth costs a press no time, but the
+// streams still start at kStartLatencyUs: at 20 ms, a stream moved to
+// another sink while it played was heard repeating some 3 ms at the seam
+// (64 frames at 22.05 kHz, twice in two runs), and not at 10 ms.
 std::atomic<uint32_t> latencyTargetUs{kStartLatencyUs};
 
 // Only starvation in steady playback grows the target. A stream that has
@@ -713,8 +712,6 @@ void PulseOutput::Loop::OnTiming(int success) {
   if (timing->write_index >= 0 && window.Confirm(static_cast<uint64_t>(timing->write_index) / frameBytes)) {
     rewrites = Rewrites::Taken;
     rewriting.store(true, std::memory_order_relaxed);
-    // A press no longer waits behind the buffer: it may be deeper.
-    if (latencyTargetUs.load(std::memory_order_relaxed) < kRewritingLatencyUs) Deepen(kRewritingLatencyUs);
     return;
   }
   rewrites = Rewrites::Refused;

@@ -54,9 +54,8 @@ class PulseOutput final : public AudioOutput {
   // server is named by an address this check cannot try. Never waits.
   static bool ServerAnswers();
   // Any thread. The latency the streams of this run ask for, in
-  // microseconds: 10 ms at first, 20 ms once a server took rewrites, grown
-  // on each underflow the server reports during steady playback, never
-  // shrunk.
+  // microseconds: 10 ms at first, grown on each underflow the server
+  // reports during steady playback, never shrunk.
   static uint32_t LatencyTargetUs();
   // Tests only: the target goes back to where a run starts.
   static void ResetLatencyForTest();

@@ -133,20 +133,6 @@ TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
   EXPECT_EQ(later.BufferFrames(), static_cast<uint32_t>(static_cast<uint64_t>(after) * kRate / 1000000));
 }
 
-// PulseAudio takes rewrites: the test write at the stream's start shows it,
-// and from then on the streams keep the deeper buffer a press no longer
-// waits behind.
-TEST_F(PulseGrowth, AServerTakingRewritesGetsTheDeeperBuffer) {
-  Rig rig;
-  ASSERT_TRUE(rig.output.Start(nullptr));
-  ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping() && !rig.output.MissingDevice(); }));
-  uint32_t playing = 0;
-  LoopFor(rig, 300, playing);
-  EXPECT_EQ(playing, 20000u);
-  EXPECT_EQ(rig.output.BufferFrames(), kRate / 50);
-  rig.output.Stop();
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kCases),
                          [](const auto& each) { return std::string(each.param.name); });
 
