@@ -22,16 +22,18 @@
 // Playing, the stream's buffer is written over on each command. The server
 // plays the stream some milliseconds after it was written; a command that
 // only took effect at the next piece would wait behind all of that. So each
-// command wakes the loop, which asks where the server is playing (the
-// interpolated timing, plus the sink's own buffer), takes the engine back to
-// a margin past it and renders
+// command wakes the loop (a play, a cut, a level or a fade alike), which
+// asks where the server is playing (the interpolated timing, plus the
+// sink's own buffer), takes the engine back to a margin past it and renders
 // the rest of the buffer again with the command applied, writing it over the
-// old frames by absolute position; the server rewinds its sink to take them.
-// The engine goes back by marks of its small mixing state that it keeps at
-// the start of every piece while the stream plays (MixEngine::Rewind): no
-// copy of the written frames, no allocation, no lock, and the frames come
-// out exactly as a render that met the command there would give them, end
-// notices included, which leave when their last frame is heard as before.
+// old frames by absolute position from the start of the piece that holds
+// that frame; the server rewinds its sink to take them. The engine goes back
+// by marks of its small mixing state (plays, levels, fades, the limiter)
+// that it keeps at the start of every piece while the stream plays
+// (MixEngine::Rewind): no copy of the written frames, no allocation, no
+// lock, and the frames come out exactly as a render that met the command
+// there would give them, end notices included, which leave when their last
+// frame is heard as before.
 // The stream's first piece is followed by a test write (its last frame
 // again); the server's write index, asked for after it, shows whether the
 // server honours the seek. One that does not (or a stream whose timing is
@@ -73,8 +75,8 @@
 #include "BufferClock.h"
 #include "MixEngine.h"
 #include "OutputReport.h"
-#include "RewriteWindow.h"
 #include "PulseSinkFollower.h"
+#include "RewriteWindow.h"
 #include "ThreadStart.h"
 
 namespace mixcore {
