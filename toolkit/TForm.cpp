@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 
+#include "MessageEvent.h"
 #include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
 #include "QtWindowHints.h"
