@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TApplication.h"
+#include "THelpViewer.h"
 
 class QEventLoop;
 class QSocketNotifier;
@@ -41,7 +41,7 @@ class ToolkitState {
 
   std::string title;
   std::string helpFile;
-  TApplication::THelpViewer helpViewer;
+  THelpViewer helpViewer;
   std::vector<TForm*> forms;
   TForm* mainForm = nullptr;
   TForm* activeForm = nullptr;
