@@ -56,16 +56,6 @@ TForm* FormOf(const QWidget* widget) {
   return dynamic_cast<TForm*>(static_cast<TControl*>(v.value<void*>()));
 }
 
-void OwnComponent(TControl* owner, TComponent* component) {
-  if (owner) owner->Impl()->components.push_back(component);
-}
-
-void DisownComponent(TControl* owner, TComponent* component) {
-  if (!owner) return;
-  auto& list = owner->Impl()->components;
-  list.erase(std::remove(list.begin(), list.end(), component), list.end());
-}
-
 int Scale(int designPixels) {
   const double f = ScaleFactor();
   return f == 1.0 ? designPixels : static_cast<int>(std::lround(designPixels * f));

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "Colors.h"
-#include "TControl.h"
+#include "TFont.h"
+
+class TComponent;
+class TControl;
+class TForm;
 
 // The widget behind a control. Each control kind derives its own data from
 // this in its .cpp file. The control owns the widget, its child controls and
@@ -56,6 +60,8 @@ TForm* FormOf(const QWidget* widget);
 void Bind(QWidget* widget, TControl* control);
 
 // Components created with an owner control belong to it and die with it.
+// TControl.cpp implements these two, beside the destructor that deletes the
+// components.
 void OwnComponent(TControl* owner, TComponent* component);
 void DisownComponent(TControl* owner, TComponent* component);
 

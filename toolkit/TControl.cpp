@@ -45,6 +45,20 @@ TControl::~TControl() {
   }
 }
 
+namespace tk {
+
+void OwnComponent(TControl* owner, TComponent* component) {
+  if (owner) owner->Impl()->components.push_back(component);
+}
+
+void DisownComponent(TControl* owner, TComponent* component) {
+  if (!owner) return;
+  auto& list = owner->Impl()->components;
+  list.erase(std::remove(list.begin(), list.end(), component), list.end());
+}
+
+}  // namespace tk
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   impl_->left = left;
   impl_->top = top;
