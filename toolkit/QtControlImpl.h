@@ -16,7 +16,6 @@
 
 class TComponent;
 class TControl;
-class TForm;
 
 // The widget behind a control. Each control kind derives its own data from
 // this in its .cpp file. The control owns the widget, its child controls and
@@ -53,9 +52,6 @@ namespace tk {
 // compound control (a combo box's edit line, a spin button's arrows), the
 // nearest ancestor that is a control. Null when there is none.
 TControl* ControlOf(const QWidget* widget);
-// The form whose window holds `widget` (or the control whose pop-up holds
-// it), or null.
-TForm* FormOf(const QWidget* widget);
 // Marks `widget` as the platform side of `control`.
 void Bind(QWidget* widget, TControl* control);
 
