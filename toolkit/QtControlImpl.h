@@ -16,6 +16,7 @@
 
 class TComponent;
 class TControl;
+class TForm;
 
 // The widget behind a control. Each control kind derives its own data from
 // this in its .cpp file. The control owns the widget, its child controls and
@@ -34,6 +35,9 @@ struct TControlImpl {
   QPointer<QWidget> alive;  // null once Qt has deleted the widget
   QWidget* container = nullptr;
   TControl* control = nullptr;
+  // The form, on a form's own data from the start of its constructor to the
+  // end of its destructor (while the control is a form); null otherwise.
+  TForm* form = nullptr;
   std::vector<TControl*> children;      // owned, in creation order
   std::vector<TComponent*> components;  // owned, in creation order
 

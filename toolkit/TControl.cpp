@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "QtControlImpl.h"
-#include "TForm.h"
 
 TControl::TControl(std::unique_ptr<TControlImpl> impl, TControl* parent)
     : impl_(std::move(impl)), parent_(parent) {
@@ -122,7 +121,7 @@ TControl* TControl::Parent() const { return parent_; }
 TForm* TControl::OwnerForm() const {
   const TControl* c = this;
   while (c->parent_) c = c->parent_;
-  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+  return c->impl_->form;
 }
 
 namespace {

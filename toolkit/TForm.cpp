@@ -254,6 +254,7 @@ void PrepareShow(TForm* form, FormImpl* d) {
 
 TForm::TForm() : TControl(std::make_unique<FormImpl>(), nullptr) {
   FormImpl* d = D(this);
+  d->form = this;
   static_cast<FormWindow*>(d->widget)->form = this;
   static_cast<FormWindow*>(d->widget)->impl = d;
   d->visible = false;
@@ -278,6 +279,7 @@ TForm::~TForm() {
   d->sink.reset();
   if (d->loop) d->loop->exit(0);
   tk::ToolkitState::Get().FormGone(this);
+  d->form = nullptr;
 }
 
 const std::string& TForm::Caption() const { return D(this)->caption; }
