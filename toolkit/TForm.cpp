@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 
+#include "MenuBarHost.h"
 #include "MessageEvent.h"
 #include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
@@ -57,12 +58,14 @@ class MessageSink : public QObject {
   FormImpl* form_;
 };
 
-struct FormImpl : TControlImpl {
+struct FormImpl : TControlImpl, MenuBarHost {
   FormImpl() : TControlImpl(new FormWindow) {
     client = new QWidget(widget);
     container = client;
     sink = std::make_unique<MessageSink>(this);
   }
+  void MenuChanged(TMainMenu* changed) override;
+  void MenuGone(TMainMenu* gone) override;
 
   QWidget* client;
   QMenuBar* bar = nullptr;
@@ -128,6 +131,32 @@ void Relayout(FormImpl* d) {
   } else {
     d->widget->setFixedSize(w, h + barHeight);
   }
+}
+
+void ShowMenu(FormImpl* d, TMainMenu* menu) {
+  d->menu = menu;
+  if (!menu) {
+    delete d->bar;
+    d->bar = nullptr;
+    Relayout(d);
+    return;
+  }
+  if (!d->bar) {
+    d->bar = new QMenuBar(d->widget);
+    d->bar->setNativeMenuBar(false);
+    d->bar->show();
+  }
+  d->bar->clear();
+  for (TMenuItem* item : menu->Items()) d->bar->addAction(item->Impl()->action.get());
+  Relayout(d);
+}
+
+void FormImpl::MenuChanged(TMainMenu* changed) {
+  if (menu == changed) ShowMenu(this, changed);
+}
+
+void FormImpl::MenuGone(TMainMenu* gone) {
+  if (menu == gone) ShowMenu(this, nullptr);
 }
 
 void ApplyWindowFlags(FormImpl* d) {
@@ -330,24 +359,7 @@ void TForm::SetKeyPreview(bool on) { D(this)->keyPreview = on; }
 bool TForm::Editing() const { return D(this)->editing; }
 void TForm::SetEditing(bool on) { D(this)->editing = on; }
 
-void TForm::SetMenu(TMainMenu* menu) {
-  FormImpl* d = D(this);
-  d->menu = menu;
-  if (!menu) {
-    delete d->bar;
-    d->bar = nullptr;
-    Relayout(d);
-    return;
-  }
-  if (!d->bar) {
-    d->bar = new QMenuBar(d->widget);
-    d->bar->setNativeMenuBar(false);
-    d->bar->show();
-  }
-  d->bar->clear();
-  for (TMenuItem* item : menu->Items()) d->bar->addAction(item->Impl()->action.get());
-  Relayout(d);
-}
+void TForm::SetMenu(TMainMenu* menu) { ShowMenu(D(this), menu); }
 TMainMenu* TForm::Menu() const { return D(this)->menu; }
 
 void TForm::SetActiveControl(TControl* control) {
