@@ -24,6 +24,45 @@
 
 namespace {
 
+// The program's focused form (the state's activeForm): changes only when a
+// non-modal form of ours takes the focus (or is shown). Modal runs, other
+// programs and focus coming back from a dialog leave it alone.
+void SetActive(TForm* form) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (form == state.activeForm) return;
+  TForm* previous = state.activeForm;
+  state.activeForm = form;
+  if (previous && previous->OnDeactivate) previous->OnDeactivate(previous);
+  if (form && form->OnActivate) form->OnActivate(form);
+}
+
+void FormShown(TForm* form) {
+  if (form->Modal() || tk::ToolkitState::Get().modalRuns > 0) return;
+  SetActive(form);
+}
+
+void FormActivated(TForm* form) {
+  // A window system's activation counts only for a shown non-modal form
+  // while no modal run is under way; a dialog's end hands the focus back to
+  // the form that was focused, which changes nothing.
+  if (form->Modal() || tk::ToolkitState::Get().modalRuns > 0 || !form->Visible() ||
+      form->ShownOver())
+    return;
+  SetActive(form);
+}
+
+void FormHidden(TForm* form) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (state.activeForm != form) return;
+  TForm* main = state.mainForm;
+  TForm* next = (main && main != form && main->Visible()) ? main : nullptr;
+  if (next) {
+    SetActive(next);
+  } else {
+    state.activeForm = nullptr;
+  }
+}
+
 struct FormImpl;
 void FrameKnown(FormImpl* d);
 
@@ -40,7 +79,7 @@ class FormWindow : public QWidget {
     if (form) form->Close();
   }
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && form) tk::ToolkitState::Get().FormActivated(form);
+    if (event->type() == QEvent::WindowActivate && form) FormActivated(form);
     // The window manager's frame is known from the first move or resize it
     // reports after the window is mapped.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && impl) FrameKnown(impl);
@@ -400,7 +439,7 @@ void TForm::Show() {
   FrameKnown(d);  // a platform that frames at once (offscreen) has it now
   d->visible = true;
   if (OnShow) OnShow(this);
-  tk::ToolkitState::Get().FormShown(this);
+  FormShown(this);
   d->widget->activateWindow();
 }
 
@@ -430,7 +469,7 @@ void TForm::Hide() {
   d->visible = false;
   d->over = false;
   d->widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
-  tk::ToolkitState::Get().FormHidden(this);
+  FormHidden(this);
 }
 
 int TForm::ShowModal() {

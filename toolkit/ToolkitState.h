@@ -25,12 +25,8 @@ class ToolkitState {
  public:
   static ToolkitState& Get();
 
-  // The program's focused form: changes only when a non-modal form of ours
-  // takes the focus (or is shown). Modal runs, other programs and focus
-  // coming back from a dialog leave it alone.
-  void FormShown(TForm* form);
-  void FormActivated(TForm* form);
-  void FormHidden(TForm* form);
+  // Takes a destroyed form off the lists. (The rules for which form is
+  // focused, activeForm, are the forms' own.)
   void FormGone(TForm* form);
 
   // Every running event loop (the application's and the modal runs), so
@@ -56,9 +52,6 @@ class ToolkitState {
   std::function<void(const std::string&)> messageAnswer;
   std::function<int(const std::string&)> questionAnswer;
   int beeps = 0;  // Beep calls so far
-
- private:
-  void SetActive(TForm* form);
 };
 
 }  // namespace tk
