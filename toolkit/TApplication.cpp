@@ -106,13 +106,7 @@ void TApplication::SetHelpViewer(THelpViewer viewer) {
   tk::ToolkitState::Get().helpViewer = std::move(viewer);
 }
 
-bool TApplication::HelpContext(int context) {
-  tk::ToolkitState& state = tk::ToolkitState::Get();
-  if (!state.helpViewer) return false;
-  // A copy: the viewer may be replaced while it runs.
-  THelpViewer viewer = state.helpViewer;
-  return viewer(state.helpFile, context, state.mainForm);
-}
+bool TApplication::HelpContext(int context) { return tk::ToolkitState::Get().RequestHelp(context); }
 
 void TApplication::AddForm(TForm* form) {
   tk::ToolkitState& state = tk::ToolkitState::Get();

@@ -25,6 +25,13 @@ void ToolkitState::PopLoop(QEventLoop* loop) {
   loops.erase(std::remove(loops.begin(), loops.end(), loop), loops.end());
 }
 
+bool ToolkitState::RequestHelp(int context) {
+  if (!helpViewer) return false;
+  // A copy: the viewer may be replaced while it runs.
+  THelpViewer viewer = helpViewer;
+  return viewer(helpFile, context, mainForm);
+}
+
 void ToolkitState::Terminate() {
   terminated = true;
   for (QEventLoop* loop : loops) loop->exit(0);

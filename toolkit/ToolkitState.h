@@ -35,6 +35,11 @@ class ToolkitState {
   void PopLoop(QEventLoop* loop);
   void Terminate();
 
+  // Asks helpViewer for topic `context` of helpFile, owned by the main form
+  // (TApplication::HelpContext). False when no viewer is set or it could not
+  // be started. UI thread.
+  bool RequestHelp(int context);
+
   std::string title;
   std::string helpFile;
   THelpViewer helpViewer;
