@@ -59,6 +59,7 @@ TApplication::TApplication(int& argc, char** argv) {
   if (choose) unsetenv("QT_QPA_PLATFORM");
   tk::ReleaseDisplayProbe();
   Application = this;
+  tk::ToolkitState::Get().panicHandler = &OnPanic;
 }
 
 TApplication::~TApplication() {
@@ -70,6 +71,7 @@ TApplication::~TApplication() {
   }
   state.notifiers.clear();
   if (Application == this) Application = nullptr;
+  if (state.panicHandler == &OnPanic) state.panicHandler = nullptr;
   delete qtApp;
   qtApp = nullptr;
 }

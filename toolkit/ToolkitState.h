@@ -40,6 +40,9 @@ class ToolkitState {
   // be started. UI thread.
   bool RequestHelp(int context);
 
+  // The application's OnPanic while the application lives, else null: the
+  // panic key reads it at each Ctrl.
+  const std::function<void()>* panicHandler = nullptr;
   std::string title;
   std::string helpFile;
   THelpViewer helpViewer;
