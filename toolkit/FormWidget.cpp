@@ -25,6 +25,16 @@ void ShareFormKeys(QWidget* window, TForm* form) {
 
 namespace tk {
 
+TForm* FormOf(const QWidget* widget) {
+  if (!widget) return nullptr;
+  const QWidget* window = widget->window();
+  // A control's own pop-up (a combo box's open list) belongs to the form
+  // of the control.
+  while (window->windowType() == Qt::Popup && window->parentWidget())
+    window = window->parentWidget()->window();
+  return dynamic_cast<TForm*>(ControlOf(window));
+}
+
 TForm* KeySharingForm(const QWidget* window) {
   if (window == nullptr) return nullptr;
   const QVariant value = window->property(kKeyFormProperty);

@@ -17,6 +17,9 @@ QWidget* FormWidget(TForm* form);
 void ShareFormKeys(QWidget* window, TForm* form);
 
 namespace tk {
+// The form whose window holds `widget` (or the control whose pop-up holds
+// it), or null. UI thread.
+TForm* FormOf(const QWidget* widget);
 // The form that `window` shares its keys with, or null. UI thread.
 TForm* KeySharingForm(const QWidget* window);
 }  // namespace tk

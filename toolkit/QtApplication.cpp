@@ -10,7 +10,6 @@
 #include "QtControlImpl.h"
 #include "QtFocusRing.h"
 #include "QtMenuItemImpl.h"
-#include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
 #include "TMenuItem.h"
@@ -62,13 +61,13 @@ void MarkEnterButton(TForm* form) {
 // otherwise, or when that request failed, the focused control's context or
 // that of its nearest enclosing control or form with one.
 void FormHelp(TForm* form) {
-  if (form->KeyPreview() && form->HelpContext() != 0 && Application &&
-      Application->HelpContext(form->HelpContext()))
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (form->KeyPreview() && form->HelpContext() != 0 && state.RequestHelp(form->HelpContext()))
     return;
   TControl* start = form->ActiveControl();
   for (TControl* c = start ? start : form; c; c = c->Parent()) {
     if (c->HelpContext() != 0) {
-      if (Application) Application->HelpContext(c->HelpContext());
+      state.RequestHelp(c->HelpContext());
       return;
     }
   }
@@ -176,6 +175,6 @@ bool QtApplication::MenuKey(QMenu* menu, QKeyEvent* event) {
   }
   if (context == 0) return true;
   while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  if (Application) Application->HelpContext(context);
+  tk::ToolkitState::Get().RequestHelp(context);
   return true;
 }

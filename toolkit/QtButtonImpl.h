@@ -6,7 +6,7 @@
 
 #include "Events.h"
 #include "QtControlImpl.h"
-#include "TBitBtn.h"
+#include "TBitBtnKind.h"
 
 // A push button that can show how far its task has got: a fill behind the
 // caption from the left, in a light highlight colour, and a short text (the

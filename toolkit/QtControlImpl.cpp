@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "TForm.h"
-
 TControlImpl::~TControlImpl() {
   if (alive) delete widget;
 }
@@ -42,28 +40,6 @@ TControl* ControlOf(const QWidget* widget) {
     if (w->isWindow()) break;
   }
   return nullptr;
-}
-
-TForm* FormOf(const QWidget* widget) {
-  if (!widget) return nullptr;
-  const QWidget* window = widget->window();
-  // A control's own pop-up (a combo box's open list) belongs to the form
-  // of the control.
-  while (window->windowType() == Qt::Popup && window->parentWidget())
-    window = window->parentWidget()->window();
-  const QVariant v = window->property(kControlProperty);
-  if (!v.isValid()) return nullptr;
-  return dynamic_cast<TForm*>(static_cast<TControl*>(v.value<void*>()));
-}
-
-void OwnComponent(TControl* owner, TComponent* component) {
-  if (owner) owner->Impl()->components.push_back(component);
-}
-
-void DisownComponent(TControl* owner, TComponent* component) {
-  if (!owner) return;
-  auto& list = owner->Impl()->components;
-  list.erase(std::remove(list.begin(), list.end(), component), list.end());
 }
 
 int Scale(int designPixels) {

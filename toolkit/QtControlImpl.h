@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "Colors.h"
-#include "TControl.h"
+#include "TFont.h"
+
+class TComponent;
+class TControl;
+class TForm;
 
 // The widget behind a control. Each control kind derives its own data from
 // this in its .cpp file. The control owns the widget, its child controls and
@@ -31,6 +35,9 @@ struct TControlImpl {
   QPointer<QWidget> alive;  // null once Qt has deleted the widget
   QWidget* container = nullptr;
   TControl* control = nullptr;
+  // The form, on a form's own data from the start of its constructor to the
+  // end of its destructor (while the control is a form); null otherwise.
+  TForm* form = nullptr;
   std::vector<TControl*> children;      // owned, in creation order
   std::vector<TComponent*> components;  // owned, in creation order
 
@@ -49,13 +56,12 @@ namespace tk {
 // compound control (a combo box's edit line, a spin button's arrows), the
 // nearest ancestor that is a control. Null when there is none.
 TControl* ControlOf(const QWidget* widget);
-// The form whose window holds `widget` (or the control whose pop-up holds
-// it), or null.
-TForm* FormOf(const QWidget* widget);
 // Marks `widget` as the platform side of `control`.
 void Bind(QWidget* widget, TControl* control);
 
 // Components created with an owner control belong to it and die with it.
+// TControl.cpp implements these two, beside the destructor that deletes the
+// components.
 void OwnComponent(TControl* owner, TComponent* component);
 void DisownComponent(TControl* owner, TComponent* component);
 

@@ -5,10 +5,10 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <functional>
 
 #include "FormWidget.h"
 #include "QtControlImpl.h"
-#include "TApplication.h"
 #include "ToolkitState.h"
 
 namespace {
@@ -37,9 +37,9 @@ bool ActsAtPress(const QWidget* window) {
   return !HasTextField(window);
 }
 
-void Panic() {
+void Panic(const std::function<void()>& handler) {
   // A copy: the handler may open or close windows, or reset the hook.
-  const std::function<void()> panic = Application->OnPanic;
+  const std::function<void()> panic = handler;
   panic();
 }
 
@@ -52,7 +52,8 @@ bool QtPanicKey::Filter(QWidget* receiver, QEvent* event, bool repeat) {
     return false;
   }
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
-  if (Application == nullptr || !Application->OnPanic) {
+  const std::function<void()>* handler = tk::ToolkitState::Get().panicHandler;
+  if (handler == nullptr || !*handler) {
     armed_ = false;
     return false;
   }
@@ -63,7 +64,7 @@ bool QtPanicKey::Filter(QWidget* receiver, QEvent* event, bool repeat) {
   if (type == QEvent::KeyRelease) {
     if (ctrl && armed_) {
       armed_ = false;
-      Panic();
+      Panic(*handler);
     }
     return false;
   }
@@ -73,7 +74,7 @@ bool QtPanicKey::Filter(QWidget* receiver, QEvent* event, bool repeat) {
   }
   if (ActsAtPress(receiver->window())) {
     armed_ = false;
-    Panic();
+    Panic(*handler);
     return true;
   }
   armed_ = true;

@@ -59,6 +59,7 @@ TApplication::TApplication(int& argc, char** argv) {
   if (choose) unsetenv("QT_QPA_PLATFORM");
   tk::ReleaseDisplayProbe();
   Application = this;
+  tk::ToolkitState::Get().panicHandler = &OnPanic;
 }
 
 TApplication::~TApplication() {
@@ -70,6 +71,7 @@ TApplication::~TApplication() {
   }
   state.notifiers.clear();
   if (Application == this) Application = nullptr;
+  if (state.panicHandler == &OnPanic) state.panicHandler = nullptr;
   delete qtApp;
   qtApp = nullptr;
 }
@@ -106,13 +108,7 @@ void TApplication::SetHelpViewer(THelpViewer viewer) {
   tk::ToolkitState::Get().helpViewer = std::move(viewer);
 }
 
-bool TApplication::HelpContext(int context) {
-  tk::ToolkitState& state = tk::ToolkitState::Get();
-  if (!state.helpViewer) return false;
-  // A copy: the viewer may be replaced while it runs.
-  THelpViewer viewer = state.helpViewer;
-  return viewer(state.helpFile, context, state.mainForm);
-}
+bool TApplication::HelpContext(int context) { return tk::ToolkitState::Get().RequestHelp(context); }
 
 void TApplication::AddForm(TForm* form) {
   tk::ToolkitState& state = tk::ToolkitState::Get();

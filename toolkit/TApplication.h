@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "THelpViewer.h"
+
 class TForm;
 
 class TApplication {
@@ -33,10 +35,7 @@ class TApplication {
   const std::string& HelpFile() const;
   void SetHelpFile(const std::string& file);
 
-  // The viewer that shows topic `context` of `helpFile` for `owner`; it
-  // returns whether it could be started.
-  using THelpViewer =
-      std::function<bool(const std::string& helpFile, int context, TForm* owner)>;
+  using THelpViewer = ::THelpViewer;
   void SetHelpViewer(THelpViewer viewer);
 
   // Asks the viewer for topic `context` of HelpFile(), owned by the main

@@ -2,9 +2,8 @@
 // caption, modal result and Default/Cancel role.
 #pragma once
 
+#include "TBitBtnKind.h"
 #include "TButton.h"
-
-enum class TBitBtnKind { bkCustom, bkOK, bkCancel };
 
 class TBitBtn : public TButton {
  public:

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "QtControlImpl.h"
-#include "TForm.h"
 
 TControl::TControl(std::unique_ptr<TControlImpl> impl, TControl* parent)
     : impl_(std::move(impl)), parent_(parent) {
@@ -44,6 +43,20 @@ TControl::~TControl() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
 }
+
+namespace tk {
+
+void OwnComponent(TControl* owner, TComponent* component) {
+  if (owner) owner->Impl()->components.push_back(component);
+}
+
+void DisownComponent(TControl* owner, TComponent* component) {
+  if (!owner) return;
+  auto& list = owner->Impl()->components;
+  list.erase(std::remove(list.begin(), list.end(), component), list.end());
+}
+
+}  // namespace tk
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   impl_->left = left;
@@ -108,7 +121,7 @@ TControl* TControl::Parent() const { return parent_; }
 TForm* TControl::OwnerForm() const {
   const TControl* c = this;
   while (c->parent_) c = c->parent_;
-  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+  return c->impl_->form;
 }
 
 namespace {

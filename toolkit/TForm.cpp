@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <map>
 
+#include "MenuBarHost.h"
+#include "MessageEvent.h"
 #include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
 #include "QtWindowHints.h"
@@ -21,6 +23,45 @@
 #include "WindowRegistry.h"
 
 namespace {
+
+// The program's focused form (the state's activeForm): changes only when a
+// non-modal form of ours takes the focus (or is shown). Modal runs, other
+// programs and focus coming back from a dialog leave it alone.
+void SetActive(TForm* form) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (form == state.activeForm) return;
+  TForm* previous = state.activeForm;
+  state.activeForm = form;
+  if (previous && previous->OnDeactivate) previous->OnDeactivate(previous);
+  if (form && form->OnActivate) form->OnActivate(form);
+}
+
+void FormShown(TForm* form) {
+  if (form->Modal() || tk::ToolkitState::Get().modalRuns > 0) return;
+  SetActive(form);
+}
+
+void FormActivated(TForm* form) {
+  // A window system's activation counts only for a shown non-modal form
+  // while no modal run is under way; a dialog's end hands the focus back to
+  // the form that was focused, which changes nothing.
+  if (form->Modal() || tk::ToolkitState::Get().modalRuns > 0 || !form->Visible() ||
+      form->ShownOver())
+    return;
+  SetActive(form);
+}
+
+void FormHidden(TForm* form) {
+  tk::ToolkitState& state = tk::ToolkitState::Get();
+  if (state.activeForm != form) return;
+  TForm* main = state.mainForm;
+  TForm* next = (main && main != form && main->Visible()) ? main : nullptr;
+  if (next) {
+    SetActive(next);
+  } else {
+    state.activeForm = nullptr;
+  }
+}
 
 struct FormImpl;
 void FrameKnown(FormImpl* d);
@@ -38,7 +79,7 @@ class FormWindow : public QWidget {
     if (form) form->Close();
   }
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate && form) tk::ToolkitState::Get().FormActivated(form);
+    if (event->type() == QEvent::WindowActivate && form) FormActivated(form);
     // The window manager's frame is known from the first move or resize it
     // reports after the window is mapped.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && impl) FrameKnown(impl);
@@ -56,12 +97,14 @@ class MessageSink : public QObject {
   FormImpl* form_;
 };
 
-struct FormImpl : TControlImpl {
+struct FormImpl : TControlImpl, MenuBarHost {
   FormImpl() : TControlImpl(new FormWindow) {
     client = new QWidget(widget);
     container = client;
     sink = std::make_unique<MessageSink>(this);
   }
+  void MenuChanged(TMainMenu* changed) override;
+  void MenuGone(TMainMenu* gone) override;
 
   QWidget* client;
   QMenuBar* bar = nullptr;
@@ -127,6 +170,32 @@ void Relayout(FormImpl* d) {
   } else {
     d->widget->setFixedSize(w, h + barHeight);
   }
+}
+
+void ShowMenu(FormImpl* d, TMainMenu* menu) {
+  d->menu = menu;
+  if (!menu) {
+    delete d->bar;
+    d->bar = nullptr;
+    Relayout(d);
+    return;
+  }
+  if (!d->bar) {
+    d->bar = new QMenuBar(d->widget);
+    d->bar->setNativeMenuBar(false);
+    d->bar->show();
+  }
+  d->bar->clear();
+  for (TMenuItem* item : menu->Items()) d->bar->addAction(item->Impl()->action.get());
+  Relayout(d);
+}
+
+void FormImpl::MenuChanged(TMainMenu* changed) {
+  if (menu == changed) ShowMenu(this, changed);
+}
+
+void FormImpl::MenuGone(TMainMenu* gone) {
+  if (menu == gone) ShowMenu(this, nullptr);
 }
 
 void ApplyWindowFlags(FormImpl* d) {
@@ -253,6 +322,7 @@ void PrepareShow(TForm* form, FormImpl* d) {
 
 TForm::TForm() : TControl(std::make_unique<FormImpl>(), nullptr) {
   FormImpl* d = D(this);
+  d->form = this;
   static_cast<FormWindow*>(d->widget)->form = this;
   static_cast<FormWindow*>(d->widget)->impl = d;
   d->visible = false;
@@ -277,6 +347,7 @@ TForm::~TForm() {
   d->sink.reset();
   if (d->loop) d->loop->exit(0);
   tk::ToolkitState::Get().FormGone(this);
+  d->form = nullptr;
 }
 
 const std::string& TForm::Caption() const { return D(this)->caption; }
@@ -327,24 +398,7 @@ void TForm::SetKeyPreview(bool on) { D(this)->keyPreview = on; }
 bool TForm::Editing() const { return D(this)->editing; }
 void TForm::SetEditing(bool on) { D(this)->editing = on; }
 
-void TForm::SetMenu(TMainMenu* menu) {
-  FormImpl* d = D(this);
-  d->menu = menu;
-  if (!menu) {
-    delete d->bar;
-    d->bar = nullptr;
-    Relayout(d);
-    return;
-  }
-  if (!d->bar) {
-    d->bar = new QMenuBar(d->widget);
-    d->bar->setNativeMenuBar(false);
-    d->bar->show();
-  }
-  d->bar->clear();
-  for (TMenuItem* item : menu->Items()) d->bar->addAction(item->Impl()->action.get());
-  Relayout(d);
-}
+void TForm::SetMenu(TMainMenu* menu) { ShowMenu(D(this), menu); }
 TMainMenu* TForm::Menu() const { return D(this)->menu; }
 
 void TForm::SetActiveControl(TControl* control) {
@@ -385,7 +439,7 @@ void TForm::Show() {
   FrameKnown(d);  // a platform that frames at once (offscreen) has it now
   d->visible = true;
   if (OnShow) OnShow(this);
-  tk::ToolkitState::Get().FormShown(this);
+  FormShown(this);
   d->widget->activateWindow();
 }
 
@@ -415,7 +469,7 @@ void TForm::Hide() {
   d->visible = false;
   d->over = false;
   d->widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
-  tk::ToolkitState::Get().FormHidden(this);
+  FormHidden(this);
 }
 
 int TForm::ShowModal() {

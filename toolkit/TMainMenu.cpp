@@ -1,15 +1,23 @@
 #include "TMainMenu.h"
 
+#include "MenuBarHost.h"
 #include "QtControlImpl.h"
-#include "TForm.h"
+#include "TControl.h"
 #include "TMenuItem.h"
 
-TMainMenu::TMainMenu(TForm* owner) : owner_(owner) { tk::OwnComponent(owner, this); }
+namespace {
+// The bar that may show the menu: the owner's, when the owner is a form.
+MenuBarHost* BarOf(const TControl* owner) {
+  return owner ? dynamic_cast<MenuBarHost*>(owner->Impl()) : nullptr;
+}
+}  // namespace
+
+TMainMenu::TMainMenu(TControl* owner) : owner_(owner) { tk::OwnComponent(owner, this); }
 
 TMainMenu::~TMainMenu() {
   if (owner_) {
     tk::DisownComponent(owner_, this);
-    if (owner_->Menu() == this) owner_->SetMenu(nullptr);
+    if (MenuBarHost* bar = BarOf(owner_)) bar->MenuGone(this);
   }
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) delete *it;
 }
@@ -17,8 +25,8 @@ TMainMenu::~TMainMenu() {
 void TMainMenu::Add(TMenuItem* item) {
   items_.push_back(item);
   // A bar already on the form shows the new menu at once.
-  if (owner_ && owner_->Menu() == this) owner_->SetMenu(this);
+  if (MenuBarHost* bar = BarOf(owner_)) bar->MenuChanged(this);
 }
 
 const std::vector<TMenuItem*>& TMainMenu::Items() const { return items_; }
-TForm* TMainMenu::OwnerForm() const { return owner_; }
+TForm* TMainMenu::OwnerForm() const { return owner_ ? owner_->OwnerForm() : nullptr; }

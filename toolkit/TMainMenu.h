@@ -9,12 +9,14 @@
 
 #include "TComponent.h"
 
+class TControl;
 class TForm;
 class TMenuItem;
 
 class TMainMenu : public TComponent {
  public:
-  explicit TMainMenu(TForm* owner);
+  // Owned by `owner`, the form whose bar may show it (TForm::SetMenu).
+  explicit TMainMenu(TControl* owner);
   ~TMainMenu() override;
 
   void Add(TMenuItem* item);  // takes ownership
@@ -22,6 +24,6 @@ class TMainMenu : public TComponent {
   TForm* OwnerForm() const;
 
  private:
-  TForm* owner_;
+  TControl* owner_;
   std::vector<TMenuItem*> items_;
 };

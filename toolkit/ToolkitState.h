@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TApplication.h"
+#include "THelpViewer.h"
 
 class QEventLoop;
 class QSocketNotifier;
@@ -25,12 +25,8 @@ class ToolkitState {
  public:
   static ToolkitState& Get();
 
-  // The program's focused form: changes only when a non-modal form of ours
-  // takes the focus (or is shown). Modal runs, other programs and focus
-  // coming back from a dialog leave it alone.
-  void FormShown(TForm* form);
-  void FormActivated(TForm* form);
-  void FormHidden(TForm* form);
+  // Takes a destroyed form off the lists. (The rules for which form is
+  // focused, activeForm, are the forms' own.)
   void FormGone(TForm* form);
 
   // Every running event loop (the application's and the modal runs), so
@@ -39,9 +35,17 @@ class ToolkitState {
   void PopLoop(QEventLoop* loop);
   void Terminate();
 
+  // Asks helpViewer for topic `context` of helpFile, owned by the main form
+  // (TApplication::HelpContext). False when no viewer is set or it could not
+  // be started. UI thread.
+  bool RequestHelp(int context);
+
+  // The application's OnPanic while the application lives, else null: the
+  // panic key reads it at each Ctrl.
+  const std::function<void()>* panicHandler = nullptr;
   std::string title;
   std::string helpFile;
-  TApplication::THelpViewer helpViewer;
+  THelpViewer helpViewer;
   std::vector<TForm*> forms;
   TForm* mainForm = nullptr;
   TForm* activeForm = nullptr;
@@ -56,9 +60,6 @@ class ToolkitState {
   std::function<void(const std::string&)> messageAnswer;
   std::function<int(const std::string&)> questionAnswer;
   int beeps = 0;  // Beep calls so far
-
- private:
-  void SetActive(TForm* form);
 };
 
 }  // namespace tk

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <stdexcept>
 
+#include "MessageEvent.h"
+
 namespace tk {
 
 WindowRegistry& WindowRegistry::Get() {
@@ -37,3 +39,13 @@ bool WindowRegistry::Post(uint16_t handle, const TMessage& message) {
 }
 
 }  // namespace tk
+
+// The program's way into the registry, declared with the message itself so
+// that callers see only plain data.
+bool PostMessage(uint16_t window, uint16_t msg, uint16_t wParam, int32_t lParam) {
+  TMessage message;
+  message.Msg = msg;
+  message.WParam = wParam;
+  message.LParam = lParam;
+  return tk::WindowRegistry::Get().Post(window, message);
+}

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "MessageEvent.h"
 #include "TMessage.h"
 
 namespace tk {

@@ -175,7 +175,7 @@ case "$case_name" in
     main_keys 3
     sleep 0.5
     record_fall fade3 2.3 click_fade 2
-    echo "slot 3 alone: from its steady level to silence in $ms ms, last 10 ms at $last dB"
+    echo "slot 3 alone: from its steady level to silence in $ms ms, loudest of the last 30 ms at $last dB"
     near "$ms" 1500 50 || fail "slot 3 faded out in $ms ms, not 1500"
     awk -v l="$last" 'BEGIN { exit !(l < -40) }' || fail "slot 3 was cut at $last dB, not faded"
     ;;
@@ -185,13 +185,13 @@ case "$case_name" in
     main_keys 1 2
     sleep 0.5
     record_fall once 2.6 main_keys Escape
-    echo "Esc: everything falls silent over $ms ms, last 10 ms at $last dB"
+    echo "Esc: everything falls silent over $ms ms, loudest of the last 30 ms at $last dB"
     near "$ms" 2000 50 || fail "Esc faded out in $ms ms, not 2000"
     main_keys 1 2
     sleep 0.5
     esc_twice() { main_keys Escape; sleep 0.5; xdotool key Escape; }
     record_fall twice 0.8 esc_twice
-    echo "Esc, Esc: silent $ms ms after the fade began, last 10 ms at $last dB"
+    echo "Esc, Esc: silent $ms ms after the fade began, loudest of the last 30 ms at $last dB"
     # Half a second into a 2 s fade to -60 dB the mix is some 15 dB down: a
     # cut from there, where a fade would have gone on down to -60.
     awk -v l="$last" 'BEGIN { exit !(l > -30) }' || fail "the second Esc did not cut (last window $last dB)"
@@ -252,7 +252,7 @@ case "$case_name" in
     sleep 0.5
     send_fadeall() { "$jingler" --send fadeall 2>"$work/send.err" || fail "--send fadeall: $(cat "$work/send.err")"; }
     record_fall fadeall 2.6 send_fadeall
-    echo "--send fadeall: silent over $ms ms, last 10 ms at $last dB"
+    echo "--send fadeall: silent over $ms ms, loudest of the last 30 ms at $last dB"
     near "$ms" 2000 50 || fail "--send fadeall faded out in $ms ms, not 2000"
     ;;
 
