@@ -29,9 +29,15 @@ const std::vector<OptionRow>& Options() {
   static const std::vector<OptionRow> rows = {
       {{"h", "help"}, {}, "Show this help and exit."},
       {{"v", "version"}, {}, "Show the program's name and version and exit."},
-      {{"osc-port"}, "PORT", "Take OSC commands over UDP on PORT (on 127.0.0.1 unless --osc-address)."},
-      {{"osc-address"}, "ADDR", "Listen for OSC on ADDR instead: anyone who can reach it can play sounds."},
-      {{"send"}, {}, "Pass a command to the running Jingler and exit: play N, quiet, loop N on|off, level N DB, "
+      {{"osc-port"},
+       "PORT",
+       "Take OSC commands over UDP on PORT (on 127.0.0.1 unless --osc-address)."},
+      {{"osc-address"},
+       "ADDR",
+       "Listen for OSC on ADDR instead: anyone who can reach it can play sounds."},
+      {{"send"},
+       {},
+       "Pass a command to the running Jingler and exit: play N, quiet, loop N on|off, level N DB, "
        "master DB, fade N, fadeall, output NAME|default, pfl N."},
   };
   return rows;
@@ -98,7 +104,8 @@ QString Usage(const QString& program) {
   for (const OptionRow& row : Options()) width = std::max(width, Spelled(row).size());
   for (const ArgumentRow& row : Arguments()) width = std::max(width, row.name.size());
   const qsizetype column = 2 + width + 2;
-  QString text = "Usage: " + program + " [options] " + kArgumentSyntax + "\n" + kDescription + "\nOptions:\n";
+  QString text =
+      "Usage: " + program + " [options] " + kArgumentSyntax + "\n" + kDescription + "\nOptions:\n";
   for (const OptionRow& row : Options()) text += Entry(Spelled(row), row.help, column);
   text += "\nArguments:\n";
   for (const ArgumentRow& row : Arguments()) text += Entry(row.name, row.help, column);
@@ -135,8 +142,10 @@ int HandleCommandLine(int argc, char** argv, std::string* board, RemoteOptions* 
     for (const QString& word : positional) words.push_back(word.toStdString());
     return SendControlCommand(words);
   }
-  const bool isBoard = positional.size() == 1 && positional.first().endsWith(".jingler") && !answers;
-  if (!positional.isEmpty() && !isBoard) return fail("unexpected argument '" + positional.first() + "'");
+  const bool isBoard = positional.size() == 1 && positional.first().endsWith(".jingler") &&
+                       !answers;
+  if (!positional.isEmpty() && !isBoard)
+    return fail("unexpected argument '" + positional.first() + "'");
   if (parser.isSet("help")) {
     Print(stdout, Usage(program));
     return 0;
@@ -150,7 +159,8 @@ int HandleCommandLine(int argc, char** argv, std::string* board, RemoteOptions* 
     bool ok = false;
     const uint port = parser.value("osc-port").toUInt(&ok);
     if (!ok || port == 0 || port > 65535)
-      return fail("--osc-port takes a port number from 1 to 65535, not '" + parser.value("osc-port") + "'");
+      return fail("--osc-port takes a port number from 1 to 65535, not '" +
+                  parser.value("osc-port") + "'");
     options.OscPort = static_cast<int>(port);
   }
   if (parser.isSet("osc-address")) {

@@ -25,8 +25,7 @@ bool ParseContext(std::string_view s, int* context) {
   if (s.empty() || s.size() > 5) return false;
   int value = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || s[0] == '-' || s[0] == '+')
-    return false;
+  if (ec != std::errc() || end != s.data() + s.size() || s[0] == '-' || s[0] == '+') return false;
   if (value > MaxContext) return false;
   *context = value;
   return true;
@@ -57,8 +56,8 @@ bool CheckLinks(std::string_view line, std::vector<int>* targets, std::string* w
 
 void TrimBlankLines(std::vector<std::string_view>* lines) {
   while (!lines->empty() && Blank(lines->back())) lines->pop_back();
-  auto first = std::find_if(lines->begin(), lines->end(),
-                            [](std::string_view l) { return !Blank(l); });
+  auto first =
+      std::find_if(lines->begin(), lines->end(), [](std::string_view l) { return !Blank(l); });
   lines->erase(lines->begin(), first);
 }
 
@@ -79,8 +78,7 @@ bool HelpFile::Load(const std::string& path, std::string* error) {
 
 bool HelpFile::Parse(std::string_view text, std::string* error) {
   topics_.clear();
-  if (text.find('\0') != std::string_view::npos)
-    return Fail(error, 0, "not a text file");
+  if (text.find('\0') != std::string_view::npos) return Fail(error, 0, "not a text file");
 
   struct Pending {
     HelpTopic topic;

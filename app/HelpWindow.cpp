@@ -109,8 +109,11 @@ void HelpWindow::PlaceBeside(QWidget* owner) {
   const int gap = 8;
   int x = frame.right() + gap;
   if (x + size.width() > screen.right()) x = frame.left() - gap - size.width();
-  if (x < screen.left()) x = std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() - size.width()));
-  const int y = std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
+  if (x < screen.left())
+    x = std::clamp(frame.left(), screen.left(),
+                   std::max(screen.left(), screen.right() - size.width()));
+  const int y = std::clamp(frame.top(), screen.top(),
+                           std::max(screen.top(), screen.bottom() - size.height()));
   window_->move(x, y);
 }
 

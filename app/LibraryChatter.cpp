@@ -22,7 +22,8 @@ QtMessageHandler qtDefault = nullptr;
 std::atomic<bool> quietMpg123{false};
 
 void QtCriticalOnly(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if ((type == QtCriticalMsg || type == QtFatalMsg) && qtDefault != nullptr) qtDefault(type, context, message);
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && qtDefault != nullptr)
+    qtDefault(type, context, message);
 }
 
 }  // namespace

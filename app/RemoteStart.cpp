@@ -46,7 +46,8 @@ bool OpenRemote(const RemoteOptions& options) {
     return options.OscPort < 0;
   }
   if (options.OscPort >= 0) {
-    state->osc = OscListener::Open(options.OscAddress, static_cast<uint16_t>(options.OscPort), &why);
+    state->osc =
+        OscListener::Open(options.OscAddress, static_cast<uint16_t>(options.OscPort), &why);
     if (!state->osc) {
       std::fprintf(stderr, "jingler: %s\n", why.c_str());
       return false;
@@ -84,7 +85,8 @@ void WatchRemote() {
     std::fprintf(stderr, "jingler: OSC is not received: no thread could be had for it\n");
   if (remote->control && !remote->control->Start(remote->pipe))
     std::fprintf(stderr,
-                 "jingler: no control socket, --send will not reach this instance: no thread could be had for it\n");
+                 "jingler: no control socket, --send will not reach this instance: no thread could "
+                 "be had for it\n");
 }
 
 void CloseRemote() {

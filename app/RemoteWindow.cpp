@@ -48,13 +48,25 @@ SlotReport RemoteWindow::Slot(int i) const {
     report.State = RemoteSlotState::Missing;
   } else {
     switch (view.State) {
-      case SlotState::Idle: report.State = RemoteSlotState::Idle; break;
-      case SlotState::Once: report.State = RemoteSlotState::Playing; break;
-      case SlotState::Looping: report.State = RemoteSlotState::Looping; break;
+      case SlotState::Idle:
+        report.State = RemoteSlotState::Idle;
+        break;
+      case SlotState::Once:
+        report.State = RemoteSlotState::Playing;
+        break;
+      case SlotState::Looping:
+        report.State = RemoteSlotState::Looping;
+        break;
       case SlotState::TimedLoop:
-      case SlotState::TimedPause: report.State = RemoteSlotState::Timed; break;
-      case SlotState::Missing: report.State = RemoteSlotState::Missing; break;
-      case SlotState::Loading: report.State = RemoteSlotState::Loading; break;
+      case SlotState::TimedPause:
+        report.State = RemoteSlotState::Timed;
+        break;
+      case SlotState::Missing:
+        report.State = RemoteSlotState::Missing;
+        break;
+      case SlotState::Loading:
+        report.State = RemoteSlotState::Loading;
+        break;
     }
   }
   return report;

@@ -32,7 +32,7 @@ int CatchShutdownSignals() {
     pipeEnds[0] = pipeEnds[1] = -1;
     return -1;
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnShutdownSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

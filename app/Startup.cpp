@@ -64,14 +64,14 @@ void StartJingler(const std::string& programDir, HelpWindow* help) {
     // Once a run: one F1 asks twice (the form's topic, then the control's),
     // and the operator, once told, needs no box at every later press.
     auto reported = std::make_shared<bool>(false);
-    Application->SetHelpViewer([reported, text = MissingHelpText(programDir)](
-                                   const std::string&, int, TForm*) {
-      if (!*reported) {
-        *reported = true;
-        Application->ShowMessage(text);
-      }
-      return false;
-    });
+    Application->SetHelpViewer(
+        [reported, text = MissingHelpText(programDir)](const std::string&, int, TForm*) {
+          if (!*reported) {
+            *reported = true;
+            Application->ShowMessage(text);
+          }
+          return false;
+        });
   } else {
     Application->SetHelpViewer([help](const std::string& file, int context, TForm* owner) {
       return help->ShowTopic(file, context, owner);

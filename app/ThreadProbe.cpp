@@ -13,7 +13,9 @@ namespace {
 size_t ThreadsNow() {
   std::error_code ec;
   size_t n = 0;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
+  for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+       it.increment(ec))
+    ++n;
   return n;
 }
 

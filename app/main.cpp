@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   // without them the toolkit would hang at start.
   constexpr unsigned StartThreads = 8;
   const char* noThreads =
-      "jingler: not enough system resources to start: the system gives no more threads (a task limit is "
+      "jingler: not enough system resources to start: the system gives no more threads (a task "
+      "limit is "
       "reached)\n";
   if (!ThreadsCanBeHad(StartThreads)) {
     std::fputs(noThreads, stderr);

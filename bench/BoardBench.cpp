@@ -69,7 +69,9 @@ void FreeAll() {
   }
 }
 
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // Loads `slots` as one request and delivers the mixer's notices, as the
 // window's loop does when the notice descriptor turns readable, until all
@@ -152,12 +154,16 @@ int main() {
 
   std::printf("cores online: %ld\n", static_cast<long>(sysconf(_SC_NPROCESSORS_ONLN)));
   std::printf("largest wave alone: %.3f s; sum of the eight alone: %.3f s\n", largest, sum);
-  std::printf("whole board: %.3f s (first), %.3f s (second, over the loaded board)\n", first, second);
-  std::printf("board / largest alone: %.2fx (target <= 1.5x with 4 or more cores)\n", first / largest);
+  std::printf("whole board: %.3f s (first), %.3f s (second, over the loaded board)\n", first,
+              second);
+  std::printf("board / largest alone: %.2fx (target <= 1.5x with 4 or more cores)\n",
+              first / largest);
   std::printf("board / sum of singles: %.3fx (target <= 1.05x on one core)\n", first / sum);
-  std::printf("peak RSS above the empty board: first load %ld kB, second load over it %ld kB "
-              "(board held: %ld kB; ratio second/first %.2f)\n",
-              afterFirst, afterSecond, held, afterFirst > 0 ? static_cast<double>(afterSecond) / afterFirst : 0.0);
+  std::printf(
+      "peak RSS above the empty board: first load %ld kB, second load over it %ld kB "
+      "(board held: %ld kB; ratio second/first %.2f)\n",
+      afterFirst, afterSecond, held,
+      afterFirst > 0 ? static_cast<double>(afterSecond) / afterFirst : 0.0);
   CloseSession();
   return 0;
 }

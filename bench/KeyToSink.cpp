@@ -88,7 +88,8 @@ struct Recording {
     int64_t base = INT64_MAX;
     for (const Block& b : blocks) {
       if (b.arrivedNs < atNs - 1000000000 || b.arrivedNs > atNs + 1000000000) continue;
-      base = std::min(base, b.arrivedNs - static_cast<int64_t>(1e9 * static_cast<double>(b.samplesSoFar) / kRate));
+      base = std::min(base, b.arrivedNs - static_cast<int64_t>(
+                                              1e9 * static_cast<double>(b.samplesSoFar) / kRate));
     }
     return base;
   }
@@ -115,7 +116,8 @@ void Record(int fd, Recording& rec) {
 
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+  const size_t i =
+      std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
   return v[i];
 }
 
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
   const std::string option = argc == 5 && !piped ? argv[3] : "";
   if (!piped && argc != 3 && option != "--paplay" && option != "--silence") {
     std::fprintf(stderr,
-                 "usage: key_to_sink [--apart-ms MS] [--at-release] PRESSES KEY [--paplay FILE | --silence START_KEY]\n"
+                 "usage: key_to_sink [--apart-ms MS] [--at-release] PRESSES KEY [--paplay FILE | "
+                 "--silence START_KEY]\n"
                  "       key_to_sink [--apart-ms MS] PRESSES --pipe COMMAND [ARG...]\n");
     return 2;
   }
@@ -249,7 +252,9 @@ int main(int argc, char** argv) {
     const double from = static_cast<double>(pressedNs[i] - base) / 1e9 * kRate - 0.02 * kRate;
     size_t k = static_cast<size_t>(std::max(0.0, from));
     const size_t end = std::min(rec.samples.size(), k + static_cast<size_t>(0.25 * kRate));
-    const auto loud = [&](size_t at) { return std::abs(static_cast<int>(rec.samples[at])) > kLevel; };
+    const auto loud = [&](size_t at) {
+      return std::abs(static_cast<int>(rec.samples[at])) > kLevel;
+    };
     if (startKey == nullptr) {
       while (k < end && !loud(k)) ++k;
     } else {
@@ -270,7 +275,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const double ms = (static_cast<double>(base) + 1e9 * static_cast<double>(k) / kRate -
-                       static_cast<double>(pressedNs[i])) / 1e6;
+                       static_cast<double>(pressedNs[i])) /
+                      1e6;
     latencies.push_back(ms);
     std::printf("press %zu: %.2f ms at %lld\n", i, ms, static_cast<long long>(pressedNs[i]));
   }
@@ -280,13 +286,16 @@ int main(int argc, char** argv) {
   }
   // A recording shorter than the time it took shows samples the recorder lost.
   const double recordedS = static_cast<double>(rec.samples.size()) / kRate;
-  const double wallS = rec.blocks.empty() ? 0
-      : static_cast<double>(rec.blocks.back().arrivedNs - rec.blocks.front().arrivedNs) / 1e9;
-  std::printf("median_ms %.2f p90_ms %.2f min_ms %.2f max_ms %.2f missed %d slowest_xsync_ms %.2f"
-              " recorded_s %.2f wall_s %.2f\n",
-              Percentile(latencies, 0.5), Percentile(latencies, 0.9),
-              *std::min_element(latencies.begin(), latencies.end()),
-              *std::max_element(latencies.begin(), latencies.end()), missed,
-              static_cast<double>(slowestSyncNs) / 1e6, recordedS, wallS);
+  const double wallS =
+      rec.blocks.empty()
+          ? 0
+          : static_cast<double>(rec.blocks.back().arrivedNs - rec.blocks.front().arrivedNs) / 1e9;
+  std::printf(
+      "median_ms %.2f p90_ms %.2f min_ms %.2f max_ms %.2f missed %d slowest_xsync_ms %.2f"
+      " recorded_s %.2f wall_s %.2f\n",
+      Percentile(latencies, 0.5), Percentile(latencies, 0.9),
+      *std::min_element(latencies.begin(), latencies.end()),
+      *std::max_element(latencies.begin(), latencies.end()), missed,
+      static_cast<double>(slowestSyncNs) / 1e6, recordedS, wallS);
   return missed == 0 ? 0 : 1;
 }

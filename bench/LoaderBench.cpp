@@ -32,7 +32,8 @@ namespace {
 // A minute of two tones with a slow sweep, stereo, so neither the codec nor
 // the resampler meets a trivially cheap signal.
 std::string MinuteOfMusic(int rate, int subtype) {
-  const std::string path = ScratchPath("minute-" + std::to_string(rate) + "-" + std::to_string(subtype) + ".wav");
+  const std::string path =
+      ScratchPath("minute-" + std::to_string(rate) + "-" + std::to_string(subtype) + ".wav");
   if (std::filesystem::exists(path)) return path;
   SF_INFO info{};
   info.samplerate = rate;
@@ -47,7 +48,8 @@ std::string MinuteOfMusic(int rate, int subtype) {
     for (long f = at; f < std::min(frames, at + 8192); ++f) {
       const double t = static_cast<double>(f) / rate;
       block.push_back(static_cast<float>(0.4 * std::sin(2 * M_PI * (300 + 20 * t) * t)));
-      block.push_back(static_cast<float>(0.3 * std::sin(2 * M_PI * 1234.5 * t) + 0.05 * std::sin(9000 * t)));
+      block.push_back(
+          static_cast<float>(0.3 * std::sin(2 * M_PI * 1234.5 * t) + 0.05 * std::sin(9000 * t)));
     }
     sf_writef_float(file, block.data(), static_cast<sf_count_t>(block.size() / 2));
   }
@@ -71,7 +73,8 @@ std::vector<int16_t> MinimalLoad(const std::string& path, unsigned rate) {
   io.flags |= SOXR_NO_DITHER;
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-  soxr_t resampler = soxr_create(info.samplerate, rate, info.channels, nullptr, &io, &quality, &runtime);
+  soxr_t resampler =
+      soxr_create(info.samplerate, rate, info.channels, nullptr, &io, &quality, &runtime);
   const size_t block = 16384;
   std::vector<float> in(block * info.channels);
   std::vector<int16_t> made((block * rate / info.samplerate + 64) * info.channels);
@@ -88,11 +91,14 @@ std::vector<int16_t> MinimalLoad(const std::string& path, unsigned rate) {
   return out;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 void LoadVersusMinimal(benchmark::State& state) {
   const bool resampled = state.range(0) == 0;
-  const std::string path = resampled ? MinuteOfMusic(48000, SF_FORMAT_PCM_24) : MinuteOfMusic(44100, SF_FORMAT_PCM_16);
+  const std::string path = resampled ? MinuteOfMusic(48000, SF_FORMAT_PCM_24)
+                                     : MinuteOfMusic(44100, SF_FORMAT_PCM_16);
   if (path.empty()) {
     state.SkipWithError("cannot write the minute of sound");
     return;
@@ -123,7 +129,12 @@ void LoadVersusMinimal(benchmark::State& state) {
   state.counters["minimalMs"] = 1000 * minimal / n;
   state.counters["ratio"] = ours / minimal;
 }
-BENCHMARK(LoadVersusMinimal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(LoadVersusMinimal)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 void LoadTinyLowRate(benchmark::State& state) {
   const std::string path = ScratchPath("one-hertz.wav");
@@ -133,7 +144,8 @@ void LoadTinyLowRate(benchmark::State& state) {
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    const short frames[16] = {9000, -9000, 4000, 4000, -12000, 3000, 0, 0, 100, -100, 2000, 2000, 0, 0, 5, 5};
+    const short frames[16] = {9000, -9000, 4000, 4000, -12000, 3000, 0, 0,
+                              100,  -100,  2000, 2000, 0,      0,    5, 5};
     if (file != nullptr) sf_writef_short(file, frames, 8);
     sf_close(file);
   }

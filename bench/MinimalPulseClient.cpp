@@ -61,8 +61,12 @@ void Write(pa_stream* s, size_t bytes, void* self) {
 
 void Underflow(pa_stream*, void* self) { ++static_cast<Client*>(self)->underflows; }
 
-void Signal(pa_context*, void* self) { pa_threaded_mainloop_signal(static_cast<Client*>(self)->loop, 0); }
-void SignalStream(pa_stream*, void* self) { pa_threaded_mainloop_signal(static_cast<Client*>(self)->loop, 0); }
+void Signal(pa_context*, void* self) {
+  pa_threaded_mainloop_signal(static_cast<Client*>(self)->loop, 0);
+}
+void SignalStream(pa_stream*, void* self) {
+  pa_threaded_mainloop_signal(static_cast<Client*>(self)->loop, 0);
+}
 
 // Loop locked.
 bool OpenStream(Client& c) {
@@ -74,7 +78,8 @@ bool OpenStream(Client& c) {
   pa_buffer_attr attr;
   attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
   attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(c.latencyUs, &spec));
-  if (pa_stream_connect_playback(c.stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0)
+  if (pa_stream_connect_playback(c.stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                 nullptr) < 0)
     return false;
   for (;;) {
     const pa_stream_state_t state = pa_stream_get_state(c.stream);
@@ -100,18 +105,26 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--latency-ms" && i + 1 < argc) c.latencyUs = static_cast<uint32_t>(std::atof(argv[++i]) * 1000);
-    else if (a == "--open-per-press") openPerPress = true;
-    else if (a == "--loop") c.loopSound = true;
-    else if (a == "--corked") corked = true;
-    else path = argv[i];
+    if (a == "--latency-ms" && i + 1 < argc)
+      c.latencyUs = static_cast<uint32_t>(std::atof(argv[++i]) * 1000);
+    else if (a == "--open-per-press")
+      openPerPress = true;
+    else if (a == "--loop")
+      c.loopSound = true;
+    else if (a == "--corked")
+      corked = true;
+    else
+      path = argv[i];
   }
   if (path == nullptr) {
-    std::fprintf(stderr, "usage: minimal_pulse [--latency-ms N] [--open-per-press] [--loop] [--corked] SAMPLES\n");
+    std::fprintf(
+        stderr,
+        "usage: minimal_pulse [--latency-ms N] [--open-per-press] [--loop] [--corked] SAMPLES\n");
     return 2;
   }
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
   c.sound.resize(bytes.size() / 2);
   std::memcpy(c.sound.data(), bytes.data(), c.sound.size() * 2);
   if (c.loopSound) c.position = 0;

@@ -60,16 +60,20 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--open-per-press") openPerPress = true;
-    else if (a == "--loop") c.loopSound = true;
-    else path = argv[i];
+    if (a == "--open-per-press")
+      openPerPress = true;
+    else if (a == "--loop")
+      c.loopSound = true;
+    else
+      path = argv[i];
   }
   if (path == nullptr) {
     std::fprintf(stderr, "usage: minimal_sdl [--open-per-press] [--loop] SAMPLES\n");
     return 2;
   }
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
   c.sound.resize(bytes.size() / 2);
   std::memcpy(c.sound.data(), bytes.data(), c.sound.size() * 2);
   if (c.loopSound) c.position = 0;

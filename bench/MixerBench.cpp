@@ -43,9 +43,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScratchPath.h"
@@ -70,9 +70,9 @@ bool WriteTone(const std::string& path, int format, int rate, int channels, doub
     for (size_t f = 0; f < n; ++f) {
       const double t = static_cast<double>(done + f) / rate;
       for (int c = 0; c < channels; ++c)
-        block[f * channels + c] = static_cast<float>(
-            0.3 * std::sin(2 * std::numbers::pi * (hertz + 50 * c) * t) +
-            0.1 * std::sin(2 * std::numbers::pi * 3 * hertz * t + c));
+        block[f * channels + c] =
+            static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * (hertz + 50 * c) * t) +
+                               0.1 * std::sin(2 * std::numbers::pi * 3 * hertz * t + c));
     }
     sf_writef_float(file, block.data(), static_cast<sf_count_t>(n));
     done += n;
@@ -102,7 +102,8 @@ void MixEightChannels(benchmark::State& state) {
   for (int16_t ch = 0; ch < MixChannelCount; ++ch) {
     const std::string path = ScratchPath("mix" + std::to_string(ch) + ".wav");
     // Lengths differ, so repeats fall at different places in the buffers.
-    if (!WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.7 + 0.13 * ch, 200 + 40 * ch)) {
+    if (!WriteTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 0.7 + 0.13 * ch,
+                   200 + 40 * ch)) {
       state.SkipWithError("cannot write the test waves");
       return;
     }
@@ -131,7 +132,9 @@ void MixEightChannels(benchmark::State& state) {
   state.counters["xRealtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
   MixCloseSession(session);
 }
-BENCHMARK(MixEightChannels)->ArgNames({"frames", "levels"})->ArgsProduct({{128, 384, 4096}, {0, 1, 2}});
+BENCHMARK(MixEightChannels)
+    ->ArgNames({"frames", "levels"})
+    ->ArgsProduct({{128, 384, 4096}, {0, 1, 2}});
 
 void LoadSixtySeconds(benchmark::State& state) {
   const std::string path = ScratchPath("sixty.wav");
@@ -151,8 +154,8 @@ void LoadSixtySeconds(benchmark::State& state) {
     MixFreeWave(session, wave);
     state.ResumeTiming();
   }
-  state.counters["xRealtime"] =
-      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["xRealtime"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
   MixCloseSession(session);
 }
 BENCHMARK(LoadSixtySeconds)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -171,7 +174,8 @@ void OfflineStartOffset(benchmark::State& state) {
     MixFlushChannel(session, 7, AllChannels);
     for (int i = 0; i < 4; ++i) MixRenderOffline(session, out.data(), buffer);  // fades die out
     state.ResumeTiming();
-    const PlayParams params{sizeof(PlayParams), session, 0, wave, 0, PlayClearQueue | PlayHighPriority, 0};
+    const PlayParams params{
+        sizeof(PlayParams), session, 0, wave, 0, PlayClearQueue | PlayHighPriority, 0};
     MixPlay(&params);
     size_t rendered = 0;
     size_t first = SIZE_MAX;
@@ -197,8 +201,13 @@ bool WriteSparsePcm16(const std::string& path, uint32_t frames) {
   const uint32_t data = frames * 4;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  const auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, file); };
-  const auto put16 = [&](uint16_t v) { std::fputc(v & 0xFF, file); std::fputc(v >> 8, file); };
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, file);
+  };
+  const auto put16 = [&](uint16_t v) {
+    std::fputc(v & 0xFF, file);
+    std::fputc(v >> 8, file);
+  };
   std::fputs("RIFF", file);
   put32(36 + data);
   std::fputs("WAVEfmt ", file);
@@ -252,7 +261,8 @@ uint64_t OtherThreadsSwitches() {
     if (task.path().filename() == self) continue;
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
         total += std::stoull(line.substr(line.find(':') + 1));
     }
   }
@@ -270,7 +280,8 @@ void IdleMeters(benchmark::State& state) {
   MixPlay(&params);
   // The play, its fade and the output's own wind-down are over by then.
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  if (MixSessionOutputKind(session) != MixOutputKind::Device) state.SkipWithError("no sound server");
+  if (MixSessionOutputKind(session) != MixOutputKind::Device)
+    state.SkipWithError("no sound server");
   double seconds = 0;
   uint64_t switches = 0;
   MixMeters meters{};
@@ -289,11 +300,21 @@ void IdleMeters(benchmark::State& state) {
   state.counters["masterPeak"] = meters.Master;
   MixCloseSession(session);
 }
-BENCHMARK(IdleMeters)->ArgName("reads")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)
+BENCHMARK(IdleMeters)
+    ->ArgName("reads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-BENCHMARK(PlayAfterLongWaveRelease)->ArgName("release")->Arg(0)->Arg(1)->Iterations(10)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlayAfterLongWaveRelease)
+    ->ArgName("release")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -51,7 +51,8 @@ int64_t NowNs() {
 // An OSC message with one int32 argument, or none when `types` is ",".
 std::vector<uint8_t> Osc(const std::string& address, int32_t value, bool withInt) {
   std::vector<uint8_t> out(address.begin(), address.end());
-  do out.push_back(0); while (out.size() % 4 != 0);
+  do out.push_back(0);
+  while (out.size() % 4 != 0);
   const char* types = withInt ? ",i\0\0" : ",\0\0\0";
   out.insert(out.end(), types, types + 4);
   if (withInt) {
@@ -84,7 +85,8 @@ int64_t BaseNear(const std::vector<Block>& blocks, int64_t atNs) {
   int64_t base = INT64_MAX;
   for (const Block& b : blocks) {
     if (b.arrivedNs < atNs - 1000000000 || b.arrivedNs > atNs + 1000000000) continue;
-    base = std::min(base, b.arrivedNs - static_cast<int64_t>(1e9 * static_cast<double>(b.samplesSoFar) / kRate));
+    base = std::min(base, b.arrivedNs - static_cast<int64_t>(
+                                            1e9 * static_cast<double>(b.samplesSoFar) / kRate));
   }
   return base;
 }
@@ -92,7 +94,8 @@ int64_t BaseNear(const std::vector<Block>& blocks, int64_t atNs) {
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return -1;
   std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+  return v[std::min(v.size() - 1,
+                    static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
 }  // namespace
@@ -180,7 +183,8 @@ int main(int argc, char** argv) {
   std::atomic<uint64_t> sent{0};
   double floodSeconds = 0;
   std::thread flood([&] {
-    const std::vector<uint8_t> kinds[3] = {Osc("/jingler/state", 0, false), Osc("/jingler/play", 8, true),
+    const std::vector<uint8_t> kinds[3] = {Osc("/jingler/state", 0, false),
+                                           Osc("/jingler/play", 8, true),
                                            {'g', 'a', 'r', 'b', 'a', 'g', 'e', '!'}};
     const int64_t start = NowNs();
     while (flooding.load()) {
@@ -188,7 +192,8 @@ int main(int argc, char** argv) {
       const int64_t due = start + static_cast<int64_t>(1e9 * static_cast<double>(n) / floodRate);
       const int64_t now = NowNs();
       if (due > now) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min<int64_t>(due - now, 1000000)));
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds(std::min<int64_t>(due - now, 1000000)));
         continue;
       }
       send(kinds[n % 3]);
@@ -216,8 +221,10 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < done.size(); ++i) {
     const Trial& t = done[i];
     const int64_t base = BaseNear(blocks, t.atNs);
-    size_t k = base == INT64_MAX ? samples.size()
-                                 : static_cast<size_t>(std::max(0.0, static_cast<double>(t.atNs - base) / 1e9 * kRate - 0.02 * kRate));
+    size_t k = base == INT64_MAX
+                   ? samples.size()
+                   : static_cast<size_t>(std::max(
+                         0.0, static_cast<double>(t.atNs - base) / 1e9 * kRate - 0.02 * kRate));
     const size_t end = std::min(samples.size(), k + static_cast<size_t>(0.25 * kRate));
     while (k < end && std::abs(static_cast<int>(samples[k])) <= kLevel) ++k;
     if (k >= end) {
@@ -225,19 +232,26 @@ int main(int argc, char** argv) {
       std::printf("trial %zu (%s): no sound\n", i, names[t.kind]);
       continue;
     }
-    const double ms = (static_cast<double>(base) + 1e9 * static_cast<double>(k) / kRate - static_cast<double>(t.atNs)) / 1e6;
+    const double ms = (static_cast<double>(base) + 1e9 * static_cast<double>(k) / kRate -
+                       static_cast<double>(t.atNs)) /
+                      1e6;
     latencies[t.kind].push_back(ms);
     if (t.kind == 0) keyAfterSync.push_back(ms - static_cast<double>(t.afterNs - t.atNs) / 1e6);
     std::printf("trial %zu (%s): %.2f ms\n", i, names[t.kind], ms);
   }
   const double keyMs = Percentile(latencies[0], 0.5), oscMs = Percentile(latencies[1], 0.5);
   const double flooded = Percentile(latencies[2], 0.5);
-  std::printf("key median_ms %.2f p90_ms %.2f | osc median_ms %.2f p90_ms %.2f | osc_minus_key_ms %.2f | missed %d\n",
-              keyMs, Percentile(latencies[0], 0.9), oscMs, Percentile(latencies[1], 0.9), oscMs - keyMs, missed);
+  std::printf(
+      "key median_ms %.2f p90_ms %.2f | osc median_ms %.2f p90_ms %.2f | osc_minus_key_ms %.2f | "
+      "missed %d\n",
+      keyMs, Percentile(latencies[0], 0.9), oscMs, Percentile(latencies[1], 0.9), oscMs - keyMs,
+      missed);
   std::printf("key from after XSync (as key_to_sink): median_ms %.2f | osc_minus_that_ms %.2f\n",
               Percentile(keyAfterSync, 0.5), oscMs - Percentile(keyAfterSync, 0.5));
-  std::printf("flood %d/s sent %.0f/s: key median_ms %.2f p90_ms %.2f max_ms %.2f | flood_minus_key_ms %.2f\n",
-              floodRate, static_cast<double>(sent.load()) / floodSeconds, flooded,
-              Percentile(latencies[2], 0.9), Percentile(latencies[2], 1.0), flooded - keyMs);
+  std::printf(
+      "flood %d/s sent %.0f/s: key median_ms %.2f p90_ms %.2f max_ms %.2f | flood_minus_key_ms "
+      "%.2f\n",
+      floodRate, static_cast<double>(sent.load()) / floodSeconds, flooded,
+      Percentile(latencies[2], 0.9), Percentile(latencies[2], 1.0), flooded - keyMs);
   return missed == 0 ? 0 : 1;
 }

@@ -34,9 +34,9 @@ std::vector<int16_t> Tone(size_t frames, double hertz) {
   std::vector<int16_t> wave(frames * kChannels);
   for (size_t f = 0; f < frames; ++f)
     for (size_t c = 0; c < kChannels; ++c)
-      wave[f * kChannels + c] =
-          static_cast<int16_t>(3000 * std::sin(2 * std::numbers::pi * (hertz + 50 * static_cast<double>(c)) *
-                                               static_cast<double>(f) / kRate));
+      wave[f * kChannels + c] = static_cast<int16_t>(
+          3000 * std::sin(2 * std::numbers::pi * (hertz + 50 * static_cast<double>(c)) *
+                          static_cast<double>(f) / kRate));
   return wave;
 }
 
@@ -75,7 +75,8 @@ void Render(benchmark::State& state) {
   open.kind = MixCommand::Kind::OpenChannels;
   open.mask = 0xFF;
   engine.Send(open);
-  for (int c = 0; c < MixChannelCount; ++c) engine.Send(Play(c, waves[static_cast<size_t>(c)], mixcore::kLoopForever, 0));
+  for (int c = 0; c < MixChannelCount; ++c)
+    engine.Send(Play(c, waves[static_cast<size_t>(c)], mixcore::kLoopForever, 0));
   if (state.range(2) != 0) {
     MixCommand level;
     level.kind = MixCommand::Kind::ChannelLevel;

@@ -9,7 +9,8 @@ namespace {
 
 struct ScratchDir {
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jingler-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "jingler-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
   ~ScratchDir() {

@@ -48,7 +48,8 @@ constexpr size_t kPoolSize = 12;
 // under a gain falling by 1/kRampFrames per frame), plus rounding.
 const int kStepBound = [] {
   const double slope = 2 * std::numbers::pi * kAmplitude / kShortestPeriod;
-  const double perChannel = 2 * slope + static_cast<double>(kAmplitude) / MixEngine::kRampFrames + 2;
+  const double perChannel =
+      2 * slope + static_cast<double>(kAmplitude) / MixEngine::kRampFrames + 2;
   return static_cast<int>(std::ceil(MixChannelCount * perChannel));
 }();
 
@@ -93,7 +94,8 @@ struct Renderer {
     std::vector<int16_t> out(kBufferFrames * kChannels);
     int16_t last[kChannels] = {};
     for (uint64_t done = 0; done < frames; done += kBufferFrames) {
-      while (done + kBufferFrames > allowed.load(std::memory_order_acquire)) std::this_thread::yield();
+      while (done + kBufferFrames > allowed.load(std::memory_order_acquire))
+        std::this_thread::yield();
       engine.Render(out.data(), kBufferFrames);
       for (size_t i = 0; i < out.size(); ++i) {
         const int step = std::abs(out[i] - last[i % kChannels]);
@@ -143,8 +145,10 @@ struct UiSide {
     MixCommand command;
     command.kind = MixCommand::Kind::Flush;
     command.mask = mask;
-    if (engine.Send(command)) ++flushes;
-    else ++ringFull;
+    if (engine.Send(command))
+      ++flushes;
+    else
+      ++ringFull;
   }
 
   // Replaces a pool wave by a new one, as an edit does: the old one is cut
@@ -174,7 +178,9 @@ struct UiSide {
   void Act() {
     const int16_t channel = static_cast<int16_t>(Pick(MixChannelCount));
     switch (Pick(10)) {
-      case 0: case 1: case 2:  // a loop box's slot pressed: loops on its channel
+      case 0:
+      case 1:
+      case 2:  // a loop box's slot pressed: loops on its channel
         Play(channel, PlayClearQueue | PlayHighPriority, 0xFFFF, 0);
         break;
       case 3:  // a timed-loop pass, with its notice
@@ -244,7 +250,8 @@ void BM_Soak(benchmark::State& state) {
       for (int k = 0; k < burst; ++k) ui.Act();
     }
     audio.join();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     ui.Reclaim();
     ui.TakeNotices();
     state.SetIterationTime(wall);

@@ -44,7 +44,8 @@ std::string SoundFileFilter() {
     std::string patterns;
     for (size_t from = 0; from <= extensions.size();) {
       const size_t to = std::min(extensions.find(';', from), extensions.size());
-      if (to > from) patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(from, to - from);
+      if (to > from)
+        patterns += (patterns.empty() ? "*." : ";*.") + extensions.substr(from, to - from);
       from = to + 1;
     }
     all += ";" + patterns;
@@ -70,8 +71,8 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-void PlaceControl(TControl* control, int left, int top, int width, int height,
-                  int helpContext, int tabOrder) {
+void PlaceControl(TControl* control, int left, int top, int width, int height, int helpContext,
+                  int tabOrder) {
   control->SetBounds(left, top, width, height);
   control->SetHelpContext(helpContext);
   control->SetTabOrder(tabOrder);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = FormatBoard(*board);
   const std::optional<StoredBoard> again = ParseBoard(written, &error);
   if (!again || !(again->Setup == board->Setup) || again->Waves != board->Waves) {
-    std::fprintf(stderr, "a board read back differs from the one written: %s\n", error.Text().c_str());
+    std::fprintf(stderr, "a board read back differs from the one written: %s\n",
+                 error.Text().c_str());
     std::abort();
   }
   return 0;

@@ -36,8 +36,8 @@ class StandIn : public RemoteTarget {
   void FadeAll() override {}
   SlotReport Slot(int i) const override {
     InRange(i);
-    return {std::string(static_cast<size_t>(i), 'x'), static_cast<RemoteSlotState>(i % 6), i % 2 == 0,
-            static_cast<float>(i)};
+    return {std::string(static_cast<size_t>(i), 'x'), static_cast<RemoteSlotState>(i % 6),
+            i % 2 == 0, static_cast<float>(i)};
   }
 
  private:
@@ -55,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool locked : {false, true}) {
       StandIn window(locked);
       const DispatchOutcome outcome = DispatchCommand(command, window);
-      if (locked && command.Kind == CommandKind::Loop && outcome.What != DispatchOutcome::Refused) std::abort();
+      if (locked && command.Kind == CommandKind::Loop && outcome.What != DispatchOutcome::Refused)
+        std::abort();
       if (command.Kind == CommandKind::State) {
         for (const std::vector<uint8_t>& answer : StateMessages(ReadStateReport(window))) {
           RemoteCommand back;
-          if (ParseOscPacket(answer.data(), answer.size(), &back) != OscIgnored::UnknownAddress) std::abort();
+          if (ParseOscPacket(answer.data(), answer.size(), &back) != OscIgnored::UnknownAddress)
+            std::abort();
         }
       }
     }

@@ -25,10 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mixcore::WaveData wave;
   std::string error;
   const bool loaded = loader.LoadImage(data, size, wave, error);
-  const bool consistent =
-      loaded ? error.empty() && wave.frames > 0 && wave.channels == channels &&
-                   wave.samples.size() == size_t{wave.frames} * channels
-             : !error.empty() && wave.samples.empty() && wave.frames == 0;
+  const bool consistent = loaded ? error.empty() && wave.frames > 0 && wave.channels == channels &&
+                                       wave.samples.size() == size_t{wave.frames} * channels
+                                 : !error.empty() && wave.samples.empty() && wave.frames == 0;
   if (!consistent) std::abort();
   return 0;
 }

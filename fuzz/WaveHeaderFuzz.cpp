@@ -51,7 +51,7 @@ const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // The standard MS ADPCM coefficient pairs.
-const int16_t kMsCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64},
+const int16_t kMsCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                        {240, 0}, {460, -208}, {392, -232}};
 
 std::vector<uint8_t> MakeWave(Fields& in, int sessionRate) {
@@ -112,8 +112,8 @@ std::vector<uint8_t> MakeWave(Fields& in, int sessionRate) {
   // sound in the session (up to eight samples a byte, each 44100 frames),
   // and the load must stay well inside the fuzzer's limits whatever the
   // header says. About 64k frames of session sound at most, or 4 bytes.
-  const size_t mostData = static_cast<size_t>(
-      std::clamp<uint64_t>(uint64_t{65536} * rate / (8 * static_cast<uint64_t>(sessionRate)), 4, 2048));
+  const size_t mostData = static_cast<size_t>(std::clamp<uint64_t>(
+      uint64_t{65536} * rate / (8 * static_cast<uint64_t>(sessionRate)), 4, 2048));
   const bool fact = in.Flag() || adpcm;
   const uint32_t factFrames = in.Take(4);
   const uint8_t lies = in.Byte();  // which sizes lie
@@ -168,9 +168,11 @@ MixSessionHandle SessionFor(uint16_t rateCode, uint16_t channels) {
   MixSessionHandle& session = sessions[r][channels - 1];
   if (session == 0) {
     MixSetOutputKind(MixOutputKind::Offline);
-    const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, channels, rateCode};
+    const MixerConfig config{sizeof(MixerConfig), ConfigChannels | ConfigSamplingRate, channels,
+                             rateCode};
     session = MixConfigureInit(&config);
-    if (session == 0 || MixOpenChannel(session, 7, OpenAllChannels) != 0 || MixActivate(session, 1) != 0)
+    if (session == 0 || MixOpenChannel(session, 7, OpenAllChannels) != 0 ||
+        MixActivate(session, 1) != 0)
       std::abort();
   }
   return session;
@@ -187,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t channel = static_cast<int16_t>(format / 6 % 8);
   const uint16_t loops = (format & 0x80) ? 0xFFFF : 0;
   const MixSessionHandle session = SessionFor(rateCode, channels);
-  const std::vector<uint8_t> image = MakeWave(in, rateCode == 11 ? 11025 : rateCode == 22 ? 22050 : 44100);
+  const std::vector<uint8_t> image = MakeWave(in, rateCode == 11   ? 11025
+                                                  : rateCode == 22 ? 22050
+                                                                   : 44100);
 
   const std::string& path = ScratchFile();
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -204,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PlayParams play{sizeof(PlayParams), session, channel, wave, 0, PlayHighPriority, loops};
   MixPlay(&play);
   std::vector<int16_t> out(size_t{MixSessionBufferFrames(session)} * channels);
-  for (int i = 0; i < 3; ++i) MixRenderOffline(session, out.data(), MixSessionBufferFrames(session));
+  for (int i = 0; i < 3; ++i)
+    MixRenderOffline(session, out.data(), MixSessionBufferFrames(session));
   MixFreeWave(session, wave);
   MixRenderOffline(session, out.data(), MixSessionBufferFrames(session));
   MixPump();

@@ -27,8 +27,11 @@ BoardGuard::Choice BoardGuard::BeforeWrite(const std::string& path) const {
   if (!BoardStamp::Of(path, BoardMaxBytes).ChangedSince(stamp_)) return Choice::Write;
   switch (Application->Ask("The board was changed by another program. Overwrite it?",
                            {"Overwrite", "Save As...", "Cancel"})) {
-    case 0: return Choice::Write;
-    case 1: return Choice::SaveElsewhere;
-    default: return Choice::Cancel;
+    case 0:
+      return Choice::Write;
+    case 1:
+      return Choice::SaveElsewhere;
+    default:
+      return Choice::Cancel;
   }
 }

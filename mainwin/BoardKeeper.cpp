@@ -34,7 +34,8 @@ constexpr const char* CancelledReason = "its loading was cancelled";
 
 bool HasBoardSuffix(const std::string& path) {
   const std::string suffix = BoardSuffix;
-  return path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return path.size() >= suffix.size() &&
+         path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
@@ -59,7 +60,8 @@ BoardKeeper::BoardKeeper(BoardTarget& window)
   progress_->SetCaption("Loading Board");
   progressTimer_->SetInterval(0);
   progressTimer_->OnTimer = [this](TObject*) { ShowProgressIfLoading(); };
-  window_.Window().SetMessageHandler(BoardLoadedMessage, [this](TMessage& message) { BoardLoaded(message); });
+  window_.Window().SetMessageHandler(BoardLoadedMessage,
+                                     [this](TMessage& message) { BoardLoaded(message); });
 }
 
 BoardKeeper::~BoardKeeper() = default;
@@ -71,7 +73,8 @@ std::string BoardKeeper::Name() const {
 }
 
 bool BoardKeeper::Missing(int slot) const {
-  return Touched() && !Slots[slot].WavePath.empty() && Slots[slot].Play.Wave == 0 && !SlotLoading(slot);
+  return Touched() && !Slots[slot].WavePath.empty() && Slots[slot].Play.Wave == 0 &&
+         !SlotLoading(slot);
 }
 
 Board BoardKeeper::ReadWindow() const {
@@ -107,9 +110,12 @@ void BoardKeeper::Remember(const std::string& path) {
 
 bool BoardKeeper::WriteTo(const std::string& path) {
   switch (guard_.BeforeWrite(path)) {
-    case BoardGuard::Choice::SaveElsewhere: return Save();
-    case BoardGuard::Choice::Cancel: return false;
-    case BoardGuard::Choice::Write: break;
+    case BoardGuard::Choice::SaveElsewhere:
+      return Save();
+    case BoardGuard::Choice::Cancel:
+      return false;
+    case BoardGuard::Choice::Write:
+      break;
   }
   BoardStamp written;
   const std::string failure = WriteBoardFile(path, ReadWindow(), &written);
@@ -134,7 +140,8 @@ bool BoardKeeper::Save() {
     // The dialog asked about the name it was given, not this one.
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        Application->Ask(path + " already exists.\nDo you want to replace it?", {"Replace", "Cancel"}) != 0) {
+        Application->Ask(path + " already exists.\nDo you want to replace it?",
+                         {"Replace", "Cancel"}) != 0) {
       return false;
     }
   }
@@ -144,9 +151,12 @@ bool BoardKeeper::Save() {
 bool BoardKeeper::AskToSaveChanges() {
   if (!saved_ || ReadWindow() == *saved_) return true;
   switch (Application->Ask("Save changes to the board?", {"Save", "Discard", "Cancel"})) {
-    case 0: return WriteTo(path_);
-    case 1: return true;
-    default: return false;
+    case 0:
+      return WriteTo(path_);
+    case 1:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -172,18 +182,21 @@ void BoardKeeper::LoadPending() {
   window_.OpenBoard(path);
 }
 
-bool BoardKeeper::LoadFile(const std::string& path) { return AskToSaveChanges() && ReadAndApply(path); }
+bool BoardKeeper::LoadFile(const std::string& path) {
+  return AskToSaveChanges() && ReadAndApply(path);
+}
 
 bool BoardKeeper::ReadAndApply(const std::string& path) {
   BoardError error;
   const std::optional<LoadedBoard> board = ReadBoardFile(path, &error);
   if (!board) {
-    Application->ShowWarning("Jingler - Board Not Loaded", "The board\n" + path + "\ncannot be loaded: " +
-                                                               error.Text() + ".\nNothing was changed.");
+    Application->ShowWarning(
+        "Jingler - Board Not Loaded",
+        "The board\n" + path + "\ncannot be loaded: " + error.Text() + ".\nNothing was changed.");
     return false;
   }
-  const bool anySound =
-      std::any_of(Slots.begin(), Slots.end(), [](const SoundSlot& s) { return !s.WavePath.empty(); });
+  const bool anySound = std::any_of(Slots.begin(), Slots.end(),
+                                    [](const SoundSlot& s) { return !s.WavePath.empty(); });
   if (anySound && ConfClear->ShowModal() != mrOk) return false;
 
   // The previous board's loads, its progress and its box if still due are
@@ -229,7 +242,8 @@ void BoardKeeper::Apply(const Board& board, const std::array<std::string, SlotCo
   const std::vector<PlaybackDevice> devices = PlaybackDevices();
   const auto missing = [&](const std::string& name) {
     return !name.empty() && PlaybackDevicesVersion() != 0 &&
-           std::none_of(devices.begin(), devices.end(), [&](const PlaybackDevice& d) { return d.Name == name; });
+           std::none_of(devices.begin(), devices.end(),
+                        [&](const PlaybackDevice& d) { return d.Name == name; });
   };
   if (missing(board.OutputDevice))
     notes_.push_back("The output device \"" + board.OutputDevice +
@@ -268,7 +282,8 @@ void BoardKeeper::LoadWaves(const std::vector<int>& which) {
   const uint32_t board = board_;
   // Ends may come inside this call (a load that cannot start), before
   // request_ is set: LoadEnded then clears loading_ and the request is over.
-  const SlotLoadRequest request = LoadSlots(which, [this, board](const SlotLoadEnd& end) { LoadEnded(board, end); });
+  const SlotLoadRequest request =
+      LoadSlots(which, [this, board](const SlotLoadEnd& end) { LoadEnded(board, end); });
   request_ = loading_ ? request : 0;
   window_.LoadsBegan(which);
 }

@@ -13,7 +13,8 @@ std::string SlotProgress::TimeLeft() const {
   const uint64_t left = Frames > Position ? Frames - Position : 0;
   const uint64_t tenths = Rate == 0 ? 0 : (left * 10 + Rate - 1) / Rate;
   char text[32];
-  std::snprintf(text, sizeof text, "%llu:%02llu.%llu", static_cast<unsigned long long>(tenths / 600),
+  std::snprintf(text, sizeof text, "%llu:%02llu.%llu",
+                static_cast<unsigned long long>(tenths / 600),
                 static_cast<unsigned long long>(tenths / 10 % 60),
                 static_cast<unsigned long long>(tenths % 10));
   return text;

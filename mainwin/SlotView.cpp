@@ -22,12 +22,12 @@ constexpr StateTexts Table[] = {
     {SlotState::Looping, "looping", "Looping, %t left in this pass", "\u221e %t", ", looping"},
     {SlotState::TimedLoop, "timed", "Timed loop, %t left in this pass", "\u21bb %t",
      ", timed loop running"},
-    {SlotState::TimedPause, "pausing", "Timed loop, next pass in %w", "pause %w", ", timed loop running"},
+    {SlotState::TimedPause, "pausing", "Timed loop, next pass in %w", "pause %w",
+     ", timed loop running"},
     {SlotState::Missing, "missing", "Missing: %p", "", ""},
     {SlotState::Loading, "loading", "Loading\u2026", "", ""},
 };
-static_assert(std::size(Table) == static_cast<size_t>(SlotState::Loading) + 1,
-              "one row per state");
+static_assert(std::size(Table) == static_cast<size_t>(SlotState::Loading) + 1, "one row per state");
 
 const StateTexts& TextsOf(SlotState state) {
   const StateTexts& row = Table[static_cast<size_t>(state)];
@@ -67,7 +67,8 @@ SlotState SlotView::StateOf(bool looping, bool timed, bool sounding, bool pausin
 const char* SlotView::StateName() const { return TextsOf(State).name; }
 
 std::string SlotView::PlayHint() const {
-  const std::string use = "Play slot " + std::to_string(Slot + 1) + " (key " + std::to_string(Slot + 1) + ")";
+  const std::string use =
+      "Play slot " + std::to_string(Slot + 1) + " (key " + std::to_string(Slot + 1) + ")";
   const std::string state = Fill(TextsOf(State).playHint, *this);
   return state.empty() ? use : use + "\n" + state;
 }
@@ -83,4 +84,6 @@ std::string SlotView::PlayDescription() const {
          " presses it";
 }
 
-std::string SlotView::LoopName() const { return SlotName(Slot) + " loop" + TextsOf(State).loopSuffix; }
+std::string SlotView::LoopName() const {
+  return SlotName(Slot) + " loop" + TextsOf(State).loopSuffix;
+}

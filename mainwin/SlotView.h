@@ -14,21 +14,21 @@
 #include "SlotProgress.h"
 
 enum class SlotState {
-  Idle,       // nothing sounds, no loop runs
-  Once,       // a pass sounds; none follows it
-  Looping,    // repeats until pressed again (the green loop box)
-  TimedLoop,  // the timed loop runs (the red loop box), a pass sounding
-  TimedPause, // the timed loop runs, waiting out the pause before the next pass
-  Missing,    // a board named a wave for it that could not be loaded
-  Loading,    // its wave loads; a press plays nothing until it has
+  Idle,        // nothing sounds, no loop runs
+  Once,        // a pass sounds; none follows it
+  Looping,     // repeats until pressed again (the green loop box)
+  TimedLoop,   // the timed loop runs (the red loop box), a pass sounding
+  TimedPause,  // the timed loop runs, waiting out the pause before the next pass
+  Missing,     // a board named a wave for it that could not be loaded
+  Loading,     // its wave loads; a press plays nothing until it has
 };
 
 struct SlotView {
-  int Slot = 0;          // 0 to 7; the operator sees Slot + 1
-  std::string Caption;   // the play button's; empty for no sound
+  int Slot = 0;         // 0 to 7; the operator sees Slot + 1
+  std::string Caption;  // the play button's; empty for no sound
   SlotState State = SlotState::Idle;
-  SlotProgress Progress; // the pass now sounding, if one does
-  std::string Path;      // the slot's wave file, told while it is Missing
+  SlotProgress Progress;     // the pass now sounding, if one does
+  std::string Path;          // the slot's wave file, told while it is Missing
   uint32_t PauseLeftMs = 0;  // TimedPause: until the next pass
 
   // The state a slot is in: looping and timed from its loop box's colour,

@@ -7,8 +7,8 @@
 #include "BoardFile.h"
 #include "SlotDrop.h"
 #include "SlotLoads.h"
-#include "WindowMessages.h"
 #include "TApplication.h"
+#include "WindowMessages.h"
 
 void TJingler::LoadCfgClick(TObject*) { Boards->Load(); }
 

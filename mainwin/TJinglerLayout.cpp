@@ -49,7 +49,8 @@ constexpr TButton* TJingler::*RowEditButtons[SlotCount] = {
     &TJingler::EdtBtn4, &TJingler::EdtBtn5, &TJingler::EdtBtn6, &TJingler::EdtBtn7};
 
 // A column heading; `autoSize` false keeps its width whatever its caption.
-TLabel* Heading(TForm* form, const char* name, int left, int width, const char* caption, bool autoSize) {
+TLabel* Heading(TForm* form, const char* name, int left, int width, const char* caption,
+                bool autoSize) {
   auto* label = new TLabel(form);
   label->SetName(name);
   if (!autoSize) label->SetAutoSize(false);
@@ -123,7 +124,8 @@ TControl* TJingler::MakeRowControl(RowKind kind, int k) {
       auto* box = new TCheckBox(this);
       box->SetCaption(std::to_string(k + 1) + ":");
       box->SetColor(clBtnFace);
-      box->SetAccessibleDescription("Checked, a press of " + slot + " plays it until pressed again");
+      box->SetAccessibleDescription("Checked, a press of " + slot +
+                                    " plays it until pressed again");
       box->OnClick = [this](TObject* s) { CheckBox0Click(s); };
       this->*RowLoopBoxes[k] = box;
       return box;

@@ -51,15 +51,16 @@ void TJingler::ConfigureMixer(int16_t rate, int16_t channels) {
   // A box still due for a reload before this one is no news any more.
   reloadFailures_.clear();
   reloadEnded_ = false;
-  const SlotLoadRequest request = ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
-    ResumeAfterLoad(end);
-    ShowSlotStates();
-    if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
-    if (end.RequestDone && !reloadFailures_.empty()) {
-      reloadEnded_ = true;
-      PostMessage(Handle(), LoadFailedMessage, 0, 0);
-    }
-  });
+  const SlotLoadRequest request =
+      ConfigureMixerSession(rate, channels, [this](const SlotLoadEnd& end) {
+        ResumeAfterLoad(end);
+        ShowSlotStates();
+        if (end.Outcome == SlotLoadOutcome::Failed) reloadFailures_.push_back(end.Failure);
+        if (end.RequestDone && !reloadFailures_.empty()) {
+          reloadEnded_ = true;
+          PostMessage(Handle(), LoadFailedMessage, 0, 0);
+        }
+      });
   if (request == 0) return;
   std::vector<int> slots;
   for (int i = 0; i < SlotCount; ++i)

@@ -24,7 +24,9 @@ constexpr int IdleTicksBeforeStop = 15;
 constexpr std::chrono::milliseconds LoadProgressAfter{500};
 
 // Slot i loads, and has no sound to play meanwhile.
-bool LoadsWithoutSound(int i) { return SlotLoading(i) && !(SlotLoadKeepsWave(i) && Slots[i].Play.Wave != 0); }
+bool LoadsWithoutSound(int i) {
+  return SlotLoading(i) && !(SlotLoadKeepsWave(i) && Slots[i].Play.Wave != 0);
+}
 
 }  // namespace
 

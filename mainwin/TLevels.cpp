@@ -173,7 +173,8 @@ void TLevels::BuildColumn(int k) {
   if (k == SlotCount) {
     c.Fade->SetCaption("Fade all");
     c.Fade->SetAccessibleName("Fade all");
-    c.Fade->SetAccessibleDescription("Fades everything out over its time; Esc presses it, Esc again silences at once");
+    c.Fade->SetAccessibleDescription(
+        "Fades everything out over its time; Esc presses it, Esc again silences at once");
     c.Fade->SetHint("Fade everything out over this time (Esc; Esc again: QUIET!)");
     return;
   }
@@ -210,7 +211,8 @@ void TLevels::ShowCaption(int k) {
   if (k < 0 || k >= SlotCount) return;
   const std::string caption = Jingler ? Jingler->SlotCaption(k) : std::string();
   Columns[k].Caption->SetCaption(caption.empty() ? SlotName(k) : caption);
-  Columns[k].Fader->SetAccessibleName(SlotName(k) + " level" + (caption.empty() ? "" : ": " + caption));
+  Columns[k].Fader->SetAccessibleName(SlotName(k) + " level" +
+                                      (caption.empty() ? "" : ": " + caption));
 }
 
 void TLevels::ShowLevels() {
@@ -220,7 +222,8 @@ void TLevels::ShowLevels() {
     const float db = master ? MasterLevel() : SlotLevel(k);
     c.Fader->SetPosition(FaderPositionOf(db));
     c.Value->SetCaption(LevelText(db));
-    c.Fader->SetAccessibleDescription(LevelText(db) + "; the arrows move it 1 dB, Page Up and Page Down 6 dB");
+    c.Fader->SetAccessibleDescription(LevelText(db) +
+                                      "; the arrows move it 1 dB, Page Up and Page Down 6 dB");
     c.FadeTime->SetText(FadeTimeText(master ? FadeAllMs() : SlotFadeMs(k)));
     if (master) {
       c.Caption->SetCaption("Master");

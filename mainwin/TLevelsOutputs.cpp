@@ -26,7 +26,8 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The items for the devices known now, a chosen one that is not among them
 // kept at the end so that the choice shows as made.
-void ListDevices(const std::string& chosen, std::vector<std::string>& items, std::vector<std::string>& names) {
+void ListDevices(const std::string& chosen, std::vector<std::string>& items,
+                 std::vector<std::string>& names) {
   bool listed = chosen.empty();
   for (const PlaybackDevice& device : PlaybackDevices()) {
     items.push_back(device.Description.empty() ? device.Name : device.Description);
@@ -92,7 +93,8 @@ void TLevels::BuildOutputs() {
   OutputStatus = new TLabel(this);
   OutputStatus->SetName("OutputStatus");
   OutputStatus->SetAutoSize(false);
-  OutputStatus->SetBounds(ColumnLeft, choiceTop + RowHeight + 6, ClientWidth() - 2 * ColumnLeft, 16);
+  OutputStatus->SetBounds(ColumnLeft, choiceTop + RowHeight + 6, ClientWidth() - 2 * ColumnLeft,
+                          16);
 
   PflTimer = new TTimer(this);
   PflTimer->SetName("PflTimer");
@@ -139,10 +141,12 @@ void TLevels::ShowDeviceLists() {
 void TLevels::ShowStatusLine() {
   std::string status;
   if (OutputDeviceFallenBack())
-    status = "Output: " + Quoted(DeviceDescription(OutputDevice())) + " is not there; the default device plays.";
+    status = "Output: " + Quoted(DeviceDescription(OutputDevice())) +
+             " is not there; the default device plays.";
   if (CueDeviceFallenBack()) {
     if (!status.empty()) status += " ";
-    status += "Cue output: " + Quoted(DeviceDescription(CueDevice())) + " is not there; the default device plays.";
+    status += "Cue output: " + Quoted(DeviceDescription(CueDevice())) +
+              " is not there; the default device plays.";
   }
   if (status.empty() && CueSharesOutputDevice())
     status = "The cue output is the output's own device: PFL is heard in the house.";

@@ -39,7 +39,8 @@ std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures) {
   return text;
 }
 
-std::string BoardLoadMessage(const std::string& boardName, const std::vector<WaveLoadFailure>& failures,
+std::string BoardLoadMessage(const std::string& boardName,
+                             const std::vector<WaveLoadFailure>& failures,
                              const std::vector<std::string>& notes) {
   if (failures.empty() && notes.empty()) return {};
   std::string text = "The board " + boardName + " is loaded.";

@@ -25,5 +25,6 @@ std::string SessionReloadMessage(const std::vector<WaveLoadFailure>& failures);
 // After a board loaded: every slot whose wave is missing or unreadable, one
 // line each, then what the board's reader changed (`notes`). Empty when
 // both are empty.
-std::string BoardLoadMessage(const std::string& boardName, const std::vector<WaveLoadFailure>& failures,
+std::string BoardLoadMessage(const std::string& boardName,
+                             const std::vector<WaveLoadFailure>& failures,
                              const std::vector<std::string>& notes);

@@ -9,7 +9,7 @@
 #include <string>
 
 struct WindowCaption {
-  std::string Board;       // empty: no board loaded or saved
+  std::string Board;  // empty: no board loaded or saved
   bool NoSoundOutput = false;
   bool Locked = false;
 

@@ -34,7 +34,8 @@ DispatchOutcome DispatchCommand(const RemoteCommand& command, RemoteTarget& targ
     // the sound goes is the operator's as riding levels is: the lock
     // allows both.
     case CommandKind::Output:
-      if (!target.ChooseOutput(command.Name)) return {DispatchOutcome::Refused, "that is no device's name"};
+      if (!target.ChooseOutput(command.Name))
+        return {DispatchOutcome::Refused, "that is no device's name"};
       break;
     case CommandKind::Pfl:
       target.Pfl(command.Slot);

@@ -25,7 +25,8 @@ bool DbWord(const std::string& word, RemoteCommand* command, std::string* why) {
     return true;
   }
   const size_t sign = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
-  const bool plain = word.size() > sign && word.find_first_not_of(".0123456789", sign) == std::string::npos;
+  const bool plain = word.size() > sign &&
+                     word.find_first_not_of(".0123456789", sign) == std::string::npos;
   // from_chars takes a minus sign but no plus.
   const char* begin = word.data() + (word[0] == '+' ? 1 : 0);
   const char* end = word.data() + word.size();
@@ -98,7 +99,8 @@ bool ParseCommandWords(const std::vector<std::string>& words, RemoteCommand* com
     return true;
   }
   *why =
-      "the commands are: play N, quiet, loop N on|off, level N DB|off, master DB|off, fade N, fadeall,"
+      "the commands are: play N, quiet, loop N on|off, level N DB|off, master DB|off, fade N, "
+      "fadeall,"
       " output NAME|default, pfl N"
       " (N = 1 to 8)";
   return false;
@@ -115,14 +117,23 @@ bool ParseCommandLine(const std::string& line, RemoteCommand* command, std::stri
 std::string CommandLineOf(const RemoteCommand& command) {
   const std::string slot = std::to_string(command.Slot + 1);
   switch (command.Kind) {
-    case CommandKind::Play: return "play " + slot;
-    case CommandKind::Loop: return "loop " + slot + (command.On ? " on" : " off");
-    case CommandKind::Level: return "level " + slot + " " + DbText(command.Db);
-    case CommandKind::Master: return "master " + DbText(command.Db);
-    case CommandKind::Fade: return "fade " + slot;
-    case CommandKind::FadeAll: return "fadeall";
-    case CommandKind::Output: return "output " + std::string(command.Name[0] == '\0' ? "default" : command.Name);
-    case CommandKind::Pfl: return "pfl " + slot;
-    default: return "quiet";
+    case CommandKind::Play:
+      return "play " + slot;
+    case CommandKind::Loop:
+      return "loop " + slot + (command.On ? " on" : " off");
+    case CommandKind::Level:
+      return "level " + slot + " " + DbText(command.Db);
+    case CommandKind::Master:
+      return "master " + DbText(command.Db);
+    case CommandKind::Fade:
+      return "fade " + slot;
+    case CommandKind::FadeAll:
+      return "fadeall";
+    case CommandKind::Output:
+      return "output " + std::string(command.Name[0] == '\0' ? "default" : command.Name);
+    case CommandKind::Pfl:
+      return "pfl " + slot;
+    default:
+      return "quiet";
   }
 }

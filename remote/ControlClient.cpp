@@ -50,25 +50,29 @@ int SendControlCommand(const std::vector<std::string>& words) {
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
     ::close(fd);
-    return Fail(1, error == ECONNREFUSED ? "no Jingler is running (" + path + " is left from one that ended)"
-                                         : "cannot reach " + path + ": " + std::strerror(error));
+    return Fail(1, error == ECONNREFUSED
+                       ? "no Jingler is running (" + path + " is left from one that ended)"
+                       : "cannot reach " + path + ": " + std::strerror(error));
   }
   ucred peer{};
   socklen_t size = sizeof peer;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
     ::close(fd);
-    return Fail(1, "not sending: " + path + " is served by another user (uid " + std::to_string(peer.uid) + ")");
+    return Fail(1, "not sending: " + path + " is served by another user (uid " +
+                       std::to_string(peer.uid) + ")");
   }
 
   const std::string line = CommandLineOf(command) + "\n";
   if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
     ::close(fd);
-    return Fail(1, std::string("the running Jingler did not take the command: ") + std::strerror(errno));
+    return Fail(
+        1, std::string("the running Jingler did not take the command: ") + std::strerror(errno));
   }
   std::string answer;
   char buffer[256];
   while (answer.find('\n') == std::string::npos && answer.size() < 1024) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - std::chrono::steady_clock::now());
     pollfd p = {fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);

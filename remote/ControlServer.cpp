@@ -124,7 +124,8 @@ bool ControlServer::StillWaiting(int fd, int64_t deadlineNs) {
 
 void ControlServer::Answer(int fd, const std::string& line) {
   const std::string text = line + "\n";
-  [[maybe_unused]] const ssize_t n = ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  [[maybe_unused]] const ssize_t n =
+      ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
   ::close(fd);
 }
 
@@ -170,9 +171,12 @@ void ControlServer::Run(CommandPipe* pipe) {
       if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
         std::string why;
         if (Listen(&why))
-          std::fprintf(stderr, "jingler: the instance that served --send has ended; this one serves it now\n");
+          std::fprintf(
+              stderr,
+              "jingler: the instance that served --send has ended; this one serves it now\n");
         else
-          std::fprintf(stderr, "jingler: no control socket, --send will not reach this instance: %s\n",
+          std::fprintf(stderr,
+                       "jingler: no control socket, --send will not reach this instance: %s\n",
                        why.c_str());
       }
     }
@@ -222,7 +226,8 @@ bool ControlServer::Read(Connection& c, CommandPipe* pipe) {
   CommandEnvelope envelope;
   envelope.From = CommandEnvelope::Control;
   std::string why;
-  if (!ParseCommandLine(std::string(c.line, static_cast<size_t>(end - c.line)), &envelope.Command, &why)) {
+  if (!ParseCommandLine(std::string(c.line, static_cast<size_t>(end - c.line)), &envelope.Command,
+                        &why)) {
     Answer(c.fd, "ignored " + why);
     return true;
   }

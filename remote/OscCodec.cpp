@@ -53,12 +53,18 @@ OscIgnored DbArgument(const lo_arg* arg, RemoteCommand* command) {
 
 const char* OscIgnoredName(OscIgnored why) {
   switch (why) {
-    case OscIgnored::None: return "none";
-    case OscIgnored::Malformed: return "malformed";
-    case OscIgnored::Oversized: return "oversized";
-    case OscIgnored::UnknownAddress: return "unknown address";
-    case OscIgnored::WrongArguments: return "wrong arguments";
-    case OscIgnored::SlotOutOfRange: return "slot out of range";
+    case OscIgnored::None:
+      return "none";
+    case OscIgnored::Malformed:
+      return "malformed";
+    case OscIgnored::Oversized:
+      return "oversized";
+    case OscIgnored::UnknownAddress:
+      return "unknown address";
+    case OscIgnored::WrongArguments:
+      return "wrong arguments";
+    case OscIgnored::SlotOutOfRange:
+      return "slot out of range";
   }
   return "malformed";
 }
@@ -147,28 +153,41 @@ std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report) {
   }
   messages.push_back(OscMessage("/jingler/locked", report.Locked ? "T" : "F", {}));
   for (int i = 0; i < RemoteSlotCount; ++i)
-    messages.push_back(OscMessage("/jingler/slotlevel", "if", {i + 1}, {}, {report.Slots[i].LevelDb}));
+    messages.push_back(
+        OscMessage("/jingler/slotlevel", "if", {i + 1}, {}, {report.Slots[i].LevelDb}));
   // "" is the default device; a cue output that is not chosen is false.
   messages.push_back(OscMessage("/jingler/outputdevice", "s", {}, {report.Outputs.Device.c_str()}));
-  messages.push_back(report.Outputs.CueOn
-                         ? OscMessage("/jingler/cuedevice", "s", {}, {report.Outputs.CueDevice.c_str()})
-                         : OscMessage("/jingler/cuedevice", "F", {}));
+  messages.push_back(report.Outputs.CueOn ? OscMessage("/jingler/cuedevice", "s", {},
+                                                       {report.Outputs.CueDevice.c_str()})
+                                          : OscMessage("/jingler/cuedevice", "F", {}));
   return messages;
 }
 
-std::vector<uint8_t> OscMessage(const char* address, const char* types, const std::vector<int>& ints,
+std::vector<uint8_t> OscMessage(const char* address, const char* types,
+                                const std::vector<int>& ints,
                                 const std::vector<const char*>& strings,
                                 const std::vector<float>& floats) {
   const Message message(lo_message_new());
   size_t nextInt = 0, nextString = 0, nextFloat = 0;
   for (const char* t = types; *t != '\0'; ++t) {
     switch (*t) {
-      case 'i': lo_message_add_int32(message.get(), ints.at(nextInt++)); break;
-      case 'f': lo_message_add_float(message.get(), floats.at(nextFloat++)); break;
-      case 's': lo_message_add_string(message.get(), strings.at(nextString++)); break;
-      case 'T': lo_message_add_true(message.get()); break;
-      case 'F': lo_message_add_false(message.get()); break;
-      default: break;
+      case 'i':
+        lo_message_add_int32(message.get(), ints.at(nextInt++));
+        break;
+      case 'f':
+        lo_message_add_float(message.get(), floats.at(nextFloat++));
+        break;
+      case 's':
+        lo_message_add_string(message.get(), strings.at(nextString++));
+        break;
+      case 'T':
+        lo_message_add_true(message.get());
+        break;
+      case 'F':
+        lo_message_add_false(message.get());
+        break;
+      default:
+        break;
     }
   }
   return Serialise(message, address);

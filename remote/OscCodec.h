@@ -30,8 +30,8 @@
 // Why a packet was not taken. Counted, never answered.
 enum class OscIgnored : uint8_t {
   None,
-  Malformed,       // not a well-formed OSC message (bundles included)
-  Oversized,       // longer than MaxOscPacket
+  Malformed,  // not a well-formed OSC message (bundles included)
+  Oversized,  // longer than MaxOscPacket
   UnknownAddress,
   WrongArguments,  // wrong number or types of arguments
   SlotOutOfRange,  // a slot number other than 1 to 8
@@ -54,6 +54,7 @@ std::vector<std::vector<uint8_t>> StateMessages(const StateReport& report);
 
 // One message built with liblo, for tests and tools: `types` as lo_send
 // takes them, limited to "i", "f", "s", "T", "F" with the values in order.
-std::vector<uint8_t> OscMessage(const char* address, const char* types, const std::vector<int>& ints,
+std::vector<uint8_t> OscMessage(const char* address, const char* types,
+                                const std::vector<int>& ints,
                                 const std::vector<const char*>& strings = {},
                                 const std::vector<float>& floats = {});

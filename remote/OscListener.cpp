@@ -141,7 +141,8 @@ void OscListener::Run(CommandPipe* pipe) {
       // MSG_TRUNC: the packet's whole length comes back, so that an
       // oversized one is told from one that just fits.
       const ssize_t n = ::recvfrom(fd_, packet, sizeof packet, MSG_DONTWAIT | MSG_TRUNC,
-                                   reinterpret_cast<sockaddr*>(envelope.Peer.Bytes.data()), &peerSize);
+                                   reinterpret_cast<sockaddr*>(envelope.Peer.Bytes.data()),
+                                   &peerSize);
       if (n < 0) break;
       envelope.Peer.Size = peerSize;
       const OscIgnored why = ParseOscPacket(packet, static_cast<size_t>(n), &envelope.Command);
@@ -150,7 +151,8 @@ void OscListener::Run(CommandPipe* pipe) {
         continue;
       }
       const CommandKind kind = envelope.Command.Kind;
-      SenderLimits& limit = kind == CommandKind::State || kind == CommandKind::Subscribe ? answers : actions;
+      SenderLimits& limit = kind == CommandKind::State || kind == CommandKind::Subscribe ? answers
+                                                                                         : actions;
       if (!limit.Take(envelope.Peer, Clock::now())) {
         ++counts_[OverLimit];
       } else if (!pipe->Post(envelope)) {

@@ -7,10 +7,11 @@
 #include <cstdint>
 
 struct OscPeer {
-  uint32_t Size = 0;  // 0: none
+  uint32_t Size = 0;                            // 0: none
   alignas(8) std::array<uint8_t, 128> Bytes{};  // as aligned as a sockaddr_storage
 
   bool operator==(const OscPeer& other) const {
-    return Size == other.Size && std::equal(Bytes.begin(), Bytes.begin() + Size, other.Bytes.begin());
+    return Size == other.Size &&
+           std::equal(Bytes.begin(), Bytes.begin() + Size, other.Bytes.begin());
   }
 };

@@ -31,7 +31,8 @@ struct RemoteCommand {
   int8_t Slot = -1;  // 0 to 7 for Play and Loop, -1 otherwise
   bool On = false;   // Loop only
   float Db = 0;      // Level and Master: dB, -infinity for off; never NaN
-  char Name[RemoteNameBytes] = {};  // Output: the device's stable name, "" for the default; 0-terminated
+  char Name[RemoteNameBytes] =
+      {};  // Output: the device's stable name, "" for the default; 0-terminated
 
   // False, leaving Name alone, for a name too long to hold or with a 0 byte.
   bool SetName(std::string_view name) {

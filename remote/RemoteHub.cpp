@@ -12,7 +12,8 @@ void RemoteHub::HandlePending(RemoteTarget& target, Clock::time_point now) {
   for (size_t i = 0; i < n; ++i) Handle(batch[i], target, now);
 }
 
-void RemoteHub::Handle(const CommandEnvelope& envelope, RemoteTarget& target, Clock::time_point now) {
+void RemoteHub::Handle(const CommandEnvelope& envelope, RemoteTarget& target,
+                       Clock::time_point now) {
   const RemoteCommand& command = envelope.Command;
   if (envelope.From == CommandEnvelope::Control &&
       !ControlServer::StillWaiting(envelope.ReplyFd, envelope.DeadlineNs)) {
@@ -23,8 +24,9 @@ void RemoteHub::Handle(const CommandEnvelope& envelope, RemoteTarget& target, Cl
   }
   const DispatchOutcome outcome = DispatchCommand(command, target);
   if (envelope.From == CommandEnvelope::Control) {
-    ControlServer::Answer(envelope.ReplyFd,
-                          outcome.What == DispatchOutcome::CarriedOut ? "ok" : "refused " + outcome.Reason);
+    ControlServer::Answer(envelope.ReplyFd, outcome.What == DispatchOutcome::CarriedOut
+                                                ? "ok"
+                                                : "refused " + outcome.Reason);
     return;
   }
   if (command.Kind == CommandKind::Subscribe) subscribers_.Subscribe(envelope.Peer, now);

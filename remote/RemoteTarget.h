@@ -41,7 +41,10 @@ class RemoteTarget {
 
   // The Levels window's "Output" choice set to device `name` ("" = the
   // default); false, with nothing changed, for a name no device can have.
-  virtual bool ChooseOutput(const std::string& name) { (void)name; return false; }
+  virtual bool ChooseOutput(const std::string& name) {
+    (void)name;
+    return false;
+  }
   // Slot i's PFL button.
   virtual void Pfl(int i) { (void)i; }
   // The output devices as the window shows them chosen.

@@ -22,4 +22,6 @@ bool StartRemoteThread(std::thread& thread, std::function<void()> body) {
   }
 }
 
-void RefuseRemoteThreadsForTest(bool refused) { refusedForTest.store(refused, std::memory_order_relaxed); }
+void RefuseRemoteThreadsForTest(bool refused) {
+  refusedForTest.store(refused, std::memory_order_relaxed);
+}

@@ -7,7 +7,8 @@ SenderLimits::SenderLimits(double perSecond, double burst) : perSecond_(perSecon
 }
 
 bool SenderLimits::Take(const OscPeer& from, Clock::time_point now) {
-  auto it = std::find_if(senders_.begin(), senders_.end(), [&](const Sender& s) { return s.Peer == from; });
+  auto it = std::find_if(senders_.begin(), senders_.end(),
+                         [&](const Sender& s) { return s.Peer == from; });
   if (it == senders_.end()) {
     if (senders_.size() < MaxSenders) {
       it = senders_.insert(senders_.end(), {from, burst_, now});

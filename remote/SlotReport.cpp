@@ -2,13 +2,20 @@
 
 const char* RemoteSlotStateName(RemoteSlotState state) {
   switch (state) {
-    case RemoteSlotState::Idle: return "idle";
-    case RemoteSlotState::Playing: return "playing";
-    case RemoteSlotState::Looping: return "looping";
-    case RemoteSlotState::Timed: return "timed";
-    case RemoteSlotState::Missing: return "missing";
-    case RemoteSlotState::Empty: return "empty";
-    case RemoteSlotState::Loading: return "loading";
+    case RemoteSlotState::Idle:
+      return "idle";
+    case RemoteSlotState::Playing:
+      return "playing";
+    case RemoteSlotState::Looping:
+      return "looping";
+    case RemoteSlotState::Timed:
+      return "timed";
+    case RemoteSlotState::Missing:
+      return "missing";
+    case RemoteSlotState::Empty:
+      return "empty";
+    case RemoteSlotState::Loading:
+      return "loading";
   }
   return "empty";
 }

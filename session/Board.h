@@ -20,8 +20,8 @@ struct BoardSlot {
   // The three play options as play flags (PlayClearQueue, PlayHighPriority,
   // PlayLruChannel); no other bit.
   uint32_t Flags = DefaultPlayFlags;
-  bool Loop = false;  // the slot's loop box is checked
-  float LevelDb = 0.0f;  // MixLevelMin to MixLevelMax, or MixLevelOff
+  bool Loop = false;                // the slot's loop box is checked
+  float LevelDb = 0.0f;             // MixLevelMin to MixLevelMax, or MixLevelOff
   uint32_t FadeMs = DefaultFadeMs;  // FadeMinMs to FadeMaxMs
 
   bool operator==(const BoardSlot&) const = default;
@@ -30,12 +30,12 @@ struct BoardSlot {
 struct Board {
   // Slot i as start-up gives it: channel i, default options, nothing else.
   std::array<BoardSlot, SlotCount> Slots = DefaultSlots();
-  int16_t TimedSlot = -1;                  // -1 = none, else 0 to 7
+  int16_t TimedSlot = -1;                 // -1 = none, else 0 to 7
   uint16_t LoopDelayMs = LoopDelayMinMs;  // 100 to 60000, whole tenths of a second
-  int16_t Rate = 11;                       // rate code: 11, 22 or 44
-  int16_t Channels = 1;                    // 1 mono, 2 stereo
-  float MasterDb = 0.0f;                   // as a slot's level
-  uint32_t FadeAllMs = DefaultFadeMs;      // FadeMinMs to FadeMaxMs
+  int16_t Rate = 11;                      // rate code: 11, 22 or 44
+  int16_t Channels = 1;                   // 1 mono, 2 stereo
+  float MasterDb = 0.0f;                  // as a slot's level
+  uint32_t FadeAllMs = DefaultFadeMs;     // FadeMinMs to FadeMaxMs
   bool Limiter = false;
   // The output devices by stable name (see OutputChoice.h): "" = the
   // server's default; the cue output only while CueOn.

@@ -20,25 +20,35 @@ namespace {
 
 std::string ReadFailure(int err) {
   switch (err) {
-    case ENOENT: return "the file does not exist";
+    case ENOENT:
+      return "the file does not exist";
     case EACCES:
-    case EPERM: return "you may not read it";
-    case EISDIR: return "it is a folder, not a board file";
-    default: return std::string("it cannot be read (") + std::strerror(err) + ")";
+    case EPERM:
+      return "you may not read it";
+    case EISDIR:
+      return "it is a folder, not a board file";
+    default:
+      return std::string("it cannot be read (") + std::strerror(err) + ")";
   }
 }
 
 std::string WriteFailure(int err, const std::string& folder) {
   switch (err) {
     case ENOSPC:
-    case EDQUOT: return "the disk is full";
+    case EDQUOT:
+      return "the disk is full";
     case EACCES:
-    case EPERM: return "you may not write in the folder " + folder;
+    case EPERM:
+      return "you may not write in the folder " + folder;
     case ENOENT:
-    case ENOTDIR: return "the folder " + folder + " no longer exists";
-    case EROFS: return "the disk of the folder " + folder + " is read-only";
-    case EISDIR: return "a folder of that name is in the way";
-    default: return std::string("the system reported: ") + std::strerror(err);
+    case ENOTDIR:
+      return "the folder " + folder + " no longer exists";
+    case EROFS:
+      return "the disk of the folder " + folder + " is read-only";
+    case EISDIR:
+      return "a folder of that name is in the way";
+    default:
+      return std::string("the system reported: ") + std::strerror(err);
   }
 }
 
@@ -64,8 +74,9 @@ fs::path WrittenFile(const std::string& path) {
 
 // The part mkstemp fills in: six letters or digits.
 bool TemporarySuffix(std::string_view rest) {
-  return rest.size() == 6 &&
-         std::all_of(rest.begin(), rest.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  return rest.size() == 6 && std::all_of(rest.begin(), rest.end(), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c));
+         });
 }
 
 }  // namespace
@@ -84,8 +95,8 @@ int RemoveStaleTemporaries(const std::string& path) {
         !TemporarySuffix(std::string_view(name).substr(prefix.size())))
       continue;
     struct stat st {};
-    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
-        st.st_mtime > before)
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::getuid() || st.st_mtime > before)
       continue;
     if (::unlink(entry.path().c_str()) == 0) ++removed;
   }
@@ -152,7 +163,8 @@ std::optional<LoadedBoard> ReadBoardFile(const std::string& path, BoardError* er
     if (stored->Waves[i].Empty()) continue;
     std::string& wave = board.Setup.Slots[i].WavePath;
     wave = ResolveWavePath(stored->Waves[i], folder);
-    if (SameFile(wave, path)) board.WaveProblems[i] = "its path names this board file, not a sound file";
+    if (SameFile(wave, path))
+      board.WaveProblems[i] = "its path names this board file, not a sound file";
   }
   return board;
 }
@@ -174,7 +186,8 @@ std::string WriteBoardFile(const std::string& path, const Board& setup, BoardSta
   const std::string folder = target.parent_path().string();
   const std::string text = BoardText(target.string(), setup);
 
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   Fd file{::mkstemp(temp.data())};
   if (file.fd < 0) return WriteFailure(errno, folder);
   auto fail = [&](int err) {

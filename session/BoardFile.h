@@ -40,7 +40,8 @@ std::optional<LoadedBoard> ReadBoardFile(const std::string& path, BoardError* er
 // when asked; else what failed in operator words; the old file is then
 // unchanged and no temporary file is left. Removes the board's stale
 // temporary files first.
-std::string WriteBoardFile(const std::string& path, const Board& setup, BoardStamp* written = nullptr);
+std::string WriteBoardFile(const std::string& path, const Board& setup,
+                           BoardStamp* written = nullptr);
 
 // The temporary files a write of the board at `path` makes are named
 // ".NAME.XXXXXX" beside it (NAME the board file's name). One a write killed

@@ -31,7 +31,8 @@ const json* Field(const json& object, const char* name) {
 }
 
 // The named field as a whole number, or `fallback` when it is not there.
-int64_t WholeNumber(const json& object, const char* name, const std::string& where, int64_t fallback) {
+int64_t WholeNumber(const json& object, const char* name, const std::string& where,
+                    int64_t fallback) {
   const json* value = Field(object, name);
   if (value == nullptr) return fallback;
   // Past every integer type the parser keeps it as a float.
@@ -111,7 +112,8 @@ std::string DeviceName(const json& object, const char* name, std::vector<std::st
   const std::string device = Text(object, name, "the outputs");
   if (DeviceNameUsable(device)) return device;
   notes.push_back(std::string("The outputs' \"") + name +
-                  "\" is not a device's name (too long, or with control characters); the default device plays instead.");
+                  "\" is not a device's name (too long, or with control characters); the default "
+                  "device plays instead.");
   return {};
 }
 
@@ -143,11 +145,13 @@ std::string ParserWords(const std::string& what) {
   const auto tag = words.find("] ");
   if (tag != std::string::npos) words = words.substr(tag + 2);
   const auto colon = words.find(": ");
-  if (words.rfind("parse error", 0) == 0 && colon != std::string::npos) words = words.substr(colon + 2);
+  if (words.rfind("parse error", 0) == 0 && colon != std::string::npos)
+    words = words.substr(colon + 2);
   return words;
 }
 
-void ReadSlot(const json& entry, size_t position, StoredBoard& board, std::array<bool, SlotCount>& seen) {
+void ReadSlot(const json& entry, size_t position, StoredBoard& board,
+              std::array<bool, SlotCount>& seen) {
   const std::string where = "entry " + std::to_string(position + 1) + " of \"slots\"";
   if (!entry.is_object()) throw Refusal{where + " should be a group of fields in { }"};
   if (Field(entry, "slot") == nullptr) throw Refusal{where + " has no \"slot\" number"};
@@ -178,8 +182,8 @@ void ReadSlot(const json& entry, size_t position, StoredBoard& board, std::array
   std::string caption = Text(entry, "caption", name);
   if (CaptionChars(caption) > MaxCaptionChars) {
     caption = FirstCaptionChars(caption, MaxCaptionChars);
-    board.Notes.push_back("The caption of " + name + " was longer than 12 characters; it is now \"" +
-                          caption + "\".");
+    board.Notes.push_back("The caption of " + name +
+                          " was longer than 12 characters; it is now \"" + caption + "\".");
   }
   // Twelve spaces are the slot editor's mark for no caption.
   if (caption == std::string(MaxCaptionChars, ' ')) caption.clear();
@@ -205,11 +209,13 @@ void ReadBoard(const json& document, StoredBoard& board) {
   }
   const int64_t version = WholeNumber(document, "jingler_board", "the board", 0);
   if (version > BoardFormatVersion) {
-    throw Refusal{"it was written by a newer Jingler (board format " + Shown(document, "jingler_board") +
-                  "); this Jingler reads board format " + std::to_string(BoardFormatVersion) +
-                  " only"};
+    throw Refusal{"it was written by a newer Jingler (board format " +
+                  Shown(document, "jingler_board") + "); this Jingler reads board format " +
+                  std::to_string(BoardFormatVersion) + " only"};
   }
-  if (version < 1) throw Refusal{"its format number " + Shown(document, "jingler_board") + " is not a board format"};
+  if (version < 1)
+    throw Refusal{"its format number " + Shown(document, "jingler_board") +
+                  " is not a board format"};
 
   const json& mixer = Object(document, "mixer", "the board");
   const int64_t rate = WholeNumber(mixer, "rate_khz", "the mixer settings", 11);
@@ -229,13 +235,16 @@ void ReadBoard(const json& document, StoredBoard& board) {
     board.Setup.TimedSlot = static_cast<int16_t>(number - 1);
   }
   const int64_t pause = WholeNumber(timed, "pause_ms", "the timed loop", LoopDelayMinMs);
-  int64_t kept = pause < LoopDelayMinMs ? LoopDelayMinMs : pause > LoopDelayMaxMs ? LoopDelayMaxMs : pause;
+  int64_t kept = pause < LoopDelayMinMs   ? LoopDelayMinMs
+                 : pause > LoopDelayMaxMs ? LoopDelayMaxMs
+                                          : pause;
   kept = (kept + 50) / 100 * 100;
   if (kept > LoopDelayMaxMs) kept = LoopDelayMaxMs;
   if (kept != pause) {
     board.Notes.push_back("The timed-loop pause of " + Shown(timed, "pause_ms") +
                           " ms is outside 0.1 to 60.0 seconds or not in tenths; it is now " +
-                          std::to_string(kept / 1000) + "." + std::to_string(kept / 100 % 10) + " s.");
+                          std::to_string(kept / 1000) + "." + std::to_string(kept / 100 % 10) +
+                          " s.");
   }
   board.Setup.LoopDelayMs = static_cast<uint16_t>(kept);
 

@@ -45,7 +45,8 @@ BoardWaveRef StoreWavePath(const std::string& wavePath, const std::string& board
 std::string ResolveWavePath(const BoardWaveRef& wave, const std::string& boardFolder) {
   if (!wave.Relative.empty()) {
     const fs::path candidate = (fs::path(boardFolder) / wave.Relative).lexically_normal();
-    if (IsFile(candidate) || wave.Absolute.empty() || !IsFile(wave.Absolute)) return candidate.string();
+    if (IsFile(candidate) || wave.Absolute.empty() || !IsFile(wave.Absolute))
+      return candidate.string();
   }
   return fs::path(wave.Absolute).lexically_normal().string();
 }

@@ -54,7 +54,8 @@ BoardStamp BoardStamp::Of(const std::string& path, size_t maxBytes) {
 bool BoardStamp::ChangedSince(const BoardStamp& then) const {
   if (!Exists) return false;
   if (!then.Exists) return true;
-  if (Device == then.Device && Inode == then.Inode && Size == then.Size && ModifiedNs == then.ModifiedNs)
+  if (Device == then.Device && Inode == then.Inode && Size == then.Size &&
+      ModifiedNs == then.ModifiedNs)
     return false;
   return Size != then.Size || Hash != then.Hash;
 }

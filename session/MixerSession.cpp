@@ -1,7 +1,7 @@
 #include "MixerSession.h"
 
-#include "SlotLevels.h"
 #include "OutputChoice.h"
+#include "SlotLevels.h"
 #include "SlotTable.h"
 
 void BeginStartUp(MixWindowHandle mainWindow) {

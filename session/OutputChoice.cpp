@@ -28,7 +28,8 @@ std::vector<PlaybackDevice> PlaybackDevices() {
   size_t count = 0;
   const MixOutputDevice* devices = MixOutputDevices(&count);
   std::vector<PlaybackDevice> list;
-  for (size_t i = 0; i < count; ++i) list.push_back(PlaybackDevice{devices[i].Name, devices[i].Description});
+  for (size_t i = 0; i < count; ++i)
+    list.push_back(PlaybackDevice{devices[i].Name, devices[i].Description});
   return list;
 }
 

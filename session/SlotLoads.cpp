@@ -56,7 +56,8 @@ void OnLoadEnd(void*, const MixLoadEnd* end) {
     told.Slot = i;
     if (end->Wave == 0) {
       told.Outcome = SlotLoadOutcome::Failed;
-      told.Failure = {i, load.keeps ? load.path : slot.WavePath, end->Error != nullptr ? end->Error : ""};
+      told.Failure = {i, load.keeps ? load.path : slot.WavePath,
+                      end->Error != nullptr ? end->Error : ""};
       if (!load.keeps) slot.Play.Wave = 0;
     } else {
       // The old wave goes only now that a new one has come to take its place.

@@ -145,7 +145,8 @@ bool WaylandReachable(std::string* why) {
 #endif
 std::string PreferredPlatform() {
   const bool waylandSession = Env("XDG_SESSION_TYPE") == "wayland" &&
-                              Lower(Env("XDG_CURRENT_DESKTOP")).find("gnome") == std::string::npos &&
+                              Lower(Env("XDG_CURRENT_DESKTOP")).find("gnome") ==
+                                  std::string::npos &&
                               Lower(Env("XDG_SESSION_DESKTOP")).find("gnome") == std::string::npos;
   return waylandSession ? "wayland" : "xcb";
 }

@@ -22,8 +22,8 @@ inline constexpr TKey VK_UP = 38;
 inline constexpr TKey VK_RIGHT = 39;
 inline constexpr TKey VK_DOWN = 40;
 inline constexpr TKey VK_DELETE = 46;
-inline constexpr TKey VK_0 = 48;  // main-keyboard digits 48..57, whatever shift/layout
-inline constexpr TKey VK_A = 65;  // letters 65..90
+inline constexpr TKey VK_0 = 48;        // main-keyboard digits 48..57, whatever shift/layout
+inline constexpr TKey VK_A = 65;        // letters 65..90
 inline constexpr TKey VK_NUMPAD0 = 96;  // keypad digits 96..105
 inline constexpr TKey VK_F1 = 112;
 

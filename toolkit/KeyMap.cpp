@@ -13,9 +13,10 @@ constexpr quint32 kKeypadCode[10] = {90, 87, 88, 89, 83, 84, 85, 79, 80, 81};  /
 constexpr quint32 kLetterCode[26] = {38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45, 46, 58,
                                      57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52};
 // US shifted digits, '0'..'9'.
-constexpr int kShiftedDigit[10] = {
-    Qt::Key_ParenRight, Qt::Key_Exclam,      Qt::Key_At,        Qt::Key_NumberSign, Qt::Key_Dollar,
-    Qt::Key_Percent,    Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,   Qt::Key_ParenLeft};
+constexpr int kShiftedDigit[10] = {Qt::Key_ParenRight,  Qt::Key_Exclam,    Qt::Key_At,
+                                   Qt::Key_NumberSign,  Qt::Key_Dollar,    Qt::Key_Percent,
+                                   Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,
+                                   Qt::Key_ParenLeft};
 constexpr char kShiftedDigitText[] = ")!@#$%^&*(";
 
 struct Plain {
@@ -24,18 +25,42 @@ struct Plain {
   quint32 code;
 };
 constexpr Plain kPlain[] = {
-    {Qt::Key_Backspace, VK_BACK, 22},  {Qt::Key_Tab, VK_TAB, 23},       {Qt::Key_Backtab, VK_TAB, 23},
-    {Qt::Key_Return, VK_RETURN, 36},   {Qt::Key_Enter, VK_RETURN, 104}, {Qt::Key_Shift, VK_SHIFT, 50},
-    {Qt::Key_Control, VK_CONTROL, 37}, {Qt::Key_Alt, VK_MENU, 64},      {Qt::Key_Pause, 19, 127},
-    {Qt::Key_CapsLock, 20, 66},        {Qt::Key_Escape, VK_ESCAPE, 9},  {Qt::Key_Space, VK_SPACE, 65},
-    {Qt::Key_PageUp, 33, 112},         {Qt::Key_PageDown, 34, 117},     {Qt::Key_End, 35, 115},
-    {Qt::Key_Home, 36, 110},           {Qt::Key_Left, VK_LEFT, 113},    {Qt::Key_Up, VK_UP, 111},
-    {Qt::Key_Right, VK_RIGHT, 114},    {Qt::Key_Down, VK_DOWN, 116},    {Qt::Key_Insert, 45, 118},
-    {Qt::Key_Delete, VK_DELETE, 119},  {Qt::Key_NumLock, 144, 77},      {Qt::Key_ScrollLock, 145, 78},
-    {Qt::Key_Semicolon, 186, 47},      {Qt::Key_Equal, 187, 21},        {Qt::Key_Comma, 188, 59},
-    {Qt::Key_Minus, 189, 20},          {Qt::Key_Period, 190, 60},       {Qt::Key_Slash, 191, 61},
-    {Qt::Key_QuoteLeft, 192, 49},      {Qt::Key_BracketLeft, 219, 34},  {Qt::Key_Backslash, 220, 51},
-    {Qt::Key_BracketRight, 221, 35},   {Qt::Key_Apostrophe, 222, 48},   {Qt::Key_Plus, 187, 21},
+    {Qt::Key_Backspace, VK_BACK, 22},
+    {Qt::Key_Tab, VK_TAB, 23},
+    {Qt::Key_Backtab, VK_TAB, 23},
+    {Qt::Key_Return, VK_RETURN, 36},
+    {Qt::Key_Enter, VK_RETURN, 104},
+    {Qt::Key_Shift, VK_SHIFT, 50},
+    {Qt::Key_Control, VK_CONTROL, 37},
+    {Qt::Key_Alt, VK_MENU, 64},
+    {Qt::Key_Pause, 19, 127},
+    {Qt::Key_CapsLock, 20, 66},
+    {Qt::Key_Escape, VK_ESCAPE, 9},
+    {Qt::Key_Space, VK_SPACE, 65},
+    {Qt::Key_PageUp, 33, 112},
+    {Qt::Key_PageDown, 34, 117},
+    {Qt::Key_End, 35, 115},
+    {Qt::Key_Home, 36, 110},
+    {Qt::Key_Left, VK_LEFT, 113},
+    {Qt::Key_Up, VK_UP, 111},
+    {Qt::Key_Right, VK_RIGHT, 114},
+    {Qt::Key_Down, VK_DOWN, 116},
+    {Qt::Key_Insert, 45, 118},
+    {Qt::Key_Delete, VK_DELETE, 119},
+    {Qt::Key_NumLock, 144, 77},
+    {Qt::Key_ScrollLock, 145, 78},
+    {Qt::Key_Semicolon, 186, 47},
+    {Qt::Key_Equal, 187, 21},
+    {Qt::Key_Comma, 188, 59},
+    {Qt::Key_Minus, 189, 20},
+    {Qt::Key_Period, 190, 60},
+    {Qt::Key_Slash, 191, 61},
+    {Qt::Key_QuoteLeft, 192, 49},
+    {Qt::Key_BracketLeft, 219, 34},
+    {Qt::Key_Backslash, 220, 51},
+    {Qt::Key_BracketRight, 221, 35},
+    {Qt::Key_Apostrophe, 222, 48},
+    {Qt::Key_Plus, 187, 21},
 };
 constexpr quint32 kFunctionCode[12] = {67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 95, 96};
 

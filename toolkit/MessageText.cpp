@@ -17,14 +17,20 @@ std::vector<std::string> Characters(std::string_view line) {
   std::vector<std::string> out;
   for (size_t i = 0; i < line.size();) {
     const auto lead = static_cast<unsigned char>(line[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     bool valid = length > 0 && i + length <= line.size();
-    for (size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
+    for (size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
     if (valid && length > 1) {
       // Overlong forms and surrogates are no characters either.
       const auto second = static_cast<unsigned char>(line[i + 1]);
-      valid = !(lead == 0xC0 || lead == 0xC1 || (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-                (lead == 0xF0 && second < 0x90) || lead > 0xF4 || (lead == 0xF4 && second >= 0x90));
+      valid = !(lead == 0xC0 || lead == 0xC1 || (lead == 0xE0 && second < 0xA0) ||
+                (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+                lead > 0xF4 || (lead == 0xF4 && second >= 0x90));
     }
     if (!valid) {
       out.emplace_back("\uFFFD");
@@ -45,7 +51,8 @@ std::string FitLine(std::string_view line, size_t* rows) {
     // message's place in the file.
     const size_t tail = MaxLineChars / 3;
     const size_t head = MaxLineChars - tail - 1;
-    chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(head), chars.end() - static_cast<std::ptrdiff_t>(tail));
+    chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(head),
+                chars.end() - static_cast<std::ptrdiff_t>(tail));
     chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(head), Ellipsis);
   }
   std::string out;

@@ -23,7 +23,8 @@ namespace {
 TButton* DialogButton(TForm* form, TKey key) {
   auto usable = [](TButton* b) { return b && b->Enabled() && b->Impl()->widget->isVisible(); };
   if (key == VK_RETURN) {
-    if (auto* focused = dynamic_cast<TButton*>(form->ActiveControl()); usable(focused)) return focused;
+    if (auto* focused = dynamic_cast<TButton*>(form->ActiveControl()); usable(focused))
+      return focused;
   }
   std::vector<TControl*> pending{form};
   while (!pending.empty()) {
@@ -93,13 +94,16 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     if (TForm* form = tk::FormOf(widget)) {
       MarkEnterButton(form);
       TControl* control = tk::ControlOf(widget);
-      tk::FocusRing::Follow(control != nullptr && control != form ? control->Impl()->widget : nullptr);
+      tk::FocusRing::Follow(control != nullptr && control != form ? control->Impl()->widget
+                                                                  : nullptr);
     }
   }
   const bool fresh = receiver->isWidgetType() &&
-                     std::find(keysInFlight_.begin(), keysInFlight_.end(), event) == keysInFlight_.end();
-  if (fresh && panic_.Filter(static_cast<QWidget*>(receiver), event,
-                             event->type() == QEvent::KeyPress && IsRepeat(*static_cast<QKeyEvent*>(event))))
+                     std::find(keysInFlight_.begin(), keysInFlight_.end(), event) ==
+                         keysInFlight_.end();
+  if (fresh &&
+      panic_.Filter(static_cast<QWidget*>(receiver), event,
+                    event->type() == QEvent::KeyPress && IsRepeat(*static_cast<QKeyEvent*>(event))))
     return true;
   if (fresh && event->type() == QEvent::KeyRelease) NoteRelease(*static_cast<QKeyEvent*>(event));
   if (event->type() != QEvent::KeyPress || !receiver->isWidgetType() ||
@@ -118,7 +122,8 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
     // Only the key preview: help, Enter and Esc keep to the window's own.
     TKey vk = tk::KeyFromEvent(*key);
     const bool blocked = tk::ToolkitState::Get().modalRuns > 0 || activeModalWidget() != nullptr;
-    if (vk != 0 && !blocked) used = PreviewKey(sharer, *key, vk, tk::ShiftFromModifiers(key->modifiers()));
+    if (vk != 0 && !blocked)
+      used = PreviewKey(sharer, *key, vk, tk::ShiftFromModifiers(key->modifiers()));
   }
   const bool result = used ? true : QApplication::notify(receiver, event);
   keysInFlight_.erase(std::find(keysInFlight_.begin(), keysInFlight_.end(), event));
@@ -127,7 +132,8 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 
 bool QtApplication::IsRepeat(const QKeyEvent& press) const {
   if (press.isAutoRepeat()) return true;
-  return releasedAt_ != 0 && press.timestamp() == releasedAt_ && press.nativeScanCode() == releasedScanCode_;
+  return releasedAt_ != 0 && press.timestamp() == releasedAt_ &&
+         press.nativeScanCode() == releasedScanCode_;
 }
 
 void QtApplication::NoteRelease(const QKeyEvent& release) {
@@ -136,7 +142,8 @@ void QtApplication::NoteRelease(const QKeyEvent& release) {
   releasedAt_ = release.timestamp();
 }
 
-bool QtApplication::PreviewKey(TForm* form, const QKeyEvent& event, TKey& key, TShiftState shift) const {
+bool QtApplication::PreviewKey(TForm* form, const QKeyEvent& event, TKey& key,
+                               TShiftState shift) const {
   if (!form->KeyPreview() || !form->OnKeyDown || IsRepeat(event)) return false;
   form->OnKeyDown(form, key, shift);
   return key == 0;  // the handler took the key
@@ -170,7 +177,8 @@ bool QtApplication::MenuKey(QMenu* menu, QKeyEvent* event) {
        item = item->ParentItem())
     context = item->HelpContext();
   if (context == 0) {
-    for (TMenuItem* item = TMenuItemImpl::ItemOf(menu); item && context == 0; item = item->ParentItem())
+    for (TMenuItem* item = TMenuItemImpl::ItemOf(menu); item && context == 0;
+         item = item->ParentItem())
       context = item->HelpContext();
   }
   if (context == 0) return true;

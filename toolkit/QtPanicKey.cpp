@@ -31,8 +31,7 @@ bool HasTextField(const QWidget* window) {
 // holds: its own fields take digits, not clipboard keys.
 bool ActsAtPress(const QWidget* window) {
   const TForm* main = tk::ToolkitState::Get().mainForm;
-  if (main != nullptr && (tk::FormOf(window) == main ||
-                          tk::KeySharingForm(window) == main))
+  if (main != nullptr && (tk::FormOf(window) == main || tk::KeySharingForm(window) == main))
     return true;
   return !HasTextField(window);
 }

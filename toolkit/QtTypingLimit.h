@@ -7,7 +7,8 @@
 
 class QtTypingLimit : public QValidator {
  public:
-  QtTypingLimit(QLineEdit* edit, int limit) : QValidator(edit), limit_(limit), length_(edit->text().size()) {
+  QtTypingLimit(QLineEdit* edit, int limit)
+      : QValidator(edit), limit_(limit), length_(edit->text().size()) {
     // Qt validates the text after the edit; the length before it is kept
     // here, from every change that went through.
     QObject::connect(edit, &QLineEdit::textChanged, this,

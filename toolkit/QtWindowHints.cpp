@@ -17,8 +17,8 @@ namespace tk {
 namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return atom;
@@ -53,7 +53,9 @@ void SkipTaskbar(xcb_connection_t* c, xcb_window_t window) {
 class DialogHints : public QObject {
  public:
   static constexpr const char* Name = "jingler-dialog-hints";
-  DialogHints(QWidget* dialog, QWidget* owner) : QObject(dialog), owner_(owner) { setObjectName(Name); }
+  DialogHints(QWidget* dialog, QWidget* owner) : QObject(dialog), owner_(owner) {
+    setObjectName(Name);
+  }
   void SetOwner(QWidget* owner) { owner_ = owner; }
 
  protected:
@@ -102,7 +104,8 @@ void FitOnScreen(QWidget* dialog, const QWidget* owner) {
   }
   const QSize room = screen->availableGeometry().size().shrunkBy(frame);
   const QSize want = dialog->sizeHint().expandedTo(dialog->size());
-  if (want.width() > room.width() || want.height() > room.height()) dialog->resize(want.boundedTo(room));
+  if (want.width() > room.width() || want.height() > room.height())
+    dialog->resize(want.boundedTo(room));
 }
 
 }  // namespace tk

@@ -91,7 +91,8 @@ bool TApplication::DisplayAvailable(std::string* why) {
     if (!reasons.empty()) reasons += "; ";
     reasons += reason;
   }
-  if (why) *why = "no display: " + (reasons.empty() ? "QT_QPA_PLATFORM names no platform" : reasons);
+  if (why)
+    *why = "no display: " + (reasons.empty() ? "QT_QPA_PLATFORM names no platform" : reasons);
   return false;
 }
 

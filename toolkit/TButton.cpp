@@ -22,7 +22,8 @@ ProgressButton* Shown(const TButton* b) { return static_cast<ProgressButton*>(b-
 
 TButton::TButton(TControl* parent) : TButton(std::make_unique<ButtonImpl>(), parent) {}
 
-TButton::TButton(std::unique_ptr<TControlImpl> impl, TControl* parent) : TControl(std::move(impl), parent) {
+TButton::TButton(std::unique_ptr<TControlImpl> impl, TControl* parent)
+    : TControl(std::move(impl), parent) {
   QPushButton* w = W(this);
   w->setAutoDefault(false);
   w->setFocusPolicy(Qt::StrongFocus);
@@ -105,7 +106,8 @@ void ProgressButton::paintEvent(QPaintEvent* event) {
     small.setPixelSize(std::max(1, QFontInfo(font()).pixelSize() * 4 / 5));
     painter.setFont(small);
     textWidth = QFontMetrics(small).horizontalAdvance(progressText) + pad;
-    painter.drawText(inner.adjusted(0, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter, progressText);
+    painter.drawText(inner.adjusted(0, 0, -pad, 0), Qt::AlignRight | Qt::AlignVCenter,
+                     progressText);
     painter.setFont(font());
   }
   const QRect captionArea = inner.adjusted(pad, 0, -pad - textWidth, 0);

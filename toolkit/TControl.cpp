@@ -138,7 +138,9 @@ std::vector<QWidget*> SpeakingWidgets(QWidget* widget) {
 
 }  // namespace
 
-std::string TControl::AccessibleName() const { return impl_->widget->accessibleName().toStdString(); }
+std::string TControl::AccessibleName() const {
+  return impl_->widget->accessibleName().toStdString();
+}
 void TControl::SetAccessibleName(const std::string& name) {
   // Qt announces every assignment; an unchanged name must not be re-read.
   const QString text = QString::fromStdString(name);

@@ -36,7 +36,7 @@ struct EditImpl : TControlImpl {
   int maxLength = 0;
   QtTypingLimit* limit = nullptr;
   bool autoSize = true;
-  int typedChanges = 0;     // OnChange runs for typed changes under way
+  int typedChanges = 0;      // OnChange runs for typed changes under way
   bool settingText = false;  // SetText is changing the text
 };
 EditImpl* D(const TEdit* e) { return static_cast<EditImpl*>(e->Impl()); }

@@ -9,7 +9,8 @@ namespace {
 QSlider* W(const TFader* f) { return static_cast<QSlider*>(f->Impl()->widget); }
 }  // namespace
 
-TFader::TFader(TControl* parent) : TControl(std::make_unique<TControlImpl>(new QSlider(Qt::Vertical)), parent) {
+TFader::TFader(TControl* parent)
+    : TControl(std::make_unique<TControlImpl>(new QSlider(Qt::Vertical)), parent) {
   QSlider* w = W(this);
   w->setFocusPolicy(Qt::StrongFocus);
   w->setTickPosition(QSlider::TicksBothSides);

@@ -27,7 +27,11 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
 class DropFilter : public QObject {
  public:
   DropFilter(QWidget* area, TForm* form, TFilesDropEvent onDrop, TFilesDragEvent onEnter)
-      : QObject(area), area_(area), form_(form), onDrop_(std::move(onDrop)), onEnter_(std::move(onEnter)) {}
+      : QObject(area),
+        area_(area),
+        form_(form),
+        onDrop_(std::move(onDrop)),
+        onEnter_(std::move(onEnter)) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != area_) return false;
@@ -36,7 +40,8 @@ class DropFilter : public QObject {
       const std::vector<std::string> paths = LocalFiles(drag->mimeData());
       // The owner is asked once per drag, as it enters; its answer holds for
       // every move after.
-      if (event->type() == QEvent::DragEnter) refused_ = !paths.empty() && onEnter_ && !onEnter_(paths);
+      if (event->type() == QEvent::DragEnter)
+        refused_ = !paths.empty() && onEnter_ && !onEnter_(paths);
       if (paths.empty() || refused_) {
         drag->ignore();
       } else {

@@ -12,7 +12,8 @@ class TForm;
 // `Sender` is the control under the drop point (a disabled one included),
 // or the form itself between controls; `Paths` are the local files dropped,
 // in the order given.
-using TFilesDropEvent = std::function<void(TControl* Sender, const std::vector<std::string>& Paths)>;
+using TFilesDropEvent =
+    std::function<void(TControl* Sender, const std::vector<std::string>& Paths)>;
 
 // Asked once as a drag of local files enters the form: false refuses the
 // drag there, so that the pointer shows it cannot drop and no drop follows.

@@ -82,7 +82,8 @@ class FormWindow : public QWidget {
     if (event->type() == QEvent::WindowActivate && form) FormActivated(form);
     // The window manager's frame is known from the first move or resize it
     // reports after the window is mapped.
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && impl) FrameKnown(impl);
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && impl)
+      FrameKnown(impl);
     return QWidget::event(event);
   }
 };
@@ -232,7 +233,8 @@ void CollectTabChain(TControl* parent, std::vector<TControl*>& out) {
 bool FrameOf(const QWidget* w, QMargins* frame) {
   const QRect f = w->frameGeometry(), g = w->geometry();
   if (!w->isVisible() || f == g) return false;
-  *frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+  *frame = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                    f.bottom() - g.bottom());
   return true;
 }
 

@@ -33,7 +33,8 @@ class MeterWidget : public QWidget {
 
   // The y of `db` on the scale below the lamp.
   int YOf(float db) const {
-    const float f = (std::clamp(db, MeterFloorDb, MeterTopDb) - MeterFloorDb) / (MeterTopDb - MeterFloorDb);
+    const float f =
+        (std::clamp(db, MeterFloorDb, MeterTopDb) - MeterFloorDb) / (MeterTopDb - MeterFloorDb);
     const int top = LampHeight + 1;
     return top + static_cast<int>(std::lround((1.0f - f) * static_cast<float>(height() - 1 - top)));
   }
@@ -50,7 +51,8 @@ class MeterWidget : public QWidget {
       p.fillRect(QRect(1, std::max(y, hot), width() - 2, bottom - std::max(y, hot) + 1), Bar);
       if (y < hot) p.fillRect(QRect(1, y, width() - 2, hot - y), HotBar);
     }
-    if (held > 0 && DbOf(held) > MeterFloorDb) p.fillRect(QRect(1, YOf(DbOf(held)), width() - 2, 2), Hold);
+    if (held > 0 && DbOf(held) > MeterFloorDb)
+      p.fillRect(QRect(1, YOf(DbOf(held)), width() - 2, 2), Hold);
     p.fillRect(QRect(0, YOf(0.0f), width(), 1), ZeroMark);
   }
   void mousePressEvent(QMouseEvent*) override {
@@ -64,7 +66,8 @@ MeterWidget* W(const TPeakMeter* m) { return static_cast<MeterWidget*>(m->Impl()
 
 }  // namespace
 
-TPeakMeter::TPeakMeter(TControl* parent) : TControl(std::make_unique<TControlImpl>(new MeterWidget), parent) {
+TPeakMeter::TPeakMeter(TControl* parent)
+    : TControl(std::make_unique<TControlImpl>(new MeterWidget), parent) {
   W(this)->setFocusPolicy(Qt::NoFocus);
   Impl()->tabOrder = -1;
 }

@@ -17,7 +17,8 @@ ProgressBarImpl* D(const TProgressBar* b) { return static_cast<ProgressBarImpl*>
 QProgressBar* W(const TProgressBar* b) { return static_cast<QProgressBar*>(b->Impl()->widget); }
 }  // namespace
 
-TProgressBar::TProgressBar(TControl* parent) : TControl(std::make_unique<ProgressBarImpl>(), parent) {
+TProgressBar::TProgressBar(TControl* parent)
+    : TControl(std::make_unique<ProgressBarImpl>(), parent) {
   QProgressBar* w = W(this);
   w->setTextVisible(false);
   w->setFocusPolicy(Qt::NoFocus);

@@ -25,7 +25,7 @@ class TTimer : public TComponent {
   void SetInterval(uint32_t milliseconds);
   bool Enabled() const;
   void SetEnabled(bool enabled);
-  bool Running() const;  // a countdown is under way
+  bool Running() const;          // a countdown is under way
   uint32_t RemainingMs() const;  // of the countdown under way; 0 when none
 
   TNotifyEvent OnTimer;

@@ -92,7 +92,9 @@ bool MixReadMeters(MixSessionHandle session, MixMeters* meters) {
   return MixerCore::Instance().ReadMeters(session, meters);
 }
 
-const MixOutputDevice* MixOutputDevices(size_t* count) { return MixerCore::Instance().OutputDevices(count); }
+const MixOutputDevice* MixOutputDevices(size_t* count) {
+  return MixerCore::Instance().OutputDevices(count);
+}
 
 uint32_t MixOutputDevicesVersion() { return MixerCore::Instance().OutputDevicesVersion(); }
 
@@ -108,8 +110,14 @@ uint16_t MixSetCueDevice(MixSessionHandle session, const char* name) {
   return MixerCore::Instance().SetCueDevice(session, name);
 }
 
-bool MixCueDeviceFallenBack(MixSessionHandle session) { return MixerCore::Instance().CueDeviceFallenBack(session); }
+bool MixCueDeviceFallenBack(MixSessionHandle session) {
+  return MixerCore::Instance().CueDeviceFallenBack(session);
+}
 
-uint16_t MixCue(MixSessionHandle session, MixWaveHandle wave) { return MixerCore::Instance().Cue(session, wave); }
+uint16_t MixCue(MixSessionHandle session, MixWaveHandle wave) {
+  return MixerCore::Instance().Cue(session, wave);
+}
 
-MixWaveHandle MixCueWave(MixSessionHandle session) { return MixerCore::Instance().CueWave(session); }
+MixWaveHandle MixCueWave(MixSessionHandle session) {
+  return MixerCore::Instance().CueWave(session);
+}

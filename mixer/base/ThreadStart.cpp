@@ -6,7 +6,8 @@ namespace mixcore {
 namespace {
 
 // Per site: starts still allowed, or -1 for no limit.
-std::atomic<int> allowedStarts[static_cast<size_t>(ThreadSite::Count)] = {-1, -1, -1, -1, -1, -1, -1};
+std::atomic<int> allowedStarts[static_cast<size_t>(ThreadSite::Count)] = {-1, -1, -1, -1,
+                                                                          -1, -1, -1};
 
 }  // namespace
 

@@ -35,7 +35,8 @@ void CueMix::SetDevice(bool on, const std::string& name) {
     return;
   }
   if (!output_) {
-    output_ = MakeOutput(kind_ == MixOutputKind::Device ? kind_ : MixOutputKind::Silent, engine_, noticeFd_);
+    output_ = MakeOutput(kind_ == MixOutputKind::Device ? kind_ : MixOutputKind::Silent, engine_,
+                         noticeFd_);
     output_->SetReportName("cue output");
     output_->ChooseDevice(name);
     const char* error = nullptr;
@@ -71,7 +72,8 @@ bool CueMix::Play(const WaveData& wave) {
   cued_ = wave.handle;
   seen_ = false;
   endsBy_ = std::chrono::steady_clock::now() +
-            std::chrono::milliseconds(static_cast<uint64_t>(wave.frames) * 1000 / engine_.Rate()) + kEndSlack;
+            std::chrono::milliseconds(static_cast<uint64_t>(wave.frames) * 1000 / engine_.Rate()) +
+            kEndSlack;
   return true;
 }
 

@@ -33,10 +33,14 @@ constexpr uint32_t kAllFormats = MixFormat11kMono | MixFormat11kStereo | MixForm
 
 uint32_t RateOfCode(uint16_t code) {
   switch (code) {
-    case 11: return 11025;
-    case 22: return 22050;
-    case 44: return 44100;
-    default: return 0;
+    case 11:
+      return 11025;
+    case 22:
+      return 22050;
+    case 44:
+      return 44100;
+    default:
+      return 0;
   }
 }
 
@@ -124,7 +128,8 @@ MixSessionHandle MixerCore::ConfigureInit(const MixerConfig* config) {
     channels = config->Channels;
   if (s.lastSession == 0xFFFF) return 0;  // handles are never reused within a run
   const MixSessionHandle handle = ++s.lastSession;
-  s.sessions[handle] = std::make_unique<SessionCore>(handle, rate, channels, s.outputKind, s.noticeFd);
+  s.sessions[handle] =
+      std::make_unique<SessionCore>(handle, rate, channels, s.outputKind, s.noticeFd);
   s.rate = rate;
   s.channels = channels;
   return handle;
@@ -173,7 +178,7 @@ uint16_t MixerCore::CloseSession(MixSessionHandle session) {
 }
 
 MixWaveHandle MixerCore::OpenWave(MixSessionHandle session, const char* path, uint16_t /*instance*/,
-                              uint32_t flags) {
+                                  uint32_t flags) {
   State& s = *state_;
   SessionCore* core = s.Find(session);
   if (core == nullptr) {
@@ -211,8 +216,7 @@ uint16_t MixerCore::FreeWave(MixSessionHandle session, MixWaveHandle wave) {
 }
 
 uint16_t MixerCore::Play(const PlayParams* params) {
-  if (params == nullptr || params->Size != sizeof(PlayParams) || params->Wave == 0)
-    return kRefused;
+  if (params == nullptr || params->Size != sizeof(PlayParams) || params->Wave == 0) return kRefused;
   SessionCore* core = state_->Find(params->Session);
   if (core == nullptr) return kRefused;
   // The play goes to the renderer first; what the reclaim frees may wait.
@@ -284,7 +288,7 @@ size_t MixerCore::RenderOffline(MixSessionHandle session, int16_t* out, size_t f
 }
 
 bool MixerCore::ChannelProgress(MixSessionHandle session, int channel, MixWaveHandle* wave,
-                            uint32_t* position) {
+                                uint32_t* position) {
   SessionCore* core = state_->Find(session);
   if (core == nullptr || channel < 0 || channel >= MixChannelCount) return false;
   core->Progress(channel, wave, position);
@@ -355,8 +359,8 @@ MixLoadHandle MixerCore::BeginLoad(MixSessionHandle session, const char* path, u
   }
   const MixLoadHandle handle = ++s.lastLoad;
   try {
-    s.loads[handle] =
-        std::make_unique<LoadJob>(handle, session, path, core->Rate(), core->Channels(), s.noticeFd);
+    s.loads[handle] = std::make_unique<LoadJob>(handle, session, path, core->Rate(),
+                                                core->Channels(), s.noticeFd);
   } catch (const std::exception&) {  // no memory, or no thread to be had
     s.loads.erase(handle);
     lastOpenError = "the computer has no room to start loading it";
@@ -552,7 +556,8 @@ void MixerCore::DeliverLoadEnds() {
       core->Reclaim();
       core->AddWave(std::move(wave));
     } else if (wave) {
-      error = core == nullptr ? "its mixer session has closed" : "too many waves were loaded in this run";
+      error = core == nullptr ? "its mixer session has closed"
+                              : "too many waves were loaded in this run";
     }
     end.Error = error.c_str();
     if (s.loadSink != nullptr) s.loadSink(s.loadSinkContext, &end);

@@ -12,7 +12,8 @@ std::unique_ptr<AudioOutput> MakeOutput(MixOutputKind kind, MixEngine& engine, i
   const uint16_t channels = engine.Channels();
   switch (kind) {
     case MixOutputKind::Device:
-      if (UseSoundServerOutput()) return std::make_unique<PulseOutput>(engine, rate, channels, noticeFd);
+      if (UseSoundServerOutput())
+        return std::make_unique<PulseOutput>(engine, rate, channels, noticeFd);
       return std::make_unique<SdlOutput>(engine, rate, channels, noticeFd);
     case MixOutputKind::Silent:
       return std::make_unique<SilentOutput>(engine, rate, channels);

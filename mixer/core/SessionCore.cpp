@@ -12,7 +12,9 @@
 namespace mixcore {
 SessionCore::SessionCore(MixSessionHandle handle, uint32_t rate, uint16_t channels,
                          MixOutputKind kind, int noticeFd)
-    : handle_(handle), noticeFd_(noticeFd), engine_(rate, channels, noticeFd),
+    : handle_(handle),
+      noticeFd_(noticeFd),
+      engine_(rate, channels, noticeFd),
       cue_(rate, channels, kind, noticeFd) {
   output_ = MakeOutput(kind);
 }

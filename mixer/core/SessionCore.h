@@ -121,7 +121,7 @@ class SessionCore {
 
   struct Released {
     std::unique_ptr<WaveData> wave;
-    uint64_t cutSentAt = 0;  // commands sent once the cut was sent; 0 = cut not sent yet
+    uint64_t cutSentAt = 0;     // commands sent once the cut was sent; 0 = cut not sent yet
     uint64_t cueCutSentAt = 0;  // the same, in the cue mix
   };
 

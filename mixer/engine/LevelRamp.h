@@ -43,10 +43,10 @@ class LevelRamp {
  private:
   float gain_ = 1.0f;
   float target_ = 1.0f;
-  float from_ = 1.0f;   // where the move began
-  float rate_ = 0.0f;   // ramp: gain per frame; fade: ln(gain) per frame
-  uint32_t done_ = 0;   // frames of the move so far
-  uint32_t left_ = 0;   // frames of the move still to come
+  float from_ = 1.0f;  // where the move began
+  float rate_ = 0.0f;  // ramp: gain per frame; fade: ln(gain) per frame
+  uint32_t done_ = 0;  // frames of the move so far
+  uint32_t left_ = 0;  // frames of the move still to come
   bool fading_ = false;
 };
 

@@ -25,7 +25,8 @@ float Limiter::Process(int32_t* acc, size_t frames) {
     if (on_) {
       int32_t peak = 0;
       for (size_t c = 0; c < ch; ++c) peak = std::max(peak, std::abs(frame[c]));
-      const float need = peak > kCeiling ? static_cast<float>(kCeiling) / static_cast<float>(peak) : 1.0f;
+      const float need = peak > kCeiling ? static_cast<float>(kCeiling) / static_cast<float>(peak)
+                                         : 1.0f;
       if (need < gain_) {
         gain_ = need;
         hold_ = holdFrames_;

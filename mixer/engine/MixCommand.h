@@ -19,29 +19,29 @@ struct PlayEntry {
   uint32_t position = 0;  // next frame to mix
   MixWaveHandle wave = 0;
   MixWindowHandle notifyWindow = 0;
-  uint16_t loopsLeft = 0;  // repeats still to come; kLoopForever = until cut
+  uint16_t loopsLeft = 0;    // repeats still to come; kLoopForever = until cut
   uint16_t loopsQueued = 0;  // loopsLeft as it was queued: what a rewind restores
-  bool heard = false;      // some of it has been mixed: a cut must fade it
-  LevelRamp level;         // its wave's level; starts at the level sent with the play
+  bool heard = false;        // some of it has been mixed: a cut must fade it
+  LevelRamp level;           // its wave's level; starts at the level sent with the play
 };
 
 inline constexpr uint16_t kLoopForever = 0xFFFF;
 
 struct MixCommand {
   enum class Kind : uint8_t {
-    Play,          // play: start or queue `play` on `channel` per `flags`
-    Flush,         // cut what sounds and is queued on the channels of `mask`
-    OpenChannels,  // open the channels of `mask`
-    CloseChannels, // cut and close the channels of `mask`
-    CutWave,       // cut and drop every play of `wave`; after this the engine
-                   // never reads the wave's samples again
-    Hold,          // fade the whole output out and hold the plays where they are
-    Release,       // go on from where Hold left the plays, fading in
-    WaveLevel,     // every play of `wave` moves to `gain`
-    ChannelLevel,  // the channels of `mask` move to `gain`
-    MasterLevel,   // the master moves to `gain`
-    Fade,          // the sounding channels of `mask` fade to `gain` over `frames`
-    Limiter,       // the master limiter on (`flags` 1) or off (0)
+    Play,           // play: start or queue `play` on `channel` per `flags`
+    Flush,          // cut what sounds and is queued on the channels of `mask`
+    OpenChannels,   // open the channels of `mask`
+    CloseChannels,  // cut and close the channels of `mask`
+    CutWave,        // cut and drop every play of `wave`; after this the engine
+                    // never reads the wave's samples again
+    Hold,           // fade the whole output out and hold the plays where they are
+    Release,        // go on from where Hold left the plays, fading in
+    WaveLevel,      // every play of `wave` moves to `gain`
+    ChannelLevel,   // the channels of `mask` move to `gain`
+    MasterLevel,    // the master moves to `gain`
+    Fade,           // the sounding channels of `mask` fade to `gain` over `frames`
+    Limiter,        // the master limiter on (`flags` 1) or off (0)
   };
   Kind kind = Kind::Play;
   uint8_t mask = 0;

@@ -48,7 +48,8 @@ int32_t Round(float v) { return static_cast<int32_t>(v + (v < 0.0f ? -0.5f : 0.5
 // 0.5 it is the product's high half alone; from 0.5 the sample less its
 // product with the distance to 1 (which fits 16 bits). Both round down, and
 // neither can leave 16 bits.
-MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restrict src, size_t n, float gain) {
+MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restrict src, size_t n,
+                                 float gain) {
   int16_t high = 0;
   int16_t low = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -57,12 +58,14 @@ MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restr
   }
   if (gain < 0.5f) {
     const int16_t g = static_cast<int16_t>(std::min(Round(gain * 65536.0f), 32767));
-    for (size_t i = 0; i < n; ++i) acc[i] += static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16);
+    for (size_t i = 0; i < n; ++i)
+      acc[i] += static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16);
     return std::max((high * g) >> 16, -((low * g) >> 16));
   }
   const int16_t g = static_cast<int16_t>(std::max(Round((gain - 1.0f) * 65536.0f), -32768));
   for (size_t i = 0; i < n; ++i)
-    acc[i] += static_cast<int16_t>(src[i] + static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16));
+    acc[i] += static_cast<int16_t>(src[i] +
+                                   static_cast<int16_t>((static_cast<int32_t>(src[i]) * g) >> 16));
   return std::max(high + ((high * g) >> 16), -(low + ((low * g) >> 16)));
 }
 
@@ -71,7 +74,8 @@ MIX_LOOP int32_t AddGainBelowOne(int32_t* __restrict acc, const int16_t* __restr
 constexpr int kGainShift = 14;
 constexpr float kGainOne = 1 << kGainShift;
 
-MIX_LOOP int32_t AddFixedGain(int32_t* __restrict acc, const int16_t* __restrict src, size_t n, int16_t gain) {
+MIX_LOOP int32_t AddFixedGain(int32_t* __restrict acc, const int16_t* __restrict src, size_t n,
+                              int16_t gain) {
   constexpr int32_t kHalf = 1 << (kGainShift - 1);
   int16_t high = 0;
   int16_t low = 0;
@@ -87,8 +91,8 @@ MIX_LOOP int32_t AddFixedGain(int32_t* __restrict acc, const int16_t* __restrict
 // Adds `frames` frames of `src` under a gain that starts at `gain` and
 // moves by `step` per frame. A steady gain takes a loop of its own, flat
 // over the samples, so that it vectorises.
-MIX_LOOP int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t frames, size_t ch,
-                  float gain, float step) {
+MIX_LOOP int32_t AddGained(int32_t* __restrict acc, const int16_t* __restrict src, size_t frames,
+                           size_t ch, float gain, float step) {
   int32_t peak = 0;
   if (step == 0.0f && gain <= 1.0f) return AddGainBelowOne(acc, src, frames * ch, gain);
   if (step == 0.0f && gain * kGainOne < 32767.0f)
@@ -425,7 +429,8 @@ void MixEngine::FadeIntoTail(Channel& channel, const PlayEntry& play) {
         tail[i * ch + k] += frame[k] * gain / static_cast<int32_t>(kRampFrames);
     } else {
       const float weight = level * static_cast<float>(gain) / static_cast<float>(kRampFrames);
-      for (size_t k = 0; k < ch; ++k) tail[i * ch + k] += Round(static_cast<float>(frame[k]) * weight);
+      for (size_t k = 0; k < ch; ++k)
+        tail[i * ch + k] += Round(static_cast<float>(frame[k]) * weight);
     }
     ++position;
   }
@@ -582,7 +587,8 @@ void MixEngine::MixFrames(int16_t* out, size_t frames) {
     chunkMasterUnity_ = master_.Unity();
     if (master_.Moving()) n = std::min<size_t>({n, kSegmentFrames, master_.FramesLeft()});
     chunkMasterFrom_ = master_.Gain();
-    chunkMasterStep_ = (master_.Advance(static_cast<uint32_t>(n)) - chunkMasterFrom_) / static_cast<float>(n);
+    chunkMasterStep_ =
+        (master_.Advance(static_cast<uint32_t>(n)) - chunkMasterFrom_) / static_cast<float>(n);
     int32_t* acc = acc_.data();
     std::fill(acc, acc + n * ch, 0);
     for (Channel& channel : channelState_) {
@@ -697,7 +703,8 @@ void MixEngine::ReadMeters(MixMeters* meters) {
   meterReadAt_.store(clockOut_.load(std::memory_order_relaxed), std::memory_order_relaxed);
   constexpr float kFullScale = 32768.0f;
   for (int c = 0; c < MixChannelCount; ++c)
-    meters->Channel[c] = static_cast<float>(channelPeaks_[c].load(std::memory_order_relaxed)) / kFullScale;
+    meters->Channel[c] =
+        static_cast<float>(channelPeaks_[c].load(std::memory_order_relaxed)) / kFullScale;
   meters->Master = static_cast<float>(masterPeakOut_.load(std::memory_order_relaxed)) / kFullScale;
   meters->LimiterGain = limiterGainOut_.load(std::memory_order_relaxed);
   meters->Fading = fadingOut_.load(std::memory_order_relaxed);
@@ -731,7 +738,8 @@ void MixEngine::PostNotices() {
   for (size_t i = 1; i < bufferNoticeCount_; ++i) {
     const TimedNotice item = bufferNotices_[i];
     size_t j = i;
-    for (; j > 0 && bufferNotices_[j - 1].frame > item.frame; --j) bufferNotices_[j] = bufferNotices_[j - 1];
+    for (; j > 0 && bufferNotices_[j - 1].frame > item.frame; --j)
+      bufferNotices_[j] = bufferNotices_[j - 1];
     bufferNotices_[j] = item;
   }
   // The buffer holding the last frame of each play is complete and about to

@@ -33,9 +33,9 @@ struct EndNotice {
 
 class MixEngine {
  public:
-  static constexpr uint32_t kRampFrames = 64;   // length of the fade of a cut
-  static constexpr size_t kQueueDepth = 64;     // plays per channel, current included
-  static constexpr size_t kChunkFrames = 512;   // frames mixed per pass
+  static constexpr uint32_t kRampFrames = 64;  // length of the fade of a cut
+  static constexpr size_t kQueueDepth = 64;    // plays per channel, current included
+  static constexpr size_t kChunkFrames = 512;  // frames mixed per pass
   // Longest stretch over which a moving gain is interpolated linearly.
   static constexpr uint32_t kSegmentFrames = 64;
   static constexpr size_t kCommandCapacity = 1024;
@@ -240,8 +240,8 @@ class MixEngine {
 
   SpscRing<MixCommand, kCommandCapacity> commands_;
   SpscRing<EndNotice, kNoticeCapacity> notices_;
-  uint64_t sent_ = 0;                      // UI thread
-  std::atomic<uint64_t> applied_{0};       // written by the renderer
+  uint64_t sent_ = 0;                 // UI thread
+  std::atomic<uint64_t> applied_{0};  // written by the renderer
 
   std::array<Channel, MixChannelCount> channelState_{};
   uint64_t clock_ = 0;
@@ -347,11 +347,11 @@ class MixEngine {
   std::array<Mark, kMarkCapacity> marks_{};  // a ring, oldest at markHead_
   size_t markHead_ = 0;
   size_t markCount_ = 0;
-  uint64_t commandsAt_ = 0;      // Rendered() when commands were last applied
-  uint64_t heldAppended_ = 0;    // notices ever put in heldNotices_
-  uint64_t skipHeld_ = 0;        // notices a re-render makes again that already left
-  uint64_t releasedEnd_ = 0;     // past the last frame of the plays whose notices left
-  uint64_t commandsFrom_ = 0;    // Render applies no command before this Rendered() frame
+  uint64_t commandsAt_ = 0;    // Rendered() when commands were last applied
+  uint64_t heldAppended_ = 0;  // notices ever put in heldNotices_
+  uint64_t skipHeld_ = 0;      // notices a re-render makes again that already left
+  uint64_t releasedEnd_ = 0;   // past the last frame of the plays whose notices left
+  uint64_t commandsFrom_ = 0;  // Render applies no command before this Rendered() frame
   static_assert(std::atomic<uint64_t>::is_always_lock_free, "the audio thread must not lock");
 };
 

@@ -69,8 +69,10 @@ void MixEngine::TakeMark() {
 
 uint64_t MixEngine::RewindFloor() const {
   uint64_t floor = std::max(commandsAt_, releasedEnd_);
-  if (markCount_ != 0) floor = std::max(floor, marks_[markHead_].rendered);
-  else floor = std::max(floor, rendered_);
+  if (markCount_ != 0)
+    floor = std::max(floor, marks_[markHead_].rendered);
+  else
+    floor = std::max(floor, rendered_);
   return floor;
 }
 

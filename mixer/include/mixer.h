@@ -56,8 +56,7 @@ struct MixerInfo {
 
 #pragma pack(pop)
 
-static_assert(std::endian::native == std::endian::little,
-              "the packed records are little-endian");
+static_assert(std::endian::native == std::endian::little, "the packed records are little-endian");
 static_assert(sizeof(PlayParams) == 18);
 static_assert(offsetof(PlayParams, Session) == 2);
 static_assert(offsetof(PlayParams, Channel) == 4);

@@ -5,7 +5,8 @@
 namespace mixcore {
 
 SndfilePtr FileView::Open(SF_INFO& info) {
-  static SF_VIRTUAL_IO io = {&FileView::Length, &FileView::Seek, &FileView::Read, &FileView::Write, &FileView::Tell};
+  static SF_VIRTUAL_IO io = {&FileView::Length, &FileView::Seek, &FileView::Read, &FileView::Write,
+                             &FileView::Tell};
   return SndfilePtr(sf_open_virtual(&io, SFM_READ, &info, this));
 }
 

@@ -10,9 +10,10 @@ FrameBound::FrameBound(int format, int64_t headerFrames, int64_t fileBytes, int 
   const uint64_t samplesPerByte = FixedSamplesPerByte(format);
   const uint64_t header = headerFrames > 0 ? static_cast<uint64_t>(headerFrames) : 0;
   bounded_ = samplesPerByte > 0;
-  frames_ = bounded_ ? std::min<uint64_t>(header, static_cast<uint64_t>(fileBytes) * samplesPerByte /
-                                                      static_cast<uint64_t>(channels))
-                     : header;
+  frames_ = bounded_
+                ? std::min<uint64_t>(header, static_cast<uint64_t>(fileBytes) * samplesPerByte /
+                                                 static_cast<uint64_t>(channels))
+                : header;
   trusted_ = frames_ == static_cast<uint64_t>(headerFrames);
 }
 

@@ -22,9 +22,10 @@ constexpr const char* kNoResources = "there are not enough system resources to l
 LoadJob::LoadJob(MixLoadHandle handle, MixSessionHandle session, std::string path, uint32_t rate,
                  uint16_t channels, int wakeFd)
     : handle_(handle), session_(session), wakeFd_(wakeFd) {
-  const bool started = StartThread(ThreadSite::LoadJob, thread_, [this, path = std::move(path), rate, channels]() mutable {
-    Run(std::move(path), rate, channels);
-  });
+  const bool started = StartThread(ThreadSite::LoadJob, thread_,
+                                   [this, path = std::move(path), rate, channels]() mutable {
+                                     Run(std::move(path), rate, channels);
+                                   });
   if (!started) {
     // Ends as a load that failed, told through the same wake-up.
     error_ = kNoResources;

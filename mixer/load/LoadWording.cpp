@@ -26,8 +26,8 @@ std::string FinerReason(int code) {
   while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == ' '))
     reason.pop_back();
   const std::string lower = Lowered(reason);
-  if (reason.empty() || lower.find("sndfile") != std::string::npos || lower.find("sf_") != std::string::npos ||
-      lower.find("internal") != std::string::npos)
+  if (reason.empty() || lower.find("sndfile") != std::string::npos ||
+      lower.find("sf_") != std::string::npos || lower.find("internal") != std::string::npos)
     return "its header is damaged or of an unknown kind";
   if (lower.rfind("error in ", 0) == 0) {
     const size_t dot = reason.find(". ");

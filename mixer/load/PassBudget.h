@@ -11,11 +11,14 @@ namespace mixcore {
 class PassBudget {
  public:
   // `cancel` may be null: nobody can stop the load.
-  PassBudget(uint64_t limitSamples, const std::atomic<bool>* cancel) : limit_(limitSamples), cancel_(cancel) {}
+  PassBudget(uint64_t limitSamples, const std::atomic<bool>* cancel)
+      : limit_(limitSamples), cancel_(cancel) {}
 
   // Claims room for `samples` more kept samples; false once the limit would
   // be passed.
-  bool Take(uint64_t samples) { return taken_.fetch_add(samples, std::memory_order_relaxed) + samples <= limit_; }
+  bool Take(uint64_t samples) {
+    return taken_.fetch_add(samples, std::memory_order_relaxed) + samples <= limit_;
+  }
   bool Cancelled() const { return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed); }
   uint64_t LimitSamples() const { return limit_; }
 

@@ -18,7 +18,8 @@ constexpr size_t kSoxrRoomBytes = size_t{16} << 20;
 }  // namespace
 
 std::unique_ptr<Resampler> Resampler::Create(uint32_t inRate, uint32_t outRate, unsigned channels) {
-  void* room = ::mmap(nullptr, kSoxrRoomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* room = ::mmap(nullptr, kSoxrRoomBytes, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (room == MAP_FAILED) throw std::bad_alloc();
   ::munmap(room, kSoxrRoomBytes);
   soxr_error_t error = nullptr;
@@ -45,8 +46,8 @@ bool Resampler::Drain(const float* in, size_t frames, ResampledSink& sink) {
   for (;;) {
     size_t used = 0;
     size_t made = 0;
-    soxr_process(soxr_, in == nullptr ? nullptr : in + offered * channels_, offering ? frames - offered : 0, &used,
-                 made_.data(), kMadeFrames, &made);
+    soxr_process(soxr_, in == nullptr ? nullptr : in + offered * channels_,
+                 offering ? frames - offered : 0, &used, made_.data(), kMadeFrames, &made);
     offered += used;
     if (!sink.Keep(made_.data(), made)) return false;
     // While the output comes back full, take it without offering more

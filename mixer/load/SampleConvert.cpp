@@ -10,7 +10,9 @@ namespace {
 // to both sides at half weight, with the weights of each side summing to one
 // so that a sound present in every channel keeps its level.
 constexpr float kOthers = 0.5f;
-float StereoScale(int inChannels) { return 1.0f / (1.0f + kOthers * static_cast<float>(inChannels - 2)); }
+float StereoScale(int inChannels) {
+  return 1.0f / (1.0f + kOthers * static_cast<float>(inChannels - 2));
+}
 
 // Mixes `frames` frames of `inChannels` down to `outChannels` (outChannels <
 // inChannels) and hands each sample to put(index, value), index counting

@@ -14,13 +14,20 @@ constexpr size_t kBlockSamples = 32768;
 
 }  // namespace
 
-StretchConverter::StretchConverter(SNDFILE* file, const ConvertFormat& format, const Stretch& stretch,
-                                   int64_t claimedFrames, PassBudget& budget, SampleChunks& out)
-    : file_(file), format_(format), stretch_(stretch), budget_(budget), out_(out), position_(stretch.readFrom) {
-  skip_ = static_cast<uint64_t>(stretch.keepFrom - stretch.readFrom) * format.outRate / format.inRate;
-  end_ = stretch.keepTo < 0
-             ? UINT64_MAX
-             : skip_ + static_cast<uint64_t>(stretch.keepTo - stretch.keepFrom) * format.outRate / format.inRate;
+StretchConverter::StretchConverter(SNDFILE* file, const ConvertFormat& format,
+                                   const Stretch& stretch, int64_t claimedFrames,
+                                   PassBudget& budget, SampleChunks& out)
+    : file_(file),
+      format_(format),
+      stretch_(stretch),
+      budget_(budget),
+      out_(out),
+      position_(stretch.readFrom) {
+  skip_ =
+      static_cast<uint64_t>(stretch.keepFrom - stretch.readFrom) * format.outRate / format.inRate;
+  end_ = stretch.keepTo < 0 ? UINT64_MAX
+                            : skip_ + static_cast<uint64_t>(stretch.keepTo - stretch.keepFrom) *
+                                          format.outRate / format.inRate;
   const size_t blockFrames = BlockFrames(claimedFrames);
   input_.resize(blockFrames * static_cast<size_t>(format.inChannels));
 }
@@ -29,20 +36,24 @@ StretchConverter::StretchConverter(SNDFILE* file, const ConvertFormat& format, c
 // count may only shrink a buffer, never grow one).
 size_t StretchConverter::BlockFrames(int64_t claimedFrames) const {
   const int64_t length =
-      (stretch_.readTo >= 0 ? stretch_.readTo : std::max<int64_t>(claimedFrames, 0)) - stretch_.readFrom;
+      (stretch_.readTo >= 0 ? stretch_.readTo : std::max<int64_t>(claimedFrames, 0)) -
+      stretch_.readFrom;
   const size_t cap = std::max<size_t>(1, kBlockSamples / static_cast<size_t>(format_.inChannels));
   if (length <= 0) return cap;
   return std::min<size_t>(static_cast<size_t>(std::max<int64_t>(length, 256)), cap);
 }
 
 PassResult StretchConverter::Run() {
-  if ((stretch_.readFrom > 0 || stretch_.seek) && sf_seek(file_, stretch_.readFrom, SEEK_SET) != stretch_.readFrom)
+  if ((stretch_.readFrom > 0 || stretch_.seek) &&
+      sf_seek(file_, stretch_.readFrom, SEEK_SET) != stretch_.readFrom)
     return PassResult::CutShort;
   if (format_.inRate != format_.outRate) {
-    resampler_ = Resampler::Create(format_.inRate, format_.outRate, static_cast<unsigned>(format_.midChannels));
+    resampler_ = Resampler::Create(format_.inRate, format_.outRate,
+                                   static_cast<unsigned>(format_.midChannels));
     if (!resampler_) return PassResult::Failed;
     if (format_.midChannels != format_.inChannels)
-      mapped_.resize(input_.size() / static_cast<size_t>(format_.inChannels) * static_cast<size_t>(format_.midChannels));
+      mapped_.resize(input_.size() / static_cast<size_t>(format_.inChannels) *
+                     static_cast<size_t>(format_.midChannels));
   }
   const PassResult result = ConvertBlocks();
   if (result != PassResult::Done) return result;
@@ -76,8 +87,8 @@ bool StretchConverter::ConvertBlock(size_t frames) {
     if (!Window(frames)) return false;
     if (to_ > from_) {
       const size_t n = static_cast<size_t>(to_ - from_);
-      MapToInt16(input_.data() + (from_ - produced_) * inCh, n, format_.inChannels, out_.Room(n * outCh),
-                 format_.outChannels);
+      MapToInt16(input_.data() + (from_ - produced_) * inCh, n, format_.inChannels,
+                 out_.Room(n * outCh), format_.outChannels);
       out_.Commit(n * outCh);
     }
     produced_ += frames;

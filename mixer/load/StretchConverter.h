@@ -31,7 +31,7 @@ enum class PassResult {
   CutShort,  // the data ended before the stretch's keepTo; what was there is kept
   TooLarge,
   NoMemory,  // an allocation failed: the system is short of memory, whatever the wave's size
-  Failed,  // the rates cannot be converted
+  Failed,    // the rates cannot be converted
   Cancelled,
 };
 
@@ -40,8 +40,8 @@ class StretchConverter final : private ResampledSink {
   // `claimedFrames` (the planned count of input frames, 0 when the header
   // gives none) only sizes the block buffer of a short file. `file`,
   // `budget` and `out` outlive the converter.
-  StretchConverter(SNDFILE* file, const ConvertFormat& format, const Stretch& stretch, int64_t claimedFrames,
-                   PassBudget& budget, SampleChunks& out);
+  StretchConverter(SNDFILE* file, const ConvertFormat& format, const Stretch& stretch,
+                   int64_t claimedFrames, PassBudget& budget, SampleChunks& out);
 
   // Converts the stretch into `out`. Call once.
   PassResult Run();
@@ -64,12 +64,12 @@ class StretchConverter final : private ResampledSink {
   std::unique_ptr<Resampler> resampler_;
   std::vector<float> input_;
   std::vector<float> mapped_;
-  uint64_t skip_;  // output frames before the kept window
-  uint64_t end_;   // output frame that ends the kept window
+  uint64_t skip_;          // output frames before the kept window
+  uint64_t end_;           // output frame that ends the kept window
   uint64_t produced_ = 0;  // output frames made so far, kept or not
   uint64_t from_ = 0;
   uint64_t to_ = 0;
-  int64_t position_;  // input frames read so far
+  int64_t position_;    // input frames read so far
   bool ended_ = false;  // the data ran out before readTo
 };
 

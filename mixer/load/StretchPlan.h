@@ -28,12 +28,12 @@ struct Stretch {
 class StretchPlan {
  public:
   struct Input {
-    uint64_t frames;       // planned for (FrameBound)
-    bool bounded;          // reading stops at `frames`
-    bool splittable;       // seeks land exactly and the frame count is the header's own
+    uint64_t frames;  // planned for (FrameBound)
+    bool bounded;     // reading stops at `frames`
+    bool splittable;  // seeks land exactly and the frame count is the header's own
     uint32_t inRate;
     uint32_t outRate;
-    unsigned workers;      // 0: one per core the process may use, at most 8
+    unsigned workers;  // 0: one per core the process may use, at most 8
     uint32_t stretchFrames;
   };
 

@@ -8,8 +8,8 @@
 
 namespace mixcore {
 
-StretchPool::StretchPool(const WaveSource& source, const ConvertFormat& format, int64_t claimedFrames,
-                         PassBudget& budget)
+StretchPool::StretchPool(const WaveSource& source, const ConvertFormat& format,
+                         int64_t claimedFrames, PassBudget& budget)
     : source_(source), format_(format), claimedFrames_(claimedFrames), budget_(budget) {}
 
 void StretchPool::Run(const StretchPlan& plan, SNDFILE* file) {
@@ -18,7 +18,8 @@ void StretchPool::Run(const StretchPlan& plan, SNDFILE* file) {
   results_.assign(stretches.size(), PassResult::Done);
   if (plan.Workers() <= 1) {
     // Memory running out here reaches the caller, which says so.
-    results_[0] = StretchConverter(file, format_, stretches[0], claimedFrames_, budget_, parts_[0]).Run();
+    results_[0] =
+        StretchConverter(file, format_, stretches[0], claimedFrames_, budget_, parts_[0]).Run();
     return;
   }
   next_ = 0;
@@ -44,7 +45,9 @@ void StretchPool::Work(const StretchPlan& plan) {
   SndfilePtr reader = view.Open(info);
   for (unsigned k = next_++; k < stretches.size(); k = next_++) {
     try {
-      results_[k] = reader ? StretchConverter(reader.get(), format_, stretches[k], claimedFrames_, budget_, parts_[k]).Run()
+      results_[k] = reader ? StretchConverter(reader.get(), format_, stretches[k], claimedFrames_,
+                                              budget_, parts_[k])
+                                 .Run()
                            : PassResult::Failed;
     } catch (const std::bad_alloc&) {
       results_[k] = PassResult::NoMemory;

@@ -20,7 +20,8 @@ namespace mixcore {
 class StretchPool {
  public:
   // `source` and `budget` outlive the pool.
-  StretchPool(const WaveSource& source, const ConvertFormat& format, int64_t claimedFrames, PassBudget& budget);
+  StretchPool(const WaveSource& source, const ConvertFormat& format, int64_t claimedFrames,
+              PassBudget& budget);
 
   // Converts every stretch of `plan`; a single pass reads from `file`.
   // Memory running out in a worker counts as NoMemory for its stretch.

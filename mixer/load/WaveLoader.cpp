@@ -45,7 +45,8 @@ LoadResult Cancelled(std::string& error) {
   return LoadResult::Cancelled;
 }
 
-LoadResult Loaded(std::vector<int16_t> samples, uint16_t channels, WaveData& wave, std::string& error) {
+LoadResult Loaded(std::vector<int16_t> samples, uint16_t channels, WaveData& wave,
+                  std::string& error) {
   wave.frames = static_cast<uint32_t>(samples.size() / channels);
   wave.samples = std::move(samples);
   error.clear();
@@ -57,12 +58,14 @@ LoadResult Loaded(std::vector<int16_t> samples, uint16_t channels, WaveData& wav
 // has, and read a slice at a time so that a cancel is seen.
 LoadResult ReadSameFormat(SNDFILE* file, uint64_t claimed, int64_t fileBytes, uint16_t channels,
                           const PassBudget& budget, WaveData& wave, std::string& error) {
-  const uint64_t frames = std::min<uint64_t>(claimed, static_cast<uint64_t>(fileBytes) / (sizeof(int16_t) * channels));
+  const uint64_t frames =
+      std::min<uint64_t>(claimed, static_cast<uint64_t>(fileBytes) / (sizeof(int16_t) * channels));
   std::vector<int16_t> samples(frames * channels);
   sf_count_t done = 0;
   while (done < static_cast<sf_count_t>(frames)) {
     if (budget.Cancelled()) return Cancelled(error);
-    const sf_count_t slice = std::min<sf_count_t>(static_cast<sf_count_t>(frames) - done, kSliceFrames);
+    const sf_count_t slice =
+        std::min<sf_count_t>(static_cast<sf_count_t>(frames) - done, kSliceFrames);
     const sf_count_t got = sf_readf_short(file, samples.data() + done * channels, slice);
     if (got <= 0) break;
     done += got;
@@ -152,14 +155,16 @@ LoadResult DecodeSource(const WaveSource& source, uint32_t rate, uint16_t channe
                              static_cast<uint32_t>(info.samplerate), rate, channels};
   const FrameBound bound(info.format, info.frames, source.Length(), info.channels);
   const uint64_t claimed = bound.Frames();
-  const uint64_t expectedBytes = (claimed * rate + format.inRate - 1) / format.inRate * channels * sizeof(int16_t);
+  const uint64_t expectedBytes =
+      (claimed * rate + format.inRate - 1) / format.inRate * channels * sizeof(int16_t);
   if (bound.Bounded() && expectedBytes > options.limitBytes) {
     error = TooLargeReason(expectedBytes);
     return LoadResult::Failed;
   }
-  PassBudget budget(options.limitBytes / sizeof(int16_t), control == nullptr ? nullptr : &control->cancel);
-  if (bound.Bounded() && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 && format.inRate == rate &&
-      format.inChannels == channels)
+  PassBudget budget(options.limitBytes / sizeof(int16_t),
+                    control == nullptr ? nullptr : &control->cancel);
+  if (bound.Bounded() && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 &&
+      format.inRate == rate && format.inChannels == channels)
     return ReadSameFormat(file.get(), claimed, source.Length(), channels, budget, wave, error);
 
   // Stretches need seeks that land on the frame asked and always end: the
@@ -168,10 +173,10 @@ LoadResult DecodeSource(const WaveSource& source, uint32_t rate, uint16_t channe
   // seeks search the pages by their granule positions, which a damaged file
   // can send round for ever (the fuzzer found an Opus file that does).
   // Those files are read in one pass.
-  const bool seeksExactly =
-      bound.Bounded() || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
-  const StretchPlan plan({claimed, bound.Bounded(), info.seekable && seeksExactly && bound.HeaderTrusted(),
-                          format.inRate, rate, options.workers, options.stretchFrames});
+  const bool seeksExactly = bound.Bounded() || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+  const StretchPlan plan({claimed, bound.Bounded(),
+                          info.seekable && seeksExactly && bound.HeaderTrusted(), format.inRate,
+                          rate, options.workers, options.stretchFrames});
   StretchPool pool(source, format, static_cast<int64_t>(claimed), budget);
   pool.Run(plan, file.get());
   return JoinParts(pool, expectedBytes, options, channels, wave, error);
@@ -179,9 +184,11 @@ LoadResult DecodeSource(const WaveSource& source, uint32_t rate, uint16_t channe
 
 // DecodeSource, with memory running out told as a reason, and the
 // caller's progress set at both ends.
-LoadResult Decode(const WaveSource& source, uint32_t rate, uint16_t channels, const WaveLoader::Options& options,
-                  LoadControl* control, WaveData& wave, std::string& error) {
-  if (control != nullptr) control->bytesTotal.store(static_cast<uint64_t>(source.Length()), std::memory_order_relaxed);
+LoadResult Decode(const WaveSource& source, uint32_t rate, uint16_t channels,
+                  const WaveLoader::Options& options, LoadControl* control, WaveData& wave,
+                  std::string& error) {
+  if (control != nullptr)
+    control->bytesTotal.store(static_cast<uint64_t>(source.Length()), std::memory_order_relaxed);
   try {
     const LoadResult result = DecodeSource(source, rate, channels, options, control, wave, error);
     if (result == LoadResult::Loaded && control != nullptr)
@@ -206,11 +213,13 @@ bool WaveLoader::Load(const char* path, WaveData& wave, std::string& error) cons
   return Load(path, wave, error, nullptr) == LoadResult::Loaded;
 }
 
-bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave, std::string& error) const {
+bool WaveLoader::LoadImage(const void* bytes, size_t size, WaveData& wave,
+                           std::string& error) const {
   return LoadImage(bytes, size, wave, error, nullptr) == LoadResult::Loaded;
 }
 
-LoadResult WaveLoader::Load(const char* path, WaveData& wave, std::string& error, LoadControl* control) const {
+LoadResult WaveLoader::Load(const char* path, WaveData& wave, std::string& error,
+                            LoadControl* control) const {
   wave.samples.clear();
   wave.frames = 0;
   wave.channels = channels_;

@@ -26,7 +26,8 @@ int64_t WaveSource::Read(void* buffer, int64_t count, int64_t at) const {
   }
   int64_t done = 0;
   while (done < count) {
-    const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done), at + done);
+    const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done,
+                                static_cast<size_t>(count - done), at + done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += got;
@@ -42,8 +43,9 @@ void WaveSource::CountRead(int64_t bytes) const {
   std::atomic<uint64_t>& done = control_->bytesDone;
   const uint64_t total = static_cast<uint64_t>(length_);
   uint64_t now = done.load(std::memory_order_relaxed);
-  while (now < total && !done.compare_exchange_weak(now, std::min(total, now + static_cast<uint64_t>(bytes)),
-                                                    std::memory_order_relaxed)) {
+  while (now < total &&
+         !done.compare_exchange_weak(now, std::min(total, now + static_cast<uint64_t>(bytes)),
+                                     std::memory_order_relaxed)) {
   }
 }
 

@@ -20,8 +20,10 @@ std::string DeviceChoice::Name() const {
 void DeviceChoice::SetFallenBack(bool fallen, int notifyFd) {
   if (fallen_.exchange(fallen, std::memory_order_acq_rel) == fallen) return;
   const std::string name = Name();
-  if (fallen) OutputReport::DeviceGone(label_, name.c_str());
-  else if (!name.empty()) OutputReport::DeviceBack(label_, name.c_str());
+  if (fallen)
+    OutputReport::DeviceGone(label_, name.c_str());
+  else if (!name.empty())
+    OutputReport::DeviceBack(label_, name.c_str());
   NotifyFd(notifyFd);
 }
 

@@ -57,12 +57,15 @@ void OutputReport::NoRewrites() {
 }
 
 void OutputReport::DeviceGone(const char* output, const char* device) {
-  std::fprintf(stderr, "jingler: the %s's device \"%s\" is not there; playing on the default device meanwhile\n",
-               output, Printable(device).c_str());
+  std::fprintf(
+      stderr,
+      "jingler: the %s's device \"%s\" is not there; playing on the default device meanwhile\n",
+      output, Printable(device).c_str());
 }
 
 void OutputReport::DeviceBack(const char* output, const char* device) {
-  std::fprintf(stderr, "jingler: the %s plays on \"%s\" again\n", output, Printable(device).c_str());
+  std::fprintf(stderr, "jingler: the %s plays on \"%s\" again\n", output,
+               Printable(device).c_str());
 }
 
 void OutputReport::ResetForTest() {

@@ -15,12 +15,16 @@ void PulseDevices::Attach(pa_context* context) {
       [](pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
         auto* devices = static_cast<PulseDevices*>(self);
         const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        if (facility == PA_SUBSCRIPTION_EVENT_SINK) devices->AskSinks();
-        else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) devices->AskServer();
+        if (facility == PA_SUBSCRIPTION_EVENT_SINK)
+          devices->AskSinks();
+        else if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
+          devices->AskServer();
       },
       this);
-  const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-  if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr)) pa_operation_unref(op);
+  const auto mask =
+      static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+  if (pa_operation* op = pa_context_subscribe(context_, mask, nullptr, nullptr))
+    pa_operation_unref(op);
   AskSinks();
   AskServer();
 }
@@ -37,7 +41,8 @@ void PulseDevices::Detach() {
 }
 
 bool PulseDevices::Has(const std::string& name) const {
-  return std::any_of(sinks_.begin(), sinks_.end(), [&](const OutputDevice& d) { return d.name == name; });
+  return std::any_of(sinks_.begin(), sinks_.end(),
+                     [&](const OutputDevice& d) { return d.name == name; });
 }
 
 void PulseDevices::AskSinks() {

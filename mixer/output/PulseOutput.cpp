@@ -131,8 +131,8 @@ class StreamSink final : public RewriteWindow::Sink {
  public:
   StreamSink(pa_stream* stream, size_t frameBytes) : stream_(stream), frameBytes_(frameBytes) {}
   bool Put(const int16_t* frames, size_t count, uint64_t at) override {
-    return pa_stream_write(stream_, frames, count * frameBytes_, nullptr, static_cast<int64_t>(at * frameBytes_),
-                           PA_SEEK_ABSOLUTE) == 0;
+    return pa_stream_write(stream_, frames, count * frameBytes_, nullptr,
+                           static_cast<int64_t>(at * frameBytes_), PA_SEEK_ABSOLUTE) == 0;
   }
 
  private:
@@ -185,8 +185,11 @@ struct PulseOutput::Loop {
         silentFrames(PreferredBufferFrames(rate)),
         silent(static_cast<size_t>(silentFrames) * channels),
         clock(silentFrames, rate),
-        window(engine, static_cast<uint32_t>(static_cast<uint64_t>(kRewriteMarginUs) * rate / 1000000)),
-        sinks(output.choice_, output.healthFd_, [](void* self) { static_cast<Loop*>(self)->Step(); }, this) {}
+        window(engine,
+               static_cast<uint32_t>(static_cast<uint64_t>(kRewriteMarginUs) * rate / 1000000)),
+        sinks(
+            output.choice_, output.healthFd_, [](void* self) { static_cast<Loop*>(self)->Step(); },
+            this) {}
 
   // ---- set up and torn down by the UI thread ----
   bool Begin(std::string& error);
@@ -237,12 +240,16 @@ struct PulseOutput::Loop {
     static_cast<Loop*>(self)->Unsettle();
     static_cast<Loop*>(self)->Step();
   }
-  static void Writable(pa_stream*, size_t bytes, void* self) { static_cast<Loop*>(self)->OnWrite(bytes); }
+  static void Writable(pa_stream*, size_t bytes, void* self) {
+    static_cast<Loop*>(self)->OnWrite(bytes);
+  }
   static void Underflowed(pa_stream*, void* self) { static_cast<Loop*>(self)->OnUnderflow(); }
   // Playback began (the first buffer is full), or the sink was suspended or
   // resumed: the underflows of the next kSettle are not starvation.
   static void Unsettled(pa_stream*, void* self) { static_cast<Loop*>(self)->Unsettle(); }
-  static void Timed(pa_stream*, int success, void* self) { static_cast<Loop*>(self)->OnTiming(success); }
+  static void Timed(pa_stream*, int success, void* self) {
+    static_cast<Loop*>(self)->OnTiming(success);
+  }
   static void FdReady(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t got = ::read(fd, &count, sizeof count);
@@ -274,7 +281,7 @@ struct PulseOutput::Loop {
   Clock::time_point enteredAt{};
   Clock::time_point wakeAt = Clock::time_point::max();
   Clock::time_point lastRequest{};  // the server last asked for a piece
-  Clock::time_point settledAt{};  // from then on an underflow is starvation
+  Clock::time_point settledAt{};    // from then on an underflow is starvation
   BufferClock clock;
   bool clockRunning = false;
   bool closeWanted = false;  // the idle grace is over: close the stream
@@ -365,12 +372,23 @@ void PulseOutput::Loop::StepOnce() {
   for (int round = 0; round < 8; ++round) {
     const State before = state;
     switch (state) {
-      case State::Connecting: RunConnecting(); break;
-      case State::Idle: RunIdle(); break;
-      case State::Opening: RunOpening(); break;
-      case State::Playing: RunPlaying(); break;
-      case State::Missing: RunMissing(); break;
-      case State::Stopped: return;
+      case State::Connecting:
+        RunConnecting();
+        break;
+      case State::Idle:
+        RunIdle();
+        break;
+      case State::Opening:
+        RunOpening();
+        break;
+      case State::Playing:
+        RunPlaying();
+        break;
+      case State::Missing:
+        RunMissing();
+        break;
+      case State::Stopped:
+        return;
     }
     if (state == before) break;
     wakeAt = Clock::time_point::max();
@@ -406,8 +424,10 @@ void PulseOutput::Loop::Enter(State next) {
   // fade: the output counts as asleep until its stream plays.
   const bool holding = (next == State::Connecting || next == State::Opening) &&
                        !missing.load(std::memory_order_relaxed);
-  if (holding) sleeping.store(true, std::memory_order_seq_cst);
-  else if (next == State::Playing) sleeping.store(false, std::memory_order_release);
+  if (holding)
+    sleeping.store(true, std::memory_order_seq_cst);
+  else if (next == State::Playing)
+    sleeping.store(false, std::memory_order_release);
   state = next;
   enteredAt = Clock::now();
 }
@@ -543,7 +563,8 @@ void PulseOutput::Loop::ArmTimer() {
   itimerspec spec{};
   if (wakeAt != Clock::time_point::max()) {
     // The timerfd counts on CLOCK_MONOTONIC, as steady_clock does here.
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt.time_since_epoch()).count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt.time_since_epoch()).count();
     spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
     spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
     if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
@@ -609,7 +630,8 @@ void PulseOutput::Loop::DropStream() {
   pa_stream_set_suspended_callback(stream, nullptr, nullptr);
   pa_stream_set_moved_callback(stream, nullptr, nullptr);
   sinks.StreamDropped();
-  if (pa_stream_get_state(stream) == PA_STREAM_READY || pa_stream_get_state(stream) == PA_STREAM_CREATING)
+  if (pa_stream_get_state(stream) == PA_STREAM_READY ||
+      pa_stream_get_state(stream) == PA_STREAM_CREATING)
     pa_stream_disconnect(stream);
   pa_stream_unref(stream);
   stream = nullptr;
@@ -627,8 +649,10 @@ void PulseOutput::Loop::DropContext() {
 
 void PulseOutput::Loop::SetMissing(bool value, const char* reason) {
   if (missing.exchange(value, std::memory_order_acq_rel) == value) return;
-  if (value) OutputReport::Missing(reason);
-  else OutputReport::Back();
+  if (value)
+    OutputReport::Missing(reason);
+  else
+    OutputReport::Back();
   Notify();
 }
 
@@ -649,11 +673,13 @@ void PulseOutput::Loop::OnWrite(size_t bytes) {
   const auto now = Clock::now();
   if (now - lastRequest > kQuietGap) Unsettle();
   lastRequest = now;
-  if (const uint32_t stall = stallForTestMs.exchange(0)) std::this_thread::sleep_for(milliseconds(stall));
+  if (const uint32_t stall = stallForTestMs.exchange(0))
+    std::this_thread::sleep_for(milliseconds(stall));
   const size_t frameBytes = sizeof(int16_t) * channels;
   if (pieceBytes == 0) {
     const pa_buffer_attr* attr = pa_stream_get_buffer_attr(stream);
-    pieceBytes = attr && attr->minreq >= frameBytes ? attr->minreq / frameBytes * frameBytes : 256 * frameBytes;
+    pieceBytes = attr && attr->minreq >= frameBytes ? attr->minreq / frameBytes * frameBytes
+                                                    : 256 * frameBytes;
   }
   engine.SetHeardDelay(HeardDelay());
   while (bytes >= frameBytes) {
@@ -711,7 +737,8 @@ void PulseOutput::Loop::OnTiming(int success) {
     return;
   }
   const size_t frameBytes = sizeof(int16_t) * channels;
-  if (timing->write_index >= 0 && window.Confirm(static_cast<uint64_t>(timing->write_index) / frameBytes)) {
+  if (timing->write_index >= 0 &&
+      window.Confirm(static_cast<uint64_t>(timing->write_index) / frameBytes)) {
     rewrites = Rewrites::Taken;
     rewriting.store(true, std::memory_order_relaxed);
     return;
@@ -755,7 +782,8 @@ void PulseOutput::Loop::Deepen(uint32_t target) {
   attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(target, spec));
   attr.minreq = static_cast<uint32_t>(-1);
   attr.prebuf = static_cast<uint32_t>(-1);
-  if (pa_operation* op = pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr)) pa_operation_unref(op);
+  if (pa_operation* op = pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr))
+    pa_operation_unref(op);
   pieceBytes = 0;
   bufferFrames.store(static_cast<uint32_t>(static_cast<uint64_t>(target) * rate / 1000000),
                      std::memory_order_relaxed);
@@ -769,7 +797,8 @@ PulseOutput::PulseOutput(MixEngine& engine, uint32_t rate, uint16_t channels, in
       rate_(rate),
       channels_(channels),
       healthFd_(healthFd),
-      bufferFrames_(static_cast<uint32_t>(static_cast<uint64_t>(LatencyTargetUs()) * rate / 1000000)) {}
+      bufferFrames_(
+          static_cast<uint32_t>(static_cast<uint64_t>(LatencyTargetUs()) * rate / 1000000)) {}
 
 PulseOutput::~PulseOutput() { Stop(); }
 
@@ -809,7 +838,8 @@ void PulseOutput::ChooseDevice(const std::string& name) {
 void PulseOutput::Wake() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   // A stream that takes rewrites has the command heard inside its buffer.
-  if (!loop_ || !(sleeping_.load(std::memory_order_seq_cst) || rewriting_.load(std::memory_order_relaxed)))
+  if (!loop_ ||
+      !(sleeping_.load(std::memory_order_seq_cst) || rewriting_.load(std::memory_order_relaxed)))
     return;
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t written = ::write(loop_->wakeFd, &one, sizeof one);

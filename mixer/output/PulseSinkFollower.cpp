@@ -36,12 +36,15 @@ void PulseSinkFollower::Follow(pa_stream* stream) {
   if (!devices_.Known()) return;
   const bool fallen = !chosen_.empty() && !devices_.Has(chosen_);
   choice_.SetFallenBack(fallen, notifyFd_);
-  if (stream == nullptr || moving_ != nullptr || pa_stream_get_state(stream) != PA_STREAM_READY) return;
+  if (stream == nullptr || moving_ != nullptr || pa_stream_get_state(stream) != PA_STREAM_READY)
+    return;
   // While the chosen sink is away the server has moved the stream to its
   // default (or the stream opened there): nothing to do until it returns.
   std::string target;
-  if (!chosen_.empty() && !fallen) target = chosen_;
-  else if (toDefault_) target = devices_.DefaultSink();
+  if (!chosen_.empty() && !fallen)
+    target = chosen_;
+  else if (toDefault_)
+    target = devices_.DefaultSink();
   if (target.empty()) return;
   const char* on = pa_stream_get_device_name(stream);
   if (on != nullptr && target == on) {
@@ -50,8 +53,8 @@ void PulseSinkFollower::Follow(pa_stream* stream) {
   }
   const uint32_t version = OutputDevices::Instance().Version();
   if (target == refused_ && refusedAt_ == version) return;
-  pa_operation* op = pa_context_move_sink_input_by_name(pa_stream_get_context(stream), pa_stream_get_index(stream),
-                                                        target.c_str(), Moved, this);
+  pa_operation* op = pa_context_move_sink_input_by_name(
+      pa_stream_get_context(stream), pa_stream_get_index(stream), target.c_str(), Moved, this);
   if (op == nullptr) {
     refused_ = target;
     refusedAt_ = version;

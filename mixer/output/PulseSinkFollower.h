@@ -25,7 +25,10 @@ class PulseSinkFollower {
   // should act on: the sinks changed, a move ended. `notifyFd` is written
   // when the device list or the fallback changes.
   PulseSinkFollower(DeviceChoice& choice, int notifyFd, PulseDevices::Changed step, void* context)
-      : choice_(choice), notifyFd_(notifyFd), step_(step), stepContext_(context),
+      : choice_(choice),
+        notifyFd_(notifyFd),
+        step_(step),
+        stepContext_(context),
         devices_(notifyFd, step, context) {}
 
   void Attach(pa_context* context) { devices_.Attach(context); }
@@ -53,11 +56,11 @@ class PulseSinkFollower {
   void* const stepContext_;
   PulseDevices devices_;
   std::string chosen_;
-  bool toDefault_ = false;   // "Default" was chosen while a stream played elsewhere
+  bool toDefault_ = false;       // "Default" was chosen while a stream played elsewhere
   pa_stream* moving_ = nullptr;  // the stream a move is under way for
   std::string movingTo_;
-  std::string refused_;      // the sink a move was last refused to, until the sinks change
-  uint32_t refusedAt_ = 0;   // the list's version then
+  std::string refused_;     // the sink a move was last refused to, until the sinks change
+  uint32_t refusedAt_ = 0;  // the list's version then
 };
 
 }  // namespace mixcore

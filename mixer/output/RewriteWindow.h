@@ -81,7 +81,7 @@ class RewriteWindow {
   MixEngine& engine_;
   const uint32_t margin_;
   bool open_ = false;
-  uint64_t base_ = 0;     // the engine's Rendered() at the stream's frame 0
+  uint64_t base_ = 0;  // the engine's Rendered() at the stream's frame 0
   uint64_t written_ = 0;
   std::array<int16_t, kPieceFrames * 2> piece_{};
   // Where the latest writes ended: a rewrite renders again in the same

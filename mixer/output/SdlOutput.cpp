@@ -73,7 +73,8 @@ std::atomic<bool> deviceStalledForTest{false};
 std::atomic<bool> opensHeldForTest{false};
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
 void SetDefault(const char* name, const char* value) { ::setenv(name, value, 0); }
@@ -177,8 +178,10 @@ class Opener {
         queued = true;
       }
     }
-    if (queued) changed_.notify_one();
-    else Refuse(job);
+    if (queued)
+      changed_.notify_one();
+    else
+      Refuse(job);
   }
 
   // A device is closed here; an open fails at once, and the output retries
@@ -234,7 +237,8 @@ class Opener {
       }
       OutputDevices::Instance().Publish(std::move(devices), request.notifyFd);
       request.fellBack = !request.deviceName.empty() && !listed;
-      device = SDL_OpenAudioDevice(listed ? request.deviceName.c_str() : nullptr, 0, &request.want, &have, 0);
+      device = SDL_OpenAudioDevice(listed ? request.deviceName.c_str() : nullptr, 0, &request.want,
+                                   &have, 0);
       if (device == 0) error = SDL_GetError();
     }
     // SDL keeps the driver it started with (ALSA, when no server answered
@@ -254,7 +258,8 @@ class Opener {
     uint32_t serverMs = 0;
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "pulseaudio") == 0)
-      if (const char* ms = std::getenv("PULSE_LATENCY_MSEC")) serverMs = static_cast<uint32_t>(std::atoi(ms));
+      if (const char* ms = std::getenv("PULSE_LATENCY_MSEC"))
+        serverMs = static_cast<uint32_t>(std::atoi(ms));
     request.heardDelay = have.samples + serverMs * static_cast<uint32_t>(request.want.freq) / 1000;
     request.status.store(device != 0 ? SdlDeviceRequest::Opened : SdlDeviceRequest::Failed,
                          std::memory_order_release);
@@ -263,8 +268,8 @@ class Opener {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Job> queue_;   // guarded by mutex_
-  bool running_ = false;    // guarded by mutex_
+  std::deque<Job> queue_;  // guarded by mutex_
+  bool running_ = false;   // guarded by mutex_
 };
 
 }  // namespace
@@ -316,7 +321,8 @@ void SdlOutput::Settle() {
     // The opener closes the device should it still open.
     const std::lock_guard<std::mutex> lock(request_->mutex);
     request_->abandoned = true;
-    if (request_->status.load() == SdlDeviceRequest::Opened) Opener::Instance().Close(request_->device);
+    if (request_->status.load() == SdlDeviceRequest::Opened)
+      Opener::Instance().Close(request_->device);
   }
   request_.reset();
   state_ = State::Idle;
@@ -333,8 +339,10 @@ void SdlOutput::NotifyHealth() {
 
 void SdlOutput::SetMissing(bool missing) {
   if (missing_.exchange(missing, std::memory_order_acq_rel) == missing) return;
-  if (missing) OutputReport::Missing(error_.c_str());
-  else OutputReport::Back();
+  if (missing)
+    OutputReport::Missing(error_.c_str());
+  else
+    OutputReport::Back();
   NotifyHealth();
 }
 
@@ -345,11 +353,20 @@ void SdlOutput::Supervise() {
     for (State before = State::Stopped; before != state_ && !stopping_.load();) {
       before = state_;
       switch (state_) {
-        case State::Opening: RunOpening(); break;
-        case State::Playing: RunPlaying(); break;
-        case State::Idle: RunIdle(); break;
-        case State::Missing: RunMissing(); break;
-        case State::Stopped: return;
+        case State::Opening:
+          RunOpening();
+          break;
+        case State::Playing:
+          RunPlaying();
+          break;
+        case State::Idle:
+          RunIdle();
+          break;
+        case State::Missing:
+          RunMissing();
+          break;
+        case State::Stopped:
+          return;
       }
     }
     if (stopping_.load()) break;
@@ -363,7 +380,8 @@ void SdlOutput::Enter(State next) {
     retryAt_ = std::max(retryAt_, Clock::now() + kRetryAfter);
   }
   if (next == State::Playing) SetMissing(false);
-  if (next != State::Idle && next != State::Missing) sleeping_.store(false, std::memory_order_release);
+  if (next != State::Idle && next != State::Missing)
+    sleeping_.store(false, std::memory_order_release);
   state_ = next;
   enteredAt_ = Clock::now();
 }
@@ -399,7 +417,8 @@ void SdlOutput::RunPlaying() {
     Enter(State::Missing);
     return;
   }
-  const auto last = Clock::time_point(std::chrono::nanoseconds(lastCallbackNs_.load(std::memory_order_acquire)));
+  const auto last =
+      Clock::time_point(std::chrono::nanoseconds(lastCallbackNs_.load(std::memory_order_acquire)));
   if (Clock::now() > last + kAnswerDeadline) {
     ReleaseDevice();
     error_ = "the sound server stopped playing";
@@ -430,8 +449,10 @@ void SdlOutput::RunMissing() {
     return;
   }
   if (!request_) {
-    if (Clock::now() >= retryAt_) AskForDevice();
-    else wakeAt_ = std::min(wakeAt_, retryAt_);
+    if (Clock::now() >= retryAt_)
+      AskForDevice();
+    else
+      wakeAt_ = std::min(wakeAt_, retryAt_);
   }
   const bool sounding = RunSilentClock();
   sleeping_.store(!sounding, std::memory_order_release);
@@ -463,7 +484,9 @@ void SdlOutput::AskForDevice() {
   request->want.format = AUDIO_S16SYS;
   request->want.channels = static_cast<Uint8>(channels_);
   request->want.samples = static_cast<Uint16>(PreferredBufferFrames(rate_));
-  request->want.callback = [](void* self, Uint8* stream, int length) { Callback(self, stream, length); };
+  request->want.callback = [](void* self, Uint8* stream, int length) {
+    Callback(self, stream, length);
+  };
   request->want.userdata = this;
   request->wake = wake_;
   request->deviceName = choice_.Name();
@@ -486,7 +509,8 @@ bool SdlOutput::TakeOpenedDevice() {
     OutputReport::Reached();
   } else {
     error_ = request_->error;
-    if (request_->serverAnswers && !serverAnswers_.exchange(true, std::memory_order_acq_rel)) NotifyHealth();
+    if (request_->serverAnswers && !serverAnswers_.exchange(true, std::memory_order_acq_rel))
+      NotifyHealth();
   }
   request_.reset();
   return opened;

@@ -53,7 +53,9 @@ class SdlOutput final : public AudioOutput {
   bool MissingDevice() const override { return missing_.load(std::memory_order_acquire); }
   // Checked by the opener after each open that failed, about once a second
   // while the device is missing; the health fd is written when it turns.
-  bool SoundServerAnswers() const override { return serverAnswers_.load(std::memory_order_acquire); }
+  bool SoundServerAnswers() const override {
+    return serverAnswers_.load(std::memory_order_acquire);
+  }
   // Taken at the device's next open: SDL cannot move a device that plays.
   void ChooseDevice(const std::string& name) override { choice_.Choose(name); }
   void SetReportName(const char* name) override { choice_.SetLabel(name); }
@@ -113,10 +115,10 @@ class SdlOutput final : public AudioOutput {
   State state_ = State::Idle;
   WakeSignal::Clock::time_point enteredAt_{};
   WakeSignal::Clock::time_point wakeAt_{};
-  WakeSignal::Clock::time_point retryAt_{};  // when Missing asks for the device again
+  WakeSignal::Clock::time_point retryAt_{};    // when Missing asks for the device again
   std::shared_ptr<SdlDeviceRequest> request_;  // an open handed to the opener
-  uint32_t device_ = 0;                   // SDL's device id, 0 = none
-  uint32_t heardDelay_ = 0;               // frames from rendering to hearing, on the device
+  uint32_t device_ = 0;                        // SDL's device id, 0 = none
+  uint32_t heardDelay_ = 0;                    // frames from rendering to hearing, on the device
   bool clockRunning_ = false;
   std::string error_;  // why the device did not open last
 

@@ -34,7 +34,9 @@ struct Room {
   int needHeight, haveHeight;
 };
 
-int Advance(const QWidget* w, const QString& text) { return QFontMetrics(w->font()).horizontalAdvance(text); }
+int Advance(const QWidget* w, const QString& text) {
+  return QFontMetrics(w->font()).horizontalAdvance(text);
+}
 int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
 // The room of a check box or radio item's caption: right of its indicator.
@@ -43,8 +45,8 @@ QRect IndicatorContents(const QAbstractButton* b) {
   option.initFrom(b);
   option.text = b->text();
   const bool radio = qobject_cast<const QRadioButton*>(b) != nullptr;
-  return b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
-                                    &option, b);
+  return b->style()->subElementRect(
+      radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, b);
 }
 
 QRect PushButtonContents(const QPushButton* b) {
@@ -71,16 +73,18 @@ std::vector<Room> Captions(QWidget* window) {
     } else if (auto* push = qobject_cast<QPushButton*>(w); push && !push->text().isEmpty()) {
       const QRect r = PushButtonContents(push);
       const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
-      rooms.push_back({"button \"" + push->text().toStdString() + "\"", Advance(w, push->text()) + icon,
-                       r.width(), LineHeight(w), r.height()});
+      rooms.push_back({"button \"" + push->text().toStdString() + "\"",
+                       Advance(w, push->text()) + icon, r.width(), LineHeight(w), r.height()});
     } else if (auto* box = qobject_cast<QAbstractButton*>(w);
-               box && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !box->text().isEmpty()) {
+               box && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) &&
+               !box->text().isEmpty()) {
       const QRect r = IndicatorContents(box);
       rooms.push_back({"box \"" + box->text().toStdString() + "\"", Advance(w, box->text()),
                        w->width() - r.left(), LineHeight(w), w->height()});
     } else if (auto* group = qobject_cast<QGroupBox*>(w); group && !group->title().isEmpty()) {
-      rooms.push_back({"group \"" + group->title().toStdString() + "\"", Advance(w, group->title()) + 8,
-                       group->width(), LineHeight(w), group->contentsMargins().top() + LineHeight(w)});
+      rooms.push_back({"group \"" + group->title().toStdString() + "\"",
+                       Advance(w, group->title()) + 8, group->width(), LineHeight(w),
+                       group->contentsMargins().top() + LineHeight(w)});
     }
   }
   return rooms;
@@ -108,7 +112,8 @@ TEST_P(CaptionFit, EveryCaptionFitsItsBox) {
 }
 
 // The forms in the order start-up creates them.
-const char* const FormNames[] = {"Jingler", "EdtBtnForm", "MixerSet", "ConfClear", "AboutBox", "MixerVrs"};
+const char* const FormNames[] = {"Jingler",   "EdtBtnForm", "MixerSet",
+                                 "ConfClear", "AboutBox",   "MixerVrs"};
 INSTANTIATE_TEST_SUITE_P(Forms, CaptionFit, ::testing::Range(0, 6),
                          [](const auto& each) { return std::string(FormNames[each.param]); });
 

@@ -95,10 +95,8 @@ TEST_F(HelpChain, SlotEditorAsksForTheFocusedControlsContext) {
     std::vector<int> asked;
   };
   const Case cases[] = {
-      {"Priority", EdtBtnForm->HiPriOn, {10}},
-      {"Queue", EdtBtnForm->QueueOn, {9}},
-      {"Next Chan.", EdtBtnForm->LRChanl, {11}},
-      {"caption box", EdtBtnForm->BtnCapt, {6}},
+      {"Priority", EdtBtnForm->HiPriOn, {10}},   {"Queue", EdtBtnForm->QueueOn, {9}},
+      {"Next Chan.", EdtBtnForm->LRChanl, {11}}, {"caption box", EdtBtnForm->BtnCapt, {6}},
       {"channel box", EdtBtnForm->ChnlSet, {7}},
   };
   EdtBtnForm->FilePth->SetCaption("");
@@ -156,7 +154,8 @@ TEST_F(HelpChain, HelpMenuCommandAsksForTheContents) {
 // carries names a topic of the shipped help file, so no F1 finds nothing.
 TEST_F(HelpChain, EveryContextInUseHasATopic) {
   std::map<int, std::string> inUse;  // context, the first place that carries it
-  std::function<void(TControl*, const std::string&)> controls = [&](TControl* c, const std::string& form) {
+  std::function<void(TControl*, const std::string&)> controls = [&](TControl* c,
+                                                                    const std::string& form) {
     if (c->HelpContext() != 0) inUse.emplace(c->HelpContext(), form + "." + c->Name());
     for (TControl* child : c->Impl()->children) controls(child, form);
   };
@@ -173,7 +172,8 @@ TEST_F(HelpChain, EveryContextInUseHasATopic) {
   HelpFile file;
   std::string error;
   ASSERT_TRUE(file.Load(FindHelpFile(JINGLER_APP_DIR), &error)) << error;
-  for (const auto& [context, place] : inUse) EXPECT_NE(file.Topic(context), nullptr) << place << ": " << context;
+  for (const auto& [context, place] : inUse)
+    EXPECT_NE(file.Topic(context), nullptr) << place << ": " << context;
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "FormWidget.h"
 #include "Events.h"
+#include "FormWidget.h"
 #include "TForm.h"
 #include "TUserInput.h"
 #include "TestWaves.h"
@@ -67,8 +67,7 @@ TEST_P(HelpRequest, ShowsTheTopicOrReportsFalseAndShowsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpRequest,
-    testing::Values(Request{"Contents", SmallFile, 0, true},
-                    Request{"Topic", SmallFile, 9, true},
+    testing::Values(Request{"Contents", SmallFile, 0, true}, Request{"Topic", SmallFile, 9, true},
                     Request{"NoSuchTopic", SmallFile, 2, false},
                     Request{"MissingFile", nullptr, 0, false},
                     Request{"MalformedFile", "@@ topic 0 A\n[[7|nowhere]]\n", 0, false},
@@ -97,8 +96,9 @@ TEST(HelpWindow, ContentsIsOneClickAwayAndBackRetracesTheWay) {
     bool backEnabled;
   };
   const Step steps[] = {
-      {"link topic:9", 9, true},  {"contents", 0, true}, {"back", 9, true},
-      {"back", 5, false},         {"back", 5, false},    {"link http://example.invalid/", 5, false},
+      {"link topic:9", 9, true},  {"contents", 0, true},
+      {"back", 9, true},          {"back", 5, false},
+      {"back", 5, false},         {"link http://example.invalid/", 5, false},
       {"link topic:4", 5, false}, {"link topic:0", 0, true},
   };
   for (const Step& s : steps) {
@@ -215,7 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, HelpWindowKeys,
     testing::Values(
         HelpKey{"Digit", Qt::Key_3, 12, Qt::NoModifier, "3", false, {TKey(VK_0 + 3)}},
-        HelpKey{"ShiftedDigit", Qt::Key_NumberSign, 12, Qt::ShiftModifier, "#", false, {TKey(VK_0 + 3)}},
+        HelpKey{"ShiftedDigit",
+                Qt::Key_NumberSign,
+                12,
+                Qt::ShiftModifier,
+                "#",
+                false,
+                {TKey(VK_0 + 3)}},
         HelpKey{"Ctrl", Qt::Key_Control, 37, Qt::ControlModifier, "", false, {VK_CONTROL}},
         HelpKey{"DigitDuringModal", Qt::Key_3, 12, Qt::NoModifier, "3", true, {}},
         HelpKey{"CtrlDuringModal", Qt::Key_Control, 37, Qt::ControlModifier, "", true, {}}),

@@ -36,8 +36,8 @@ class ResettingServer : public testing::Test {
     if (server_ == 0) {
       ::close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-               static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+               "640x480x24", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(ready[1]);
@@ -61,7 +61,8 @@ class ResettingServer : public testing::Test {
   // The atom `Mark` on the server, made (`make`) or only looked up.
   static xcb_atom_t MarkAtom(xcb_connection_t* connection, bool make) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, make ? 0 : 1, static_cast<uint16_t>(std::strlen(Mark)), Mark),
+        connection,
+        xcb_intern_atom(connection, make ? 0 : 1, static_cast<uint16_t>(std::strlen(Mark)), Mark),
         nullptr);
     const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(reply);

@@ -43,7 +43,7 @@ TEST_F(Startup, CreatesTheSevenFormsMainWindowFirstAndHandsOverTheAboutBox) {
   EXPECT_EQ(Application->HelpFile(), JINGLER_APP_DIR "/JINGLER.HLP");
   const std::vector<TForm*>& forms = Application->Forms();
   ASSERT_EQ(forms.size(), 7u);
-  const std::type_info* expected[] = {&typeid(TJingler),  &typeid(TEdtBtnForm), &typeid(TMixerSet),
+  const std::type_info* expected[] = {&typeid(TJingler),   &typeid(TEdtBtnForm), &typeid(TMixerSet),
                                       &typeid(TConfClear), &typeid(TAboutBox),   &typeid(TMixerVrs),
                                       &typeid(TLevels)};
   for (size_t i = 0; i < forms.size(); ++i) EXPECT_EQ(typeid(*forms[i]), *expected[i]) << i;
@@ -67,8 +67,9 @@ TEST_F(Startup, HelpRequestsFindTheTopicsOfTheHelpFileBesideTheProgram) {
     int context;
     bool shown;
   };
-  for (Case c : {Case{0, true}, Case{2, true}, Case{7, true}, Case{16, true}, Case{1, false},
-                 Case{21, true}, Case{22, true}, Case{8, false}, Case{12, false}, Case{23, false}}) {
+  for (Case c :
+       {Case{0, true}, Case{2, true}, Case{7, true}, Case{16, true}, Case{1, false}, Case{21, true},
+        Case{22, true}, Case{8, false}, Case{12, false}, Case{23, false}}) {
     EXPECT_EQ(Application->HelpContext(c.context), c.shown) << c.context;
   }
   EXPECT_EQ(help_.CurrentContext(), 22);

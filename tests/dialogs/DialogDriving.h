@@ -13,11 +13,21 @@ enum class Closing { Enter, Esc, ClickOk, ClickCancel, WindowClose };
 
 inline void CloseDialog(TForm& form, TButton* ok, TButton* cancel, Closing how) {
   switch (how) {
-    case Closing::Enter: TUserInput::PressKey(&form, VK_RETURN); break;
-    case Closing::Esc: TUserInput::PressKey(&form, VK_ESCAPE); break;
-    case Closing::ClickOk: TUserInput::Click(ok); break;
-    case Closing::ClickCancel: TUserInput::Click(cancel); break;
-    case Closing::WindowClose: form.Close(); break;
+    case Closing::Enter:
+      TUserInput::PressKey(&form, VK_RETURN);
+      break;
+    case Closing::Esc:
+      TUserInput::PressKey(&form, VK_ESCAPE);
+      break;
+    case Closing::ClickOk:
+      TUserInput::Click(ok);
+      break;
+    case Closing::ClickCancel:
+      TUserInput::Click(cancel);
+      break;
+    case Closing::WindowClose:
+      form.Close();
+      break;
   }
 }
 

@@ -36,7 +36,8 @@ std::vector<Met> MetIn(TForm* form) {
 
 bool Interactive(QAccessible::Role role) {
   return role == QAccessible::PushButton || role == QAccessible::CheckBox ||
-         role == QAccessible::EditableText || role == QAccessible::ComboBox || role == QAccessible::Slider;
+         role == QAccessible::EditableText || role == QAccessible::ComboBox ||
+         role == QAccessible::Slider;
 }
 
 // The description a reader gets for the control named `name`; "?" when no
@@ -65,7 +66,6 @@ TEST_F(MainWindowTest, EveryControlOfEveryWindowIsNamedAndDescribed) {
 }
 
 TEST_F(MainWindowTest, TheNamesFollowTheSlots) {
-
   GiveSlotSound(2, "Applause", SessionRate());
   SetLoop(2, true);
   W().PlayButton(2)->Click();
@@ -74,14 +74,15 @@ TEST_F(MainWindowTest, TheNamesFollowTheSlots) {
     const char* description;
   };
   const std::vector<Met> looping = MetIn(&W());
-  for (const Row& row : {Row{"Slot 3 play: Applause", "key 3 presses it"},
-                         Row{"Slot 3 loop, looping", "Checked, a press of Slot 3 plays it until pressed again"},
-                         Row{"Slot 3 edit", "Chooses the wave file, caption and channel of Slot 3"},
-                         Row{"Slot 1 play, no sound", "key 1 presses it"},
-                         Row{"Slot 1 loop", "Checked, a press of Slot 1 plays it until pressed again"},
-                         Row{"QUIET!", "Stops every sound at once; the Ctrl key presses it"},
-                         Row{"Timed loop slot", "The slot that plays again after each pause; -- for none"},
-                         Row{"Timed loop pause in seconds", "The pause between passes of the timed loop"}})
+  for (const Row& row :
+       {Row{"Slot 3 play: Applause", "key 3 presses it"},
+        Row{"Slot 3 loop, looping", "Checked, a press of Slot 3 plays it until pressed again"},
+        Row{"Slot 3 edit", "Chooses the wave file, caption and channel of Slot 3"},
+        Row{"Slot 1 play, no sound", "key 1 presses it"},
+        Row{"Slot 1 loop", "Checked, a press of Slot 1 plays it until pressed again"},
+        Row{"QUIET!", "Stops every sound at once; the Ctrl key presses it"},
+        Row{"Timed loop slot", "The slot that plays again after each pause; -- for none"},
+        Row{"Timed loop pause in seconds", "The pause between passes of the timed loop"}})
     EXPECT_EQ(DescriptionOf(looping, row.name), row.description) << row.name;
 
   W().QuBtn->Click();

@@ -322,7 +322,8 @@ TEST_F(BoardFlow, MissingWaveInSlotFive) {
     EXPECT_EQ(W().PlayButton(i)->Font().Color == clGrayText, i == 4);
   }
   EXPECT_EQ(Slots[4].WavePath, (dir / "waves" / "w5.wav").string());
-  EXPECT_EQ(W().PlayButton(4)->Hint(), "Play slot 5 (key 5)\nMissing: " + (dir / "waves" / "w5.wav").string());
+  EXPECT_EQ(W().PlayButton(4)->Hint(),
+            "Play slot 5 (key 5)\nMissing: " + (dir / "waves" / "w5.wav").string());
   for (int i = 0; i < SlotCount; ++i) {
     ClearRecordedMixCalls();
     const Calls play = PlayCalls(i);
@@ -546,7 +547,8 @@ TEST_F(BoardFlow, ADroppedFileThatFailsLeavesTheSlotAsItWas) {
   std::sort(messages.begin(), messages.end());
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(messages[i].rfind("Slot " + std::to_string(i + 1) + ": the wave file\n" + notAWave, 0), 0u)
+    EXPECT_EQ(
+        messages[i].rfind("Slot " + std::to_string(i + 1) + ": the wave file\n" + notAWave, 0), 0u)
         << messages[i];
     EXPECT_NE(messages[i].find("The slot is left as it was."), std::string::npos) << messages[i];
   }
@@ -635,7 +637,8 @@ TEST_F(BoardFlow, OldWavesGoFirstThenTheBoardLoadsAllAtOnce) {
     EXPECT_TRUE(SlotLoading(i));
     EXPECT_EQ(MixWaveHandle{Slots[i].Play.Wave}, 0u);
     EXPECT_FALSE(W().Boards->Missing(i));
-    EXPECT_EQ(W().PlayButton(i)->Hint(), "Play slot " + std::to_string(i + 1) + " (key " + std::to_string(i + 1) + ")\nLoading\u2026");
+    EXPECT_EQ(W().PlayButton(i)->Hint(), "Play slot " + std::to_string(i + 1) + " (key " +
+                                             std::to_string(i + 1) + ")\nLoading\u2026");
   }
   HoldMixerNotices(false);
   WaitForLoads();
@@ -685,7 +688,8 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
     EXPECT_EQ(progress->Started(), row.dialog);
     if (row.dialog) {
       EXPECT_EQ(progress->Caption(), "Loading Board");
-      EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos) << progress->Text->Caption();
+      EXPECT_NE(progress->Text->Caption().find("of 8 slots"), std::string::npos)
+          << progress->Text->Caption();
     }
     if (row.then == Then::LoadsEndInTheDialog) {
       HoldMixerNotices(false);
@@ -712,7 +716,8 @@ TEST_F(BoardFlow, ProgressDialogAndItsCancel) {
       EXPECT_EQ(Slots[i].Play.Wave != 0, kept);
       EXPECT_EQ(box.find("Slot " + std::to_string(i + 1) + ": ") == std::string::npos, kept) << box;
       if (!kept) {
-        const std::string told = "Slot " + std::to_string(i + 1) + ": " + Slots[i].WavePath + " (its loading was cancelled)";
+        const std::string told = "Slot " + std::to_string(i + 1) + ": " + Slots[i].WavePath +
+                                 " (its loading was cancelled)";
         EXPECT_NE(box.find(told), std::string::npos) << box;
       }
       EXPECT_EQ(W().PlayButton(i)->Caption(), "Take " + std::to_string(i + 1));
@@ -757,7 +762,8 @@ TEST_F(BoardFlow, WhileTheProgressShowsLandedSlotsPlay) {
     p.press();
     ASSERT_EQ(RecordedMixCallsNamed("MixPlay").size(), 1u);
     EXPECT_EQ(RecordedMixCalls().back().Result == 0, p.sounds);
-    EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave}, MixWaveHandle{Slots[p.slot].Play.Wave});
+    EXPECT_EQ(MixWaveHandle{RecordedMixCalls().back().Play.Wave},
+              MixWaveHandle{Slots[p.slot].Play.Wave});
   }
   EXPECT_TRUE(W().Boards->Progress()->Started()) << "the presses leave the dialog alone";
   HoldMixerNotices(false);
@@ -869,7 +875,8 @@ TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
     WaitForLoads();
     Application->ProcessMessages();
 
-    EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u) << "slot 5's own load was cancelled with the board";
+    EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u)
+        << "slot 5's own load was cancelled with the board";
     EXPECT_EQ(Slots[4].WavePath, five);
     EXPECT_NE(MixWaveHandle{Slots[6].Play.Wave}, 0u);
     EXPECT_EQ(Slots[6].WavePath, seven);
@@ -882,7 +889,8 @@ TEST_F(BoardFlow, SlotsEditedDuringABoardLoadAreTheOperators) {
       const std::string& box = messages[0];
       for (const char* edited : {"Slot 5: ", "Slot 7: ", "Slot 8: "})
         EXPECT_EQ(box.find(edited), std::string::npos) << box;
-      EXPECT_NE(box.find("Slot 6: " + (dir / "waves" / "w6.wav").string() + " (its loading was cancelled)"),
+      EXPECT_NE(box.find("Slot 6: " + (dir / "waves" / "w6.wav").string() +
+                         " (its loading was cancelled)"),
                 std::string::npos)
           << box;
     }

@@ -62,8 +62,8 @@ class BoardOverwrite : public MainWindowTest {
 TEST_F(BoardOverwrite, TheSecondToSaveIsAskedAndItsAnswerHolds) {
   struct Row {
     const char* name;
-    int answer;                 // Overwrite, Save As..., Cancel
-    bool secondOnDisk;          // the board holds the second keeper's change
+    int answer;         // Overwrite, Save As..., Cancel
+    bool secondOnDisk;  // the board holds the second keeper's change
     bool savedElsewhere;
   } rows[] = {
       {"overwrite", 0, true, false},

@@ -64,26 +64,37 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
   for (int j = 0; j < 8; ++j) otherCaptions.push_back(W().PlayButton(j)->Caption());
   ClearRecordedMixCalls();
 
-  EditSlot(i, [&](TEdtBtnForm& e) { row.operate(e, newFile); }, row.ok);
+  EditSlot(
+      i, [&](TEdtBtnForm& e) { row.operate(e, newFile); }, row.ok);
   WaitForLoads();
 
   const SoundSlot& slot = Slots[i];
   EXPECT_EQ(W().PlayButton(i)->Caption(), row.caption);
   EXPECT_EQ(W().PlayButton(i)->Enabled(), row.enabled);
   switch (row.path) {
-    case PathAfter::Unchanged: EXPECT_EQ(slot.WavePath, oldPath); break;
-    case PathAfter::New: EXPECT_EQ(slot.WavePath, newFile); break;
-    case PathAfter::Empty: EXPECT_EQ(slot.WavePath, ""); break;
+    case PathAfter::Unchanged:
+      EXPECT_EQ(slot.WavePath, oldPath);
+      break;
+    case PathAfter::New:
+      EXPECT_EQ(slot.WavePath, newFile);
+      break;
+    case PathAfter::Empty:
+      EXPECT_EQ(slot.WavePath, "");
+      break;
   }
   Calls opens, frees;
   switch (row.wave) {
-    case WaveAfter::Kept: EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, MixWaveHandle{before.Wave}); break;
+    case WaveAfter::Kept:
+      EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, MixWaveHandle{before.Wave});
+      break;
     case WaveAfter::New:
       EXPECT_NE(MixWaveHandle{slot.Play.Wave}, 0u);
       EXPECT_NE(MixWaveHandle{slot.Play.Wave}, MixWaveHandle{before.Wave});
       opens = {"MixBeginLoad(" + SessionText() + ", \"" + newFile + "\", 1)"};
       break;
-    case WaveAfter::Zero: EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, 0u); break;
+    case WaveAfter::Zero:
+      EXPECT_EQ(MixWaveHandle{slot.Play.Wave}, 0u);
+      break;
   }
   if (row.path != PathAfter::Unchanged) {
     frees = {"MixFreeWave(" + SessionText() + ", " + std::to_string(before.Wave) + ")"};
@@ -126,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"FreshSlotOkWithoutChangeStaysEmpty", 6, Before::Fresh, Nothing, true, "", false,
                 PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
         EditRow{"NewFileLoadsOnceAndEnablesTheButton", 7, Before::Fresh,
-                [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding", true,
-                PathAfter::New, WaveAfter::New, 7, 5},
+                [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding",
+                true, PathAfter::New, WaveAfter::New, 7, 5},
         EditRow{"CaptionOnlyReloadsNothing", 6, Before::WithSound,
                 [](TEdtBtnForm& e, const std::string&) { e.BtnCapt->SetText("Fanfare"); }, true,
                 "Fanfare", true, PathAfter::Unchanged, WaveAfter::Kept, 1, 3},
         EditRow{"TwelveSpacesEmptyTheCaptionAndKeepTheWave", 6, Before::WithSound,
-                [](TEdtBtnForm& e, const std::string&) { e.BtnCapt->SetText(Spaces12); }, true,
-                "", false, PathAfter::Unchanged, WaveAfter::Kept, 1, 3},
+                [](TEdtBtnForm& e, const std::string&) { e.BtnCapt->SetText(Spaces12); }, true, "",
+                false, PathAfter::Unchanged, WaveAfter::Kept, 1, 3},
         EditRow{"ChannelAndOptions", 6, Before::WithSound,
                 [](TEdtBtnForm& e, const std::string&) {
                   SetChannel(e, "3");
@@ -153,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, "old.wav", true, PathAfter::Unchanged, WaveAfter::Kept, 1, 3},
         EditRow{"NewFileForASlotWithSound", 6, Before::WithSound,
-                [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding", true,
-                PathAfter::New, WaveAfter::New, 1, 3}),
+                [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding",
+                true, PathAfter::New, WaveAfter::New, 1, 3}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
@@ -167,7 +178,8 @@ TEST_F(Editing, AFileThatIsNoWaveIsToldOnceAfterTheEditIsApplied) {
     EXPECT_EQ(MixWaveHandle{Slots[4].Play.Wave}, 0u);
     EXPECT_EQ(W().PlayButton(4)->Caption(), "list");
   });
-  EditSlot(4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, bad); }, true);
+  EditSlot(
+      4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, bad); }, true);
   EXPECT_EQ(messages.size(), 0u) << "told once the load has ended, not before";
   WaitForLoads();
   ASSERT_EQ(messages.size(), 1u);
@@ -186,7 +198,8 @@ TEST_F(Editing, AGoodFileRaisesNoMessage) {
   const std::string good = WriteTestWave("fine.wav", wave);
   int messages = 0;
   TUserInput::AnswerMessages([&](const std::string&) { ++messages; });
-  EditSlot(4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, good); }, true);
+  EditSlot(
+      4, [&](TEdtBtnForm& e) { ChooseWaveFile(e, good); }, true);
   WaitForLoads();
   EXPECT_EQ(messages, 0);
   EXPECT_NE(MixWaveHandle{Slots[4].Play.Wave}, 0u);
@@ -196,7 +209,8 @@ TEST_F(Editing, ALongPathReachesTheMixerWhole) {
   TestWave wave;
   wave.Rate = SessionRate();
   const std::string path = WriteTestWave(std::string(140, 'L') + ".wav", wave);
-  EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, path); }, true);
+  EditSlot(
+      2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, path); }, true);
   WaitForLoads();
   EXPECT_EQ(Slots[2].WavePath, path);
   EXPECT_EQ(WaveFileName, path);
@@ -226,15 +240,16 @@ TEST_F(Editing, PendingMessagesRunAfterTheCaptionAndBeforeTheWave) {
     seen.wave = Slots[3].Play.Wave;
     seen.channel = Slots[3].Play.Channel;
   });
-  EditSlot(3,
-       [&](TEdtBtnForm& e) {
-         ChooseWaveFile(e, newFile);
-         SetChannel(e, "5");
-         // Waiting when the editor closes, as a timer tick or a wave-done
-         // notice may be.
-         PostMessage(W().Handle(), Probe, 0, 0);
-       },
-       true);
+  EditSlot(
+      3,
+      [&](TEdtBtnForm& e) {
+        ChooseWaveFile(e, newFile);
+        SetChannel(e, "5");
+        // Waiting when the editor closes, as a timer tick or a wave-done
+        // notice may be.
+        PostMessage(W().Handle(), Probe, 0, 0);
+      },
+      true);
   ASSERT_TRUE(seen.ran);
   EXPECT_EQ(seen.caption, "ding") << "the new caption is shown first";
   EXPECT_EQ(seen.path, old) << "the slot is still as before";
@@ -251,12 +266,13 @@ TEST_F(Editing, ALoopingSlotGivenANewChannelFlushesTheNewOneWhenUnchecked) {
   SetLoop(2, true);
   W().Button2->Click();
   ASSERT_EQ(W().LoopBox(2)->Color(), clGreen);
-  EditSlot(2,
-       [](TEdtBtnForm& e) {
-         EXPECT_FALSE(e.QueueOn->Enabled()) << "options fixed while the slot loops";
-         SetChannel(e, "5");
-       },
-       true);
+  EditSlot(
+      2,
+      [](TEdtBtnForm& e) {
+        EXPECT_FALSE(e.QueueOn->Enabled()) << "options fixed while the slot loops";
+        SetChannel(e, "5");
+      },
+      true);
   EXPECT_TRUE(W().LoopBox(2)->Checked());
   EXPECT_EQ(W().LoopBox(2)->Color(), clGreen);
   EXPECT_EQ(Slots[2].Play.Loops, LoopForever);
@@ -275,7 +291,8 @@ TEST_F(Editing, ALoopingSlotGivenANewFileDoesNotStartIt) {
   wave.Rate = SessionRate();
   const std::string newFile = WriteTestWave("ding.wav", wave);
   ClearRecordedMixCalls();
-  EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
+  EditSlot(
+      2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
   EXPECT_EQ(RecordedMixCallsNamed("MixPlay"), Calls{});
   EXPECT_EQ(RecordedMixCallsNamed("MixFlushChannel"), Calls{});
   EXPECT_EQ(Slots[2].WavePath, newFile);
@@ -304,7 +321,8 @@ TEST_F(Editing, TheTimedSlotGivenANewFileOrClearedShowsWhatSounds) {
     if (cleared) {
       EditSlot(2, ClearConfirmed);
     } else {
-      EditSlot(2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
+      EditSlot(
+          2, [&](TEdtBtnForm& e) { ChooseWaveFile(e, newFile); }, true);
     }
     WaitForLoads();
     EXPECT_EQ(W().LoopBox(2)->Color(), cleared ? clBtnFace : clRed);

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlThen3SilencesThenPlaysSlot3",
                 {{VK_CONTROL, ssCtrl}, {51, ssCtrl}},
                 [] { return Concat(Quiet(), PlayCalls(2)); }},
-        KeyCase{"HeldDigitPlaysOnce", {{50, 0}, {50, 0, true}, {50, 0, true}}, [] { return PlayCalls(1); }},
+        KeyCase{"HeldDigitPlaysOnce",
+                {{50, 0}, {50, 0, true}, {50, 0, true}},
+                [] { return PlayCalls(1); }},
         KeyCase{"LetterDoesNothing", {{VK_A, 0}}, Nothing}),
     [](const auto& each) { return std::string(each.param.name); });
 
@@ -83,10 +85,10 @@ std::vector<std::pair<std::string, std::function<bool(TJingler&)>>> LockedItems(
       {"Tenths", [](TJingler& w) { return w.Tenths->Enabled(); }},
   };
   for (int k = 0; k < 8; ++k) {
-    items.push_back({"CheckBox" + std::to_string(k),
-                     [k](TJingler& w) { return w.LoopBox(k)->Enabled(); }});
-    items.push_back({"EdtBtn" + std::to_string(k),
-                     [k](TJingler& w) { return w.EditButton(k)->Enabled(); }});
+    items.push_back(
+        {"CheckBox" + std::to_string(k), [k](TJingler& w) { return w.LoopBox(k)->Enabled(); }});
+    items.push_back(
+        {"EdtBtn" + std::to_string(k), [k](TJingler& w) { return w.EditButton(k)->Enabled(); }});
   }
   return items;
 }
@@ -103,8 +105,8 @@ std::vector<std::pair<std::string, std::function<bool(TJingler&)>>> UntouchedIte
       {"Safety1", [](TJingler& w) { return w.Safety1->Enabled(); }},
   };
   for (int k = 0; k < 8; ++k) {
-    items.push_back({"Button" + std::to_string(k),
-                     [k](TJingler& w) { return w.PlayButton(k)->Enabled(); }});
+    items.push_back(
+        {"Button" + std::to_string(k), [k](TJingler& w) { return w.PlayButton(k)->Enabled(); }});
   }
   return items;
 }

@@ -32,8 +32,8 @@ std::vector<ControlRow> LayoutTable(TJingler& w) {
   for (int k = 0; k < 8; ++k) {
     const int top = 16 + 24 * k;
     const std::string d = std::to_string(k);
-    rows.push_back({w.LoopBox(k), "CheckBox" + d, 8, top, 33, 25, std::to_string(k + 1) + ":", k,
-                    4, 8 + k, true});
+    rows.push_back({w.LoopBox(k), "CheckBox" + d, 8, top, 33, 25, std::to_string(k + 1) + ":", k, 4,
+                    8 + k, true});
     rows.push_back({w.PlayButton(k), "Button" + d, 48, top, 153, 25, "", k, 3, k, false});
     rows.push_back({w.EditButton(k), "EdtBtn" + d, 208, top, 25, 25, "", k, 2, 16 + k, true});
   }

@@ -33,8 +33,10 @@ TEST_F(LevelsOutputsTest, TheChoicesAndTheStatusLineFollowWhatIsChosen) {
     const char* status;  // a part of it; "" for an empty line
   } rows[] = {
       {"at start", "", false, "", "Default", "None", ""},
-      {"cue on the default, as the output", "", true, "", "Default", "Default", "the output's own device"},
-      {"a device the server does not list", "gone_sink", true, "", "gone_sink (not there)", "Default", ""},
+      {"cue on the default, as the output", "", true, "", "Default", "Default",
+       "the output's own device"},
+      {"a device the server does not list", "gone_sink", true, "", "gone_sink (not there)",
+       "Default", ""},
       {"the cue on the output's device", "gone_sink", true, "gone_sink", "gone_sink (not there)",
        "gone_sink (not there)", "the output's own device"},
   };
@@ -50,7 +52,8 @@ TEST_F(LevelsOutputsTest, TheChoicesAndTheStatusLineFollowWhatIsChosen) {
     } else {
       EXPECT_NE(status.find(row.status), std::string::npos) << status;
     }
-    for (int k = 0; k < SlotCount; ++k) EXPECT_EQ(L().Columns[k].Pfl->Enabled(), row.cueOn) << "slot " << k + 1;
+    for (int k = 0; k < SlotCount; ++k)
+      EXPECT_EQ(L().Columns[k].Pfl->Enabled(), row.cueOn) << "slot " << k + 1;
   }
   // A name with a control character is no device's: nothing changes.
   EXPECT_FALSE(ChooseOutputDevice("a\x1b[2J"));

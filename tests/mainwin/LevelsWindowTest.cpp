@@ -27,18 +27,22 @@ class LevelsWindowTest : public MainWindowTest {
  public:
   TLevels& L() { return *Levels; }
 
-  std::vector<int16_t> RenderMs(int ms) { return Render(SessionRate() * static_cast<size_t>(ms) / 1000); }
+  std::vector<int16_t> RenderMs(int ms) {
+    return Render(SessionRate() * static_cast<size_t>(ms) / 1000);
+  }
 
   static int Peak(const std::vector<int16_t>& out, size_t from = 0, size_t to = SIZE_MAX) {
     int peak = 0;
-    for (size_t f = from; f < std::min(to, out.size()); ++f) peak = std::max(peak, std::abs(int{out[f]}));
+    for (size_t f = from; f < std::min(to, out.size()); ++f)
+      peak = std::max(peak, std::abs(int{out[f]}));
     return peak;
   }
 
   // Slot i sounds, long enough for any test here, as a press plays it; one
   // buffer rendered so that the mixer has published it as sounding.
   void Sounding(int i, bool loop = false) {
-    if (Slots[i].Play.Wave == 0) GiveSlotSound(i, "s" + std::to_string(i) + ".wav", SessionRate() * 4);
+    if (Slots[i].Play.Wave == 0)
+      GiveSlotSound(i, "s" + std::to_string(i) + ".wav", SessionRate() * 4);
     if (loop) SetLoop(i, true);
     W().PressSlotKey(i);
     Render(BufferFrames());
@@ -55,8 +59,8 @@ class LevelsWindowTest : public MainWindowTest {
 TEST_F(LevelsWindowTest, TheControlsLieSideBySideInsideTheWindow) {
   std::vector<TControl*> controls;
   for (const LevelColumn& c : L().Columns)
-    for (TControl* control : std::vector<TControl*>{c.Caption, c.Value, c.Fader, c.Meter, c.FadeTime, c.FadeSpin,
-                                                    c.Fade, c.Stop})
+    for (TControl* control : std::vector<TControl*>{c.Caption, c.Value, c.Fader, c.Meter,
+                                                    c.FadeTime, c.FadeSpin, c.Fade, c.Stop})
       if (control != nullptr) controls.push_back(control);
   controls.push_back(L().Limiter);
   for (size_t a = 0; a < controls.size(); ++a) {
@@ -67,7 +71,8 @@ TEST_F(LevelsWindowTest, TheControlsLieSideBySideInsideTheWindow) {
     EXPECT_LE(p->Top() + p->Height(), L().ClientHeight()) << p->Name();
     for (size_t b = a + 1; b < controls.size(); ++b) {
       const TControl* q = controls[b];
-      const bool apart = p->Left() + p->Width() <= q->Left() || q->Left() + q->Width() <= p->Left() ||
+      const bool apart = p->Left() + p->Width() <= q->Left() ||
+                         q->Left() + q->Width() <= p->Left() ||
                          p->Top() + p->Height() <= q->Top() || q->Top() + q->Height() <= p->Top();
       EXPECT_TRUE(apart) << p->Name() << " over " << q->Name();
     }
@@ -137,14 +142,21 @@ TEST_F(LevelsWindowTest, FollowsLevelsSetElsewhere) {
     std::function<bool(TLevels&)> shown;
   } rows[] = {
       {"slot level", [] { SetSlotLevel(6, -20.0f); },
-       [](TLevels& l) { return l.Columns[6].Fader->Position() == -200 && l.Columns[6].Value->Caption() == "-20.0 dB"; }},
-      {"master level", [] { SetMasterLevel(3.5f); }, [](TLevels& l) { return l.Master().Value->Caption() == "+3.5 dB"; }},
+       [](TLevels& l) {
+         return l.Columns[6].Fader->Position() == -200 &&
+                l.Columns[6].Value->Caption() == "-20.0 dB";
+       }},
+      {"master level", [] { SetMasterLevel(3.5f); },
+       [](TLevels& l) { return l.Master().Value->Caption() == "+3.5 dB"; }},
       {"slot fade time", [] { SetSlotFadeMs(6, 4500); },
        [](TLevels& l) { return l.Columns[6].FadeTime->Text() == "4.5 s"; }},
-      {"fade all time", [] { SetFadeAllMs(700); }, [](TLevels& l) { return l.Master().FadeTime->Text() == "0.7 s"; }},
+      {"fade all time", [] { SetFadeAllMs(700); },
+       [](TLevels& l) { return l.Master().FadeTime->Text() == "0.7 s"; }},
       {"limiter", [] { SetLimiterOn(true); }, [](TLevels& l) { return l.Limiter->Checked(); }},
       {"all back", [] { ResetLevels(); },
-       [](TLevels& l) { return l.Columns[6].Value->Caption() == "0.0 dB" && !l.Limiter->Checked(); }},
+       [](TLevels& l) {
+         return l.Columns[6].Value->Caption() == "0.0 dB" && !l.Limiter->Checked();
+       }},
   };
   for (const Row& row : rows) {
     row.set();
@@ -158,7 +170,7 @@ TEST_F(LevelsWindowTest, FollowsLevelsSetElsewhere) {
 TEST_F(LevelsWindowTest, FadeTimeSteps) {
   struct Row {
     uint32_t from, up, down;
-  } rows[] = {{100, 200, 100}, {2000, 2100, 1900}, {3000, 3500, 2900}, {9500, 10000, 9000},
+  } rows[] = {{100, 200, 100},      {2000, 2100, 1900},    {3000, 3500, 2900}, {9500, 10000, 9000},
               {10000, 11000, 9500}, {60000, 60000, 59000}, {150, 250, 100}};
   for (const Row& r : rows) {
     EXPECT_EQ(TLevels::FadeTimeUp(r.from), r.up) << r.from;
@@ -242,12 +254,17 @@ TEST_P(TimedLoopEnds, AsQuietEndsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Acts, TimedLoopEnds,
     ::testing::Values(
-        EndCase{"FadeOfTheTimedSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[2].Fade); }, true},
-        EndCase{"StopOfTheTimedSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[2].Stop); }, true},
-        EndCase{"FadeAll", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Master().Fade); }, true},
+        EndCase{"FadeOfTheTimedSlot",
+                [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[2].Fade); }, true},
+        EndCase{"StopOfTheTimedSlot",
+                [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[2].Stop); }, true},
+        EndCase{"FadeAll", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Master().Fade); },
+                true},
         EndCase{"Esc", [](LevelsWindowTest& f) { f.Key(&f.W(), nullptr, VK_ESCAPE); }, true},
-        EndCase{"FadeOfAnotherSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[1].Fade); }, false},
-        EndCase{"FadeOfASilentSlot", [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[6].Fade); }, false}),
+        EndCase{"FadeOfAnotherSlot",
+                [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[1].Fade); }, false},
+        EndCase{"FadeOfASilentSlot",
+                [](LevelsWindowTest& f) { TUserInput::Click(f.L().Columns[6].Fade); }, false}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // The loop box of a slot a fade ends shows it idle at once, so that the
@@ -268,9 +285,9 @@ TEST_F(LevelsWindowTest, AFadedLoopShowsIdleAndPlaysAgainAtItsLevel) {
 
 struct EscCase {
   const char* name;
-  bool inLevels;   // else in the main window
-  int waitMs;      // between the two presses
-  bool quiet;      // the second press is QUIET!
+  bool inLevels;  // else in the main window
+  int waitMs;     // between the two presses
+  bool quiet;     // the second press is QUIET!
 };
 
 void PrintTo(const EscCase& c, std::ostream* os) { *os << c.name; }
@@ -337,7 +354,8 @@ TEST_F(LevelsWindowTest, DigitsAndCtrlActAsInTheMainWindow) {
               {VK_CONTROL, [] { return Calls{QuietCall()}; }},
               {VK_0 + 9, [] { return Calls{}; }},
               {VK_A, [] { return Calls{}; }}};
-  for (TControl* focus : std::vector<TControl*>{L().Columns[2].Fader, L().Master().Fade, L().Limiter}) {
+  for (TControl* focus :
+       std::vector<TControl*>{L().Columns[2].Fader, L().Master().Fade, L().Limiter}) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::to_string(row.key) + " on " + focus->Name());
       const Calls expected = row.calls();

@@ -132,46 +132,46 @@ void ConfirmClear() {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, DuringALoad,
-    ::testing::Values(
-        DuringRow{"NothingLandsTheFile", [](LoadFlow&, const std::string&) {}, AFrames, true, Slot},
-        DuringRow{"ASecondEditOfTheSlotLandsOnlyItsOwnFile",
-                  [](LoadFlow& flow, const std::string& b) {
-                    static_cast<DuringALoad&>(flow).EditFile(Slot, b);
-                  },
-                  BFrames, true, Slot},
-        DuringRow{"ClearInTheEditorLandsNothing",
-                  [](LoadFlow& flow, const std::string&) {
-                    flow.EditSlot(Slot, [](TEdtBtnForm& e) {
-                      ConfirmClear();
-                      e.ClearBtnClick(e.ClearBtn);
-                    });
-                  },
-                  0, false, Slot},
-        DuringRow{"AnOptionsEditWhileTheLoadLandsKeepsTheWave",
-                  [](LoadFlow& flow, const std::string&) {
-                    flow.EditSlot(Slot, [&](TEdtBtnForm& e) {
-                      // The load lands while the editor is open.
-                      flow.WaitForLoads();
-                      e.ChnlSet->SetText("5");
-                      e.ChnlSetChange(e.ChnlSet);
-                    });
-                  },
-                  AFrames, true, 5},
-        DuringRow{"ClearAllLandsNothing",
-                  [](LoadFlow& flow, const std::string&) {
-                    ConfirmClear();
-                    flow.W().Clear1->Click();
-                  },
-                  0, false, Slot},
-        DuringRow{"NewMixerSettingsLoadTheFileIntoTheNewSession",
-                  [](LoadFlow& flow, const std::string&) {
-                    TUserInput::WhenModal([](TForm&) {
-                      TUserInput::PickRadioItem(MixerSet->PbackRate, 1);
-                      TUserInput::Click(MixerSet->OkButn);
-                    });
-                    flow.W().MixerCfg->Click();
-                  },
-                  2 * AFrames, true, Slot}),
+    ::testing::Values(DuringRow{"NothingLandsTheFile", [](LoadFlow&, const std::string&) {},
+                                AFrames, true, Slot},
+                      DuringRow{"ASecondEditOfTheSlotLandsOnlyItsOwnFile",
+                                [](LoadFlow& flow, const std::string& b) {
+                                  static_cast<DuringALoad&>(flow).EditFile(Slot, b);
+                                },
+                                BFrames, true, Slot},
+                      DuringRow{"ClearInTheEditorLandsNothing",
+                                [](LoadFlow& flow, const std::string&) {
+                                  flow.EditSlot(Slot, [](TEdtBtnForm& e) {
+                                    ConfirmClear();
+                                    e.ClearBtnClick(e.ClearBtn);
+                                  });
+                                },
+                                0, false, Slot},
+                      DuringRow{"AnOptionsEditWhileTheLoadLandsKeepsTheWave",
+                                [](LoadFlow& flow, const std::string&) {
+                                  flow.EditSlot(Slot, [&](TEdtBtnForm& e) {
+                                    // The load lands while the editor is open.
+                                    flow.WaitForLoads();
+                                    e.ChnlSet->SetText("5");
+                                    e.ChnlSetChange(e.ChnlSet);
+                                  });
+                                },
+                                AFrames, true, 5},
+                      DuringRow{"ClearAllLandsNothing",
+                                [](LoadFlow& flow, const std::string&) {
+                                  ConfirmClear();
+                                  flow.W().Clear1->Click();
+                                },
+                                0, false, Slot},
+                      DuringRow{"NewMixerSettingsLoadTheFileIntoTheNewSession",
+                                [](LoadFlow& flow, const std::string&) {
+                                  TUserInput::WhenModal([](TForm&) {
+                                    TUserInput::PickRadioItem(MixerSet->PbackRate, 1);
+                                    TUserInput::Click(MixerSet->OkButn);
+                                  });
+                                  flow.W().MixerCfg->Click();
+                                },
+                                2 * AFrames, true, Slot}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(LoadFlow, TheEndOfTheRunDuringALoadLeavesNoThread) {

@@ -50,7 +50,6 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override;
 
  public:
-
   TJingler& W() { return *Jingler; }
 
   // Gives slot i a wave file, a caption and an enabled button, as an edit

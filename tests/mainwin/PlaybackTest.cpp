@@ -34,7 +34,9 @@ struct PlaybackCase {
   bool locked;
 };
 
-void PrintTo(const PlaybackCase& c, std::ostream* os) { *os << c.row.name << (c.locked ? " locked" : ""); }
+void PrintTo(const PlaybackCase& c, std::ostream* os) {
+  *os << c.row.name << (c.locked ? " locked" : "");
+}
 
 class PlaybackTable : public MainWindowTest, public ::testing::WithParamInterface<PlaybackCase> {
  protected:
@@ -58,10 +60,18 @@ class PlaybackTable : public MainWindowTest, public ::testing::WithParamInterfac
 
   void Fire(Event event) {
     switch (event) {
-      case Event::Press: W().PlayButton(K)->Click(); break;
-      case Event::Check: SetLoop(K, true); break;
-      case Event::Uncheck: SetLoop(K, false); break;
-      case Event::Quiet: W().QuBtn->Click(); break;
+      case Event::Press:
+        W().PlayButton(K)->Click();
+        break;
+      case Event::Check:
+        SetLoop(K, true);
+        break;
+      case Event::Uncheck:
+        SetLoop(K, false);
+        break;
+      case Event::Quiet:
+        W().QuBtn->Click();
+        break;
     }
   }
 };
@@ -87,7 +97,8 @@ TEST_P(PlaybackTable, Transition) {
     EXPECT_EQ(W().LoopBox(K)->Checked(), checkedBefore) << "presses and QUIET! keep the check";
   }
   if (Slots[K].Play.Loops != 0) {
-    EXPECT_EQ(uint32_t{Slots[K].Play.Flags} & PlayLruChannel, 0u) << "a looping slot keeps to its channel";
+    EXPECT_EQ(uint32_t{Slots[K].Play.Flags} & PlayLruChannel, 0u)
+        << "a looping slot keeps to its channel";
   }
 }
 
@@ -111,14 +122,13 @@ const PlaybackRow kRows[] = {
      false, false},
     {"TimedPressCheckedLoopsAndLeavesTimedLoop", From::TimedChecked, true, Event::Press, clGreen,
      Play, LoopForever, true, true},
-    {"IdleCheckSetsLoopsOnly", From::Idle, false, Event::Check, clBtnFace, None, LoopForever,
-     false, false},
+    {"IdleCheckSetsLoopsOnly", From::Idle, false, Event::Check, clBtnFace, None, LoopForever, false,
+     false},
     {"IdleUncheckMakesNoCall", From::IdleChecked, false, Event::Uncheck, clBtnFace, None, 0, false,
      false},
     {"LoopingUncheckFlushesOwnChannel", From::Looping, false, Event::Uncheck, clBtnFace, FlushOwn,
      0, false, false},
-    {"TimedCheckStaysTimed", From::Timed, true, Event::Check, clRed, None, LoopForever, true,
-     true},
+    {"TimedCheckStaysTimed", From::Timed, true, Event::Check, clRed, None, LoopForever, true, true},
     {"TimedUncheckFlushesAndStopsTimer", From::TimedChecked, true, Event::Uncheck, clBtnFace,
      FlushOwn, 0, false, false},
     {"LoopingQuietSilencesAll", From::Looping, false, Event::Quiet, clBtnFace, Quiet, LoopForever,
@@ -136,11 +146,9 @@ std::vector<PlaybackCase> Cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(States, PlaybackTable, ::testing::ValuesIn(Cases()),
-                         [](const auto& each) {
-                           return std::string(each.param.row.name) +
-                                  (each.param.locked ? "_Locked" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(States, PlaybackTable, ::testing::ValuesIn(Cases()), [](const auto& each) {
+  return std::string(each.param.row.name) + (each.param.locked ? "_Locked" : "");
+});
 
 // The channel-sharing pass: slots 0 and 1 on channel 0 with checked boxes,
 // box 1 green; slot 3 green on channel 3; the timed slot 4 on channel 0, red

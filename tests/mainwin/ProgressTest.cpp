@@ -35,8 +35,8 @@ class ProgressShown : public MainWindowTest, public ::testing::WithParamInterfac
 
   void ExpectIdle(int i) {
     EXPECT_EQ(W().PlayButton(i)->Progress(), -1.0) << "slot " << i + 1;
-    EXPECT_EQ(W().PlayButton(i)->Hint(), "Play slot " + std::to_string(i + 1) + " (key " +
-                                             std::to_string(i + 1) + ")");
+    EXPECT_EQ(W().PlayButton(i)->Hint(),
+              "Play slot " + std::to_string(i + 1) + " (key " + std::to_string(i + 1) + ")");
     EXPECT_EQ(W().PlayButton(i)->ProgressText(), "") << "slot " << i + 1;
   }
 };
@@ -111,7 +111,8 @@ TEST_F(MainWindowTest, TheTimedPauseCountsDownInTheButton) {
   Application->ProcessMessages();
   ASSERT_TRUE(W().LoopTimer->Running()) << "the pass ended: the pause runs";
   W().ProgressTimer->OnTimer(W().ProgressTimer);
-  EXPECT_EQ(W().PlayButton(0)->ProgressText().rfind("pause ", 0), 0u) << W().PlayButton(0)->ProgressText();
+  EXPECT_EQ(W().PlayButton(0)->ProgressText().rfind("pause ", 0), 0u)
+      << W().PlayButton(0)->ProgressText();
   EXPECT_NE(W().PlayButton(0)->Hint().find("next pass in"), std::string::npos);
   EXPECT_TRUE(W().ProgressTimer->Running()) << "the countdown keeps the refresh going";
 }

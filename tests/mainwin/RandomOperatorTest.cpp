@@ -131,8 +131,9 @@ class RandomOperator : public MainWindowTest {
         case 4: {
           const bool ok = Coin();
           Log(std::string("  CLEAR, ") + (ok ? "OK" : "Cancel"));
-          WithModal([&] { TUserInput::Click(e.ClearBtn); },
-                    [ok](TForm&) { TUserInput::Click(ok ? ConfClear->BitBtn1 : ConfClear->BitBtn2); });
+          WithModal(
+              [&] { TUserInput::Click(e.ClearBtn); },
+              [ok](TForm&) { TUserInput::Click(ok ? ConfClear->BitBtn1 : ConfClear->BitBtn2); });
           break;
         }
         default:
@@ -142,9 +143,18 @@ class RandomOperator : public MainWindowTest {
     for (const std::string& path : vanishing_) ::unlink(path.c_str());
     vanishing_.clear();
     switch (Pick(5)) {
-      case 0: Log("  Cancel"); TUserInput::Click(e.CanclBtn); break;
-      case 1: Log("  Esc"); TUserInput::PressKey(&e, VK_ESCAPE); break;
-      default: Log("  OK"); TUserInput::Click(e.OkButn); break;
+      case 0:
+        Log("  Cancel");
+        TUserInput::Click(e.CanclBtn);
+        break;
+      case 1:
+        Log("  Esc");
+        TUserInput::PressKey(&e, VK_ESCAPE);
+        break;
+      default:
+        Log("  OK");
+        TUserInput::Click(e.OkButn);
+        break;
     }
   }
 
@@ -222,8 +232,9 @@ class RandomOperator : public MainWindowTest {
         const bool ok = Coin();
         Log(std::string("Clear all, ") + (ok ? "OK" : "Cancel"));
         if (!Reachable(w.Clear1)) break;
-        WithModal([&] { w.Clear1->Click(); },
-                  [ok](TForm&) { TUserInput::Click(ok ? ConfClear->BitBtn1 : ConfClear->BitBtn2); });
+        WithModal(
+            [&] { w.Clear1->Click(); },
+            [ok](TForm&) { TUserInput::Click(ok ? ConfClear->BitBtn1 : ConfClear->BitBtn2); });
         break;
       }
       case 11: {
@@ -275,12 +286,15 @@ class RandomOperator : public MainWindowTest {
       if (s.WavePath.empty() && p.Wave != 0) out << at << "Wave " << p.Wave << " without a path\n";
       if (p.Wave != 0 && MixWaveFrames(MixSession, p.Wave) == 0)
         out << at << "Wave " << p.Wave << " is not a wave of session " << MixSession << "\n";
-      if (p.Session != MixSession) out << at << "Session " << p.Session << ", MixSession " << MixSession << "\n";
+      if (p.Session != MixSession)
+        out << at << "Session " << p.Session << ", MixSession " << MixSession << "\n";
       const MixWindowHandle notify = i == TimedSlot ? MainWnd : 0;
-      if (p.NotifyWnd != notify) out << at << "NotifyWnd " << p.NotifyWnd << ", expected " << notify << "\n";
+      if (p.NotifyWnd != notify)
+        out << at << "NotifyWnd " << p.NotifyWnd << ", expected " << notify << "\n";
       const bool checked = w.LoopBox(i)->Checked();
       if ((p.Loops == LoopForever) != checked)
-        out << at << "Loops " << p.Loops << " with the box " << (checked ? "checked" : "unchecked") << "\n";
+        out << at << "Loops " << p.Loops << " with the box " << (checked ? "checked" : "unchecked")
+            << "\n";
       if (p.Loops != 0 && p.Loops != LoopForever) out << at << "Loops " << p.Loops << "\n";
       if (p.Channel < 0 || p.Channel > 7) out << at << "Channel " << p.Channel << "\n";
       if (p.Size != sizeof(PlayParams)) out << at << "Size " << p.Size << "\n";
@@ -291,7 +305,8 @@ class RandomOperator : public MainWindowTest {
       if (colour == clRed && (i != TimedSlot || !TimedLoopOn))
         out << at << "red while not the running timed slot\n";
       if (w.LoopBox(i)->Enabled() == locked) out << at << "loop box enabled against the lock\n";
-      if (w.EditButton(i)->Enabled() == locked) out << at << "edit button enabled against the lock\n";
+      if (w.EditButton(i)->Enabled() == locked)
+        out << at << "edit button enabled against the lock\n";
       if (w.PlayButton(i)->Enabled() == w.PlayButton(i)->Caption().empty())
         out << at << "play button enabled against its caption\n";
     }

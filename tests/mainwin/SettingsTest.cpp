@@ -36,10 +36,18 @@ class SettingsDialog : public MainWindowTest {
       EXPECT_EQ(&form, MixerSet);
       if (operate) operate(*MixerSet);
       switch (close) {
-        case Close::Ok: TUserInput::Click(MixerSet->OkButn); break;
-        case Close::Cancel: TUserInput::Click(MixerSet->CanclBtn); break;
-        case Close::Enter: TUserInput::PressKey(&form, VK_RETURN); break;
-        case Close::Esc: TUserInput::PressKey(&form, VK_ESCAPE); break;
+        case Close::Ok:
+          TUserInput::Click(MixerSet->OkButn);
+          break;
+        case Close::Cancel:
+          TUserInput::Click(MixerSet->CanclBtn);
+          break;
+        case Close::Enter:
+          TUserInput::PressKey(&form, VK_RETURN);
+          break;
+        case Close::Esc:
+          TUserInput::PressKey(&form, VK_ESCAPE);
+          break;
       }
     });
     W().MixerCfg->Click();
@@ -168,7 +176,8 @@ TEST_F(SessionReplaced, WhatWasLoopingSoundsOnAndWhatCannotShowsIdle) {
   int item = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::string path = GiveSlotSound(0, std::string("s") + std::to_string(item) + ".wav", 500);
+    const std::string path =
+        GiveSlotSound(0, std::string("s") + std::to_string(item) + ".wav", 500);
     if (row.was == Was::Looping) {
       SetLoop(0, true);
     } else {

@@ -210,19 +210,19 @@ TEST_P(TimedStop, StopsTheRepetitionNotTheSound) {
   EXPECT_EQ(W().LoopBox(0)->Color(), clBtnFace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, TimedStop,
-    ::testing::Values(StopTimedCase{"PressAgain", [](TJingler& w) { w.Button0->Click(); }},
-                      StopTimedCase{"ChooseNone",
-                                    [](TJingler& w) {
-                                      w.LoopChnl->SetText("--");
-                                      w.LoopChnlChange(w.LoopChnl);
-                                    }},
-                      StopTimedCase{"ChooseAnother",
-                                    [](TJingler& w) {
-                                      w.LoopChnl->SetText("2");
-                                      w.LoopChnlChange(w.LoopChnl);
-                                    }}),
-    [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, TimedStop,
+                         ::testing::Values(StopTimedCase{"PressAgain",
+                                                         [](TJingler& w) { w.Button0->Click(); }},
+                                           StopTimedCase{"ChooseNone",
+                                                         [](TJingler& w) {
+                                                           w.LoopChnl->SetText("--");
+                                                           w.LoopChnlChange(w.LoopChnl);
+                                                         }},
+                                           StopTimedCase{"ChooseAnother",
+                                                         [](TJingler& w) {
+                                                           w.LoopChnl->SetText("2");
+                                                           w.LoopChnlChange(w.LoopChnl);
+                                                         }}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

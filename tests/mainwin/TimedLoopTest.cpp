@@ -19,10 +19,14 @@ enum class Loop { Off, Ready, Playing, Pausing };
 
 const char* Name(Loop s) {
   switch (s) {
-    case Loop::Off: return "Off";
-    case Loop::Ready: return "Ready";
-    case Loop::Playing: return "Playing";
-    case Loop::Pausing: return "Pausing";
+    case Loop::Off:
+      return "Off";
+    case Loop::Ready:
+      return "Ready";
+    case Loop::Playing:
+      return "Playing";
+    case Loop::Pausing:
+      return "Pausing";
   }
   return "?";
 }
@@ -109,16 +113,15 @@ const LoopRow kRows[] = {
     {"ReadyChooseNone", Loop::Ready, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, None,
      clBtnFace},
     // A new choice stops the repetition, not the sound: no mixer call.
-    {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1,
-     None, clBtnFace},
+    {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, None,
+     clBtnFace},
     {"PlayingChooseOther", Loop::Playing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
      None, clBtnFace},
     {"PausingChooseOther", Loop::Pausing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
      None, clBtnFace},
     {"PlayingChooseSameChangesNothing", Loop::Playing, [](TimedLoop& t) { Choose(t, "4"); },
      Loop::Playing, K, None, clRed},
-    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, K, [] { return PlayCalls(K); },
-     clRed},
+    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, K, [] { return PlayCalls(K); }, clRed},
     {"PlayingPressStops", Loop::Playing, PressK, Loop::Ready, K, None, clBtnFace},
     {"PausingPressStops", Loop::Pausing, PressK, Loop::Ready, K, None, clBtnFace},
     {"PlayingNoticeStartsPause", Loop::Playing, Notice, Loop::Pausing, K, None, clRed},
@@ -194,7 +197,9 @@ struct TextRow {
   const char* shown;   // the box's text afterwards
 };
 
-void PrintTo(const TextRow& c, std::ostream* os) { *os << '"' << c.typed << "\" after \"" << c.before << '"'; }
+void PrintTo(const TextRow& c, std::ostream* os) {
+  *os << '"' << c.typed << "\" after \"" << c.before << '"';
+}
 
 class ChoiceText : public TimedLoop, public ::testing::WithParamInterface<TextRow> {};
 
@@ -209,14 +214,12 @@ TEST_P(ChoiceText, IsAcceptedOrSetBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ChoiceText,
-    ::testing::Values(TextRow{"1", "--", 0, "1"}, TextRow{"8", "--", 7, "8"},
-                      TextRow{"12", "--", 0, "12"}, TextRow{"78", "--", 6, "78"},
-                      TextRow{"8-", "--", 7, "8-"}, TextRow{"-", "3", -1, "-"},
-                      TextRow{"--", "3", -1, "--"}, TextRow{"9", "--", -1, "--"},
-                      TextRow{"0", "--", -1, "--"}, TextRow{"1-", "--", -1, "--"},
-                      TextRow{"", "--", -1, "--"}, TextRow{"x", "--", -1, "--"},
-                      TextRow{"9", "3", 2, "3"}, TextRow{"", "5", 4, "5"},
-                      TextRow{"21", "5", 4, "5"}));
+    ::testing::Values(
+        TextRow{"1", "--", 0, "1"}, TextRow{"8", "--", 7, "8"}, TextRow{"12", "--", 0, "12"},
+        TextRow{"78", "--", 6, "78"}, TextRow{"8-", "--", 7, "8-"}, TextRow{"-", "3", -1, "-"},
+        TextRow{"--", "3", -1, "--"}, TextRow{"9", "--", -1, "--"}, TextRow{"0", "--", -1, "--"},
+        TextRow{"1-", "--", -1, "--"}, TextRow{"", "--", -1, "--"}, TextRow{"x", "--", -1, "--"},
+        TextRow{"9", "3", 2, "3"}, TextRow{"", "5", 4, "5"}, TextRow{"21", "5", 4, "5"}));
 
 TEST_F(TimedLoop, PickingFromTheListChooses) {
   W().Show();
@@ -269,10 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepRow{15, "SecsDown", 5, "00.5"}, StepRow{600, "SecsUp", 600, "60.0"},
                       StepRow{600, "TenthsUp", 600, "60.0"}, StepRow{590, "SecsUp", 600, "60.0"},
                       StepRow{591, "SecsUp", 600, "60.0"}, StepRow{595, "SecsUp", 600, "60.0"},
-                      StepRow{580, "SecsUp", 590, "59.0"},
-                      StepRow{24, "TenthsUp", 25, "02.5"}, StepRow{104, "TenthsUp", 105, "10.5"},
-                      StepRow{100, "TenthsDown", 99, "09.9"}, StepRow{1, "SecsUp", 11, "01.1"},
-                      StepRow{2, "TenthsDown", 1, "00.1"}));
+                      StepRow{580, "SecsUp", 590, "59.0"}, StepRow{24, "TenthsUp", 25, "02.5"},
+                      StepRow{104, "TenthsUp", 105, "10.5"}, StepRow{100, "TenthsDown", 99, "09.9"},
+                      StepRow{1, "SecsUp", 11, "01.1"}, StepRow{2, "TenthsDown", 1, "00.1"}));
 
 TEST_F(TimedLoop, APauseStepLeavesACountdownUnderWayAlone) {
   Enter(Loop::Playing);

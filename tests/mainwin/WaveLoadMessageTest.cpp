@@ -25,25 +25,36 @@ TEST(WaveLoadMessage, NamesTheSlotTheFileAndTheReason) {
 // One slot is worded as one, several as several: no "This ... Those" mix.
 TEST(WaveLoadMessage, OneAndSeveralAreWordedApart) {
   const std::vector<WaveLoadFailure> one = {{0, "/a.wav", "it is empty"}};
-  const std::vector<WaveLoadFailure> two = {{0, "/a.wav", "it is empty"}, {7, "/b.wav", "it is empty"}};
+  const std::vector<WaveLoadFailure> two = {{0, "/a.wav", "it is empty"},
+                                            {7, "/b.wav", "it is empty"}};
   struct Row {
     const char* name;
     std::string text;
     std::vector<std::string> want, never;
   } rows[] = {
-      {"reload, one", SessionReloadMessage(one),
-       {"This wave file", "That slot keeps its file but"}, {"These", "Those", "their"}},
-      {"reload, two", SessionReloadMessage(two),
-       {"These wave files", "Those slots keep their files but"}, {"This ", "That ", " its "}},
-      {"board, one", BoardLoadMessage("show", one, {}),
-       {"This slot's wave file", "That slot keeps its file and caption"}, {"These", "Those", "their"}},
-      {"board, two", BoardLoadMessage("show", two, {}),
-       {"These slots' wave files", "Those slots keep their files and captions"}, {"This ", "That ", " its "}},
+      {"reload, one",
+       SessionReloadMessage(one),
+       {"This wave file", "That slot keeps its file but"},
+       {"These", "Those", "their"}},
+      {"reload, two",
+       SessionReloadMessage(two),
+       {"These wave files", "Those slots keep their files but"},
+       {"This ", "That ", " its "}},
+      {"board, one",
+       BoardLoadMessage("show", one, {}),
+       {"This slot's wave file", "That slot keeps its file and caption"},
+       {"These", "Those", "their"}},
+      {"board, two",
+       BoardLoadMessage("show", two, {}),
+       {"These slots' wave files", "Those slots keep their files and captions"},
+       {"This ", "That ", " its "}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const std::string& w : row.want) EXPECT_NE(row.text.find(w), std::string::npos) << w << "\n" << row.text;
-    for (const std::string& w : row.never) EXPECT_EQ(row.text.find(w), std::string::npos) << w << "\n" << row.text;
+    for (const std::string& w : row.want)
+      EXPECT_NE(row.text.find(w), std::string::npos) << w << "\n" << row.text;
+    for (const std::string& w : row.never)
+      EXPECT_EQ(row.text.find(w), std::string::npos) << w << "\n" << row.text;
   }
 }
 

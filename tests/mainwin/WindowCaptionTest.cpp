@@ -19,7 +19,8 @@ TEST(WindowCaption, PartsFollowInTheirOrder) {
            Row{{"", true, false}, "Jingler - no sound output", "NO SOUND OUTPUT"},
            Row{{"", true, true}, "Jingler - no sound output - locked", "NO SOUND OUTPUT - LOCKED"},
            Row{{"Friday show", false, false}, "Jingler - Friday show", ""},
-           Row{{"Friday show", true, true}, "Jingler - Friday show - no sound output - locked",
+           Row{{"Friday show", true, true},
+               "Jingler - Friday show - no sound output - locked",
                "NO SOUND OUTPUT - LOCKED"},
        }) {
     EXPECT_EQ(r.caption.Text(), r.text);

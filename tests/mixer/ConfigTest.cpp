@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 
 #include "MixerTestWaves.h"
 #include "mixer.h"
@@ -47,26 +47,46 @@ TEST_P(SessionFormat, FollowsTheFlaggedFieldsElseTheSessionBefore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mixer, SessionFormat,
-    testing::Values(
-        ConfigCase{"BothFlagged", {}, {kSize, kBoth, 2, 44}, 44100, 2},
-        ConfigCase{"Rate22", {}, {kSize, kBoth, 1, 22}, 22050, 1},
-        ConfigCase{"OnlyChannelsChange", MixerConfig{kSize, kBoth, 2, 44}, {kSize, ConfigChannels, 1, 0},
-                   44100, 1},
-        ConfigCase{"OnlyRateChanges", MixerConfig{kSize, kBoth, 2, 44},
-                   {kSize, ConfigSamplingRate, 0, 22}, 22050, 2},
-        ConfigCase{"UnflaggedFieldIgnored", MixerConfig{kSize, kBoth, 2, 22},
-                   {kSize, ConfigSamplingRate, 1, 44}, 44100, 2},
-        // The program ORs the values themselves into the flags: rate 11 sets
-        // ConfigChannels while Channels is 0, channel count 2 sets
-        // ConfigSamplingRate while SamplingRate is 0.
-        ConfigCase{"FlaggedZeroRateKeepsThePrevious", MixerConfig{kSize, kBoth, 1, 22},
-                   {kSize, ConfigChannels | 2, 2, 0}, 22050, 2},
-        ConfigCase{"FlaggedZeroChannelsKeepsThePrevious", MixerConfig{kSize, kBoth, 2, 44},
-                   {kSize, ConfigSamplingRate | 11, 0, 11}, 11025, 2},
-        ConfigCase{"UnknownValuesKeepThePrevious", MixerConfig{kSize, kBoth, 2, 22},
-                   {kSize, kBoth, 3, 48}, 22050, 2},
-        ConfigCase{"OtherFlagBitsMeanNothing", MixerConfig{kSize, kBoth, 1, 11},
-                   {kSize, 0xFFFFFFF0u, 2, 44}, 11025, 1}),
+    testing::Values(ConfigCase{"BothFlagged", {}, {kSize, kBoth, 2, 44}, 44100, 2},
+                    ConfigCase{"Rate22", {}, {kSize, kBoth, 1, 22}, 22050, 1},
+                    ConfigCase{"OnlyChannelsChange",
+                               MixerConfig{kSize, kBoth, 2, 44},
+                               {kSize, ConfigChannels, 1, 0},
+                               44100,
+                               1},
+                    ConfigCase{"OnlyRateChanges",
+                               MixerConfig{kSize, kBoth, 2, 44},
+                               {kSize, ConfigSamplingRate, 0, 22},
+                               22050,
+                               2},
+                    ConfigCase{"UnflaggedFieldIgnored",
+                               MixerConfig{kSize, kBoth, 2, 22},
+                               {kSize, ConfigSamplingRate, 1, 44},
+                               44100,
+                               2},
+                    // The program ORs the values themselves into the flags: rate 11 sets
+                    // ConfigChannels while Channels is 0, channel count 2 sets
+                    // ConfigSamplingRate while SamplingRate is 0.
+                    ConfigCase{"FlaggedZeroRateKeepsThePrevious",
+                               MixerConfig{kSize, kBoth, 1, 22},
+                               {kSize, ConfigChannels | 2, 2, 0},
+                               22050,
+                               2},
+                    ConfigCase{"FlaggedZeroChannelsKeepsThePrevious",
+                               MixerConfig{kSize, kBoth, 2, 44},
+                               {kSize, ConfigSamplingRate | 11, 0, 11},
+                               11025,
+                               2},
+                    ConfigCase{"UnknownValuesKeepThePrevious",
+                               MixerConfig{kSize, kBoth, 2, 22},
+                               {kSize, kBoth, 3, 48},
+                               22050,
+                               2},
+                    ConfigCase{"OtherFlagBitsMeanNothing",
+                               MixerConfig{kSize, kBoth, 1, 11},
+                               {kSize, 0xFFFFFFF0u, 2, 44},
+                               11025,
+                               1}),
     [](const auto& each) { return each.param.name; });
 
 // Exits with 0 when the first session of this process is 11 kHz mono.

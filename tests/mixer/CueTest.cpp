@@ -27,7 +27,8 @@ TEST(Cue, RefusesWhatItCannotPlay) {
   // No cue output chosen yet: every cue is refused.
   EXPECT_NE(MixCue(mixer.Session(), wave), 0);
   ASSERT_EQ(MixSetCueDevice(mixer.Session(), ""), 0);
-  for (const Row& row : {Row{"unknown session", 0xFFFE, wave}, Row{"another session's wave", mixer.Session(), foreign},
+  for (const Row& row : {Row{"unknown session", 0xFFFE, wave},
+                         Row{"another session's wave", mixer.Session(), foreign},
                          Row{"unknown wave", mixer.Session(), 999999}}) {
     SCOPED_TRACE(row.name);
     EXPECT_NE(MixCue(row.session, row.wave), 0);
@@ -50,11 +51,13 @@ TEST(Cue, EndsByItselfOrWhenCut) {
 
   ASSERT_EQ(MixCue(mixer.Session(), shortWave), 0);
   EXPECT_EQ(MixCueWave(mixer.Session()), shortWave);
-  EXPECT_TRUE(Within(2, [&] { return MixCueWave(mixer.Session()) == 0; })) << "a short cue never ended";
+  EXPECT_TRUE(Within(2, [&] { return MixCueWave(mixer.Session()) == 0; }))
+      << "a short cue never ended";
 
   ASSERT_EQ(MixCue(mixer.Session(), longWave), 0);
   EXPECT_TRUE(Within(1, [&] { return MixCueWave(mixer.Session()) == longWave; }));
-  for (const int16_t sample : mixer.Render(2205)) ASSERT_EQ(sample, 0) << "the main mix heard the cue";
+  for (const int16_t sample : mixer.Render(2205))
+    ASSERT_EQ(sample, 0) << "the main mix heard the cue";
 
   struct Row {
     const char* name;
@@ -62,7 +65,8 @@ TEST(Cue, EndsByItselfOrWhenCut) {
   };
   const Row rows[] = {
       {"cue of wave 0", [](OfflineMixer& m, MixWaveHandle) { MixCue(m.Session(), 0); }},
-      {"QUIET!", [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
+      {"QUIET!",
+       [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
       {"freed wave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
   };
   for (const Row& row : rows) {

@@ -15,9 +15,9 @@ namespace {
 // encoding this build of the decoder can write for it; "" when it can write
 // none (an encoder that is not installed, say).
 std::string WriteShortFile(const TempDir& dir, int major, const std::string& name) {
-  static const int encodings[] = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8,
+  static const int encodings[] = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_S8,         SF_FORMAT_PCM_U8,
                                   SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_DWVW_16,
-                                  SF_FORMAT_FLOAT, SF_FORMAT_ALAW, SF_FORMAT_DPCM_16};
+                                  SF_FORMAT_FLOAT,  SF_FORMAT_ALAW,           SF_FORMAT_DPCM_16};
   for (int encoding : encodings) {
     SF_INFO info{};
     info.samplerate = 11025;
@@ -28,9 +28,11 @@ std::string WriteShortFile(const TempDir& dir, int major, const std::string& nam
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr) continue;
     std::vector<short> samples(4000);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>((i % 50) * 400 - 10000);
-    const bool written = sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size())) ==
-                         static_cast<sf_count_t>(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = static_cast<short>((i % 50) * 400 - 10000);
+    const bool written =
+        sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size())) ==
+        static_cast<sf_count_t>(samples.size());
     sf_close(file);
     if (written) return path;
   }

@@ -74,7 +74,8 @@ TEST_F(OutputGate, HoldFadesOutThenHoldsAndReleaseGoesOnFadingIn) {
     const int32_t expected = wave_[resumeAt + f] * f / kRamp;
     ASSERT_LE(std::abs(after[f] - expected), 1) << "frame " << f;
   }
-  for (size_t f = kRamp; f < after.size(); ++f) ASSERT_EQ(after[f], wave_[resumeAt + f]) << "frame " << f;
+  for (size_t f = kRamp; f < after.size(); ++f)
+    ASSERT_EQ(after[f], wave_[resumeAt + f]) << "frame " << f;
 }
 
 TEST_F(OutputGate, ReleaseWithoutHoldAndHoldTwiceChangeNothingMore) {
@@ -120,7 +121,8 @@ TEST_P(ReversedRamp, TurnsAtTheLevelReached) {
   // The wave stays below 2000 here: the ramp alone moves a frame by at most
   // 2000 / kRamp, the rising line by one more.
   int largest = 0;
-  for (size_t f = 1; f < out.size(); ++f) largest = std::max(largest, std::abs(out[f] - out[f - 1]));
+  for (size_t f = 1; f < out.size(); ++f)
+    largest = std::max(largest, std::abs(out[f] - out[f - 1]));
   EXPECT_LE(largest, 2000 / kRamp + 2);
   for (size_t f = turn + kRamp; f < out.size(); ++f) {
     // Never held in between when it ends open: frame f is the wave's frame f.
@@ -128,12 +130,13 @@ TEST_P(ReversedRamp, TurnsAtTheLevelReached) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gate, ReversedRamp,
-    testing::Values(ReversalCase{"HoldDuringFadeIn", MixCommand::Kind::Release, MixCommand::Kind::Hold},
-                    ReversalCase{"ReleaseDuringFadeOut", MixCommand::Kind::Hold,
-                                 MixCommand::Kind::Release}),
-    [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Gate, ReversedRamp,
+                         testing::Values(ReversalCase{"HoldDuringFadeIn", MixCommand::Kind::Release,
+                                                      MixCommand::Kind::Hold},
+                                         ReversalCase{"ReleaseDuringFadeOut",
+                                                      MixCommand::Kind::Hold,
+                                                      MixCommand::Kind::Release}),
+                         [](const auto& each) { return each.param.name; });
 
 }  // namespace
 }  // namespace mixcore

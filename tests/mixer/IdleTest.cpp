@@ -62,7 +62,8 @@ class IdlePause : public testing::Test {
     }
     const size_t at = runningOut_.size();
     Append(running_, runningOut_, gap);
-    for (size_t i = at; i < runningOut_.size(); ++i) ASSERT_EQ(runningOut_[i], 0) << "idle frame " << i;
+    for (size_t i = at; i < runningOut_.size(); ++i)
+      ASSERT_EQ(runningOut_[i], 0) << "idle frame " << i;
     gaps_.push_back({at, gap});
   }
   // The running stream with its idle gaps left out.
@@ -98,12 +99,25 @@ TEST_F(IdlePause, LeavesTheRenderedStreamUnchanged) {
   // a play ending while the output fades out.
   const std::vector<std::function<void()>> ways = {
       [&] { PlayBoth(0, 0, 0, 5); },
-      [&] { PlayBoth(1, 0, kLoopForever, 0); RenderBoth(100); SendBoth(MixCommand::Kind::Flush, 0x02); },
-      [&] { PlayBoth(2, 0, 0, 0); RenderBoth(10); SendBoth(MixCommand::Kind::Hold);
-            RenderBoth(30); SendBoth(MixCommand::Kind::Release); },
+      [&] {
+        PlayBoth(1, 0, kLoopForever, 0);
+        RenderBoth(100);
+        SendBoth(MixCommand::Kind::Flush, 0x02);
+      },
+      [&] {
+        PlayBoth(2, 0, 0, 0);
+        RenderBoth(10);
+        SendBoth(MixCommand::Kind::Hold);
+        RenderBoth(30);
+        SendBoth(MixCommand::Kind::Release);
+      },
       [&] { PlayBoth(3, 0, 2, 6); },
       // Last: it leaves the output held, the next play waiting for the release.
-      [&] { PlayBoth(4, PlayClearQueue, 0, 0); RenderBoth(280); SendBoth(MixCommand::Kind::Hold); },
+      [&] {
+        PlayBoth(4, PlayClearQueue, 0, 0);
+        RenderBoth(280);
+        SendBoth(MixCommand::Kind::Hold);
+      },
   };
   for (size_t way = 0; way < ways.size(); ++way) {
     SCOPED_TRACE(way);

@@ -91,10 +91,15 @@ const Case kCases[] = {
        ASSERT_TRUE(Within(2, [&] { return PulseOutput::LatencyTargetUs() > before; }));
        // The running output reports its longer buffer at once, so that a
        // fade at deactivation or exit waits for it.
-       EXPECT_TRUE(Within(1, [&] {
-         return rig.output.BufferFrames() ==
-                static_cast<uint32_t>(static_cast<uint64_t>(PulseOutput::LatencyTargetUs()) * kRate / 1000000);
-       })) << rig.output.BufferFrames() << " frames, the target is " << PulseOutput::LatencyTargetUs() << " us";
+       EXPECT_TRUE(Within(1,
+                          [&] {
+                            return rig.output.BufferFrames() ==
+                                   static_cast<uint32_t>(
+                                       static_cast<uint64_t>(PulseOutput::LatencyTargetUs()) *
+                                       kRate / 1000000);
+                          }))
+           << rig.output.BufferFrames() << " frames, the target is "
+           << PulseOutput::LatencyTargetUs() << " us";
      },
      true},
 };
@@ -130,7 +135,8 @@ TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
   // For good: a later stream asks for it too.
   MixEngine engine(kRate, kChannels, -1);
   PulseOutput later(engine, kRate, kChannels, -1);
-  EXPECT_EQ(later.BufferFrames(), static_cast<uint32_t>(static_cast<uint64_t>(after) * kRate / 1000000));
+  EXPECT_EQ(later.BufferFrames(),
+            static_cast<uint32_t>(static_cast<uint64_t>(after) * kRate / 1000000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kCases),

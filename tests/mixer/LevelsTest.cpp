@@ -17,7 +17,8 @@ constexpr size_t kRampFrames = 64;  // the fade of a cut
 
 int LargestStep(const std::vector<int16_t>& samples, size_t from, size_t to) {
   int step = 0;
-  for (size_t i = from + 1; i < to; ++i) step = std::max(step, std::abs(samples[i] - samples[i - 1]));
+  for (size_t i = from + 1; i < to; ++i)
+    step = std::max(step, std::abs(samples[i] - samples[i - 1]));
   return step;
 }
 
@@ -47,9 +48,15 @@ enum class Where { Wave, Channel, Master };
 void SetLevel(OfflineMixer& mixer, Where where, MixWaveHandle wave, int16_t channel, float db) {
   const MixSessionHandle s = mixer.Session();
   switch (where) {
-    case Where::Wave: ASSERT_EQ(MixSetWaveLevel(s, wave, db), 0); break;
-    case Where::Channel: ASSERT_EQ(MixSetChannelLevel(s, channel, 0, db), 0); break;
-    case Where::Master: ASSERT_EQ(MixSetMasterLevel(s, db), 0); break;
+    case Where::Wave:
+      ASSERT_EQ(MixSetWaveLevel(s, wave, db), 0);
+      break;
+    case Where::Channel:
+      ASSERT_EQ(MixSetChannelLevel(s, channel, 0, db), 0);
+      break;
+    case Where::Master:
+      ASSERT_EQ(MixSetMasterLevel(s, db), 0);
+      break;
   }
 }
 
@@ -77,20 +84,19 @@ TEST_P(SteadyLevel, ScalesEverySampleAndSaturatesAsTheSumDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, SteadyLevel,
-    testing::Values(
-        LevelCase{"WaveMinus6Halves", Where::Wave, -6.02f, 10000, 5000},
-        LevelCase{"ChannelMinus6Halves", Where::Channel, -6.02f, -10000, -5000},
-        LevelCase{"MasterMinus6Halves", Where::Master, -6.02f, 10000, 5000},
-        LevelCase{"WaveOffIsSilence", Where::Wave, MixLevelOff, 32767, 0},
-        LevelCase{"ChannelOffIsSilence", Where::Channel, MixLevelOff, 32767, 0},
-        LevelCase{"MasterOffIsSilence", Where::Master, MixLevelOff, -32768, 0},
-        LevelCase{"BelowTheRangeIsOff", Where::Wave, -61.0f, 32767, 0},
-        LevelCase{"Minus60IsNotOff", Where::Wave, -60.0f, 32767, 33},
-        LevelCase{"Plus12InRange", Where::Wave, 12.0f, 2000, 7962},
-        LevelCase{"Plus12SaturatesHigh", Where::Channel, 12.0f, 10000, 32767},
-        LevelCase{"Plus12SaturatesLow", Where::Master, 12.0f, -10000, -32768},
-        LevelCase{"AboveTheRangeIsPlus12", Where::Wave, 30.0f, 2000, 7962},
-        LevelCase{"ZeroDbIsExact", Where::Wave, 0.0f, 12345, 12345}),
+    testing::Values(LevelCase{"WaveMinus6Halves", Where::Wave, -6.02f, 10000, 5000},
+                    LevelCase{"ChannelMinus6Halves", Where::Channel, -6.02f, -10000, -5000},
+                    LevelCase{"MasterMinus6Halves", Where::Master, -6.02f, 10000, 5000},
+                    LevelCase{"WaveOffIsSilence", Where::Wave, MixLevelOff, 32767, 0},
+                    LevelCase{"ChannelOffIsSilence", Where::Channel, MixLevelOff, 32767, 0},
+                    LevelCase{"MasterOffIsSilence", Where::Master, MixLevelOff, -32768, 0},
+                    LevelCase{"BelowTheRangeIsOff", Where::Wave, -61.0f, 32767, 0},
+                    LevelCase{"Minus60IsNotOff", Where::Wave, -60.0f, 32767, 33},
+                    LevelCase{"Plus12InRange", Where::Wave, 12.0f, 2000, 7962},
+                    LevelCase{"Plus12SaturatesHigh", Where::Channel, 12.0f, 10000, 32767},
+                    LevelCase{"Plus12SaturatesLow", Where::Master, 12.0f, -10000, -32768},
+                    LevelCase{"AboveTheRangeIsPlus12", Where::Wave, 30.0f, 2000, 7962},
+                    LevelCase{"ZeroDbIsExact", Where::Wave, 0.0f, 12345, 12345}),
     [](const auto& each) { return each.param.name; });
 
 TEST(Levels, MultiplyAlongThePathAndAreRefusedForNanOrUnknowns) {
@@ -192,18 +198,19 @@ TEST_P(LevelChange, RampsWithinTenMillisecondsInEvenSteps) {
   // The second frame has begun to move; by 10 ms it is there and stays.
   EXPECT_NE(out[1], kValue);
   for (size_t i = ramp; i < out.size(); ++i) ASSERT_NEAR(out[i], target, 1) << "frame " << i;
-  const int allowed = static_cast<int>(std::ceil(std::abs(kValue - target) / static_cast<double>(ramp))) + 1;
+  const int allowed =
+      static_cast<int>(std::ceil(std::abs(kValue - target) / static_cast<double>(ramp))) + 1;
   EXPECT_LE(LargestStep(out, 0, out.size()), allowed);
   EXPECT_LE(std::abs(out[0] - kValue), allowed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, LevelChange,
-    testing::Values(RampCase{"WaveDown44k", 44, Where::Wave, -20.0f},
-                    RampCase{"WaveUp11k", 11, Where::Wave, 4.0f},
-                    RampCase{"ChannelToOff22k", 22, Where::Channel, MixLevelOff},
-                    RampCase{"MasterDown44k", 44, Where::Master, -12.0f}),
-    [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Levels, LevelChange,
+                         testing::Values(RampCase{"WaveDown44k", 44, Where::Wave, -20.0f},
+                                         RampCase{"WaveUp11k", 11, Where::Wave, 4.0f},
+                                         RampCase{"ChannelToOff22k", 22, Where::Channel,
+                                                  MixLevelOff},
+                                         RampCase{"MasterDown44k", 44, Where::Master, -12.0f}),
+                         [](const auto& each) { return each.param.name; });
 
 // ---------------------------------------------------------------------------
 // Fades.
@@ -252,8 +259,8 @@ TEST(Fades, APlayThatEndsDuringTheFadePostsItsNotice) {
 TEST(Fades, FadeAllEndsEveryChannel) {
   OfflineMixer mixer(44, 2);
   for (int16_t ch = 0; ch < MixChannelCount; ++ch)
-    ASSERT_EQ(mixer.Play(mixer.LoadConstant(static_cast<int16_t>(1000 + 500 * ch), 700 + 31 * ch), ch, 0,
-                         0xFFFF),
+    ASSERT_EQ(mixer.Play(mixer.LoadConstant(static_cast<int16_t>(1000 + 500 * ch), 700 + 31 * ch),
+                         ch, 0, 0xFFFF),
               0);
   mixer.Render(500);
   ASSERT_EQ(MixFadeChannel(mixer.Session(), 7, AllChannels, MixLevelOff, 500), 0);
@@ -261,7 +268,8 @@ TEST(Fades, FadeAllEndsEveryChannel) {
   const size_t end = (22050 + MixSessionBufferFrames(mixer.Session())) * 2;
   EXPECT_NE(out[10], 0);
   for (size_t i = end; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "sample " << i;
-  for (int ch = 0; ch < MixChannelCount; ++ch) EXPECT_EQ(CurrentWave(mixer, ch), 0u) << "channel " << ch;
+  for (int ch = 0; ch < MixChannelCount; ++ch)
+    EXPECT_EQ(CurrentWave(mixer, ch), 0u) << "channel " << ch;
 }
 
 TEST(Fades, ToALevelStayThereAndFollowTheCurveInDb) {
@@ -296,26 +304,33 @@ TEST_P(FadeMeets, WhatComesAfterIsAtItsOwnLevel) {
   c.meet(mixer, fresh);
   const auto out = mixer.Render(44100);
   EXPECT_LE(LargestStep(out, 0, kRampFrames + 1), 20000 / 64 + 1);
-  for (size_t i = 2 * kRampFrames; i < out.size(); ++i) ASSERT_NEAR(out[i], c.freshValue, 1) << "frame " << i;
+  for (size_t i = 2 * kRampFrames; i < out.size(); ++i)
+    ASSERT_NEAR(out[i], c.freshValue, 1) << "frame " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fades, FadeMeets,
-    testing::Values(
-        MeetCase{"ANewPlayStartsAtItsOwnLevel",
-                 [](OfflineMixer& m, MixWaveHandle w) { m.Play(w, 0, PlayClearQueue | PlayHighPriority); },
-                 5000},
-        MeetCase{"QuietCutsAtOnce",
-                 [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }, 0},
-        MeetCase{"StopCutsAtOnce", [](OfflineMixer& m, MixWaveHandle) { MixStopChannel(m.Session(), 0); },
-                 0},
-        MeetCase{"QuietThenAPlayIsAtItsOwnLevel",
-                 [](OfflineMixer& m, MixWaveHandle w) {
-                   MixFlushChannel(m.Session(), 7, AllChannels);
-                   m.Play(w, 0);
-                 },
-                 5000}),
-    [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Fades, FadeMeets,
+                         testing::Values(MeetCase{"ANewPlayStartsAtItsOwnLevel",
+                                                  [](OfflineMixer& m, MixWaveHandle w) {
+                                                    m.Play(w, 0, PlayClearQueue | PlayHighPriority);
+                                                  },
+                                                  5000},
+                                         MeetCase{"QuietCutsAtOnce",
+                                                  [](OfflineMixer& m, MixWaveHandle) {
+                                                    MixFlushChannel(m.Session(), 7, AllChannels);
+                                                  },
+                                                  0},
+                                         MeetCase{"StopCutsAtOnce",
+                                                  [](OfflineMixer& m, MixWaveHandle) {
+                                                    MixStopChannel(m.Session(), 0);
+                                                  },
+                                                  0},
+                                         MeetCase{"QuietThenAPlayIsAtItsOwnLevel",
+                                                  [](OfflineMixer& m, MixWaveHandle w) {
+                                                    MixFlushChannel(m.Session(), 7, AllChannels);
+                                                    m.Play(w, 0);
+                                                  },
+                                                  5000}),
+                         [](const auto& each) { return each.param.name; });
 
 TEST(Fades, OfAChannelThatDoesNotSoundDoNothing) {
   OfflineMixer mixer(44, 1);
@@ -332,7 +347,9 @@ TEST(Fades, OfAChannelThatDoesNotSoundDoNothing) {
 TEST(Stop, CutsOneChannelAndLeavesTheOthers) {
   OfflineMixer mixer(22, 1);
   for (int16_t ch = 0; ch < 3; ++ch)
-    ASSERT_EQ(mixer.Play(mixer.LoadConstant(static_cast<int16_t>(1000 * (ch + 1)), 500), ch, 0, 0xFFFF, 9), 0);
+    ASSERT_EQ(mixer.Play(mixer.LoadConstant(static_cast<int16_t>(1000 * (ch + 1)), 500), ch, 0,
+                         0xFFFF, 9),
+              0);
   mixer.Render(50);
   ASSERT_EQ(MixStopChannel(mixer.Session(), 1), 0);
   const auto out = mixer.Render(2000);
@@ -352,7 +369,8 @@ TEST(Meters, ReadThePeaksOfTheLastBufferPerChannelAndForTheMaster) {
   const MixWaveHandle halved = mixer.LoadConstant(2000, 1000);
   ASSERT_EQ(MixSetWaveLevel(s, halved, -6.02f), 0);
   std::vector<int16_t> rising(2 * 1000);
-  for (size_t i = 0; i < rising.size(); ++i) rising[i] = static_cast<int16_t>(-3 * static_cast<int>(i));
+  for (size_t i = 0; i < rising.size(); ++i)
+    rising[i] = static_cast<int16_t>(-3 * static_cast<int>(i));
   ASSERT_EQ(mixer.Play(mixer.LoadConstant(1000, 1000), 0), 0);
   ASSERT_EQ(mixer.Play(halved, 1), 0);
   ASSERT_EQ(mixer.Play(mixer.Load(rising), 2), 0);
@@ -360,8 +378,8 @@ TEST(Meters, ReadThePeaksOfTheLastBufferPerChannelAndForTheMaster) {
   MixMeters meters{};
   const auto read = [&] {
     EXPECT_TRUE(MixReadMeters(s, &meters));
-    return std::vector<float>{meters.Channel[0], meters.Channel[1], meters.Channel[2], meters.Channel[3],
-                              meters.Channel[4], meters.Master};
+    return std::vector<float>{meters.Channel[0], meters.Channel[1], meters.Channel[2],
+                              meters.Channel[3], meters.Channel[4], meters.Master};
   };
   constexpr float kFull = 32768.0f;
   mixer.Render(200);
@@ -406,7 +424,8 @@ TEST(Meters, AreMeasuredFromTheFirstReadAfterAPause) {
 std::vector<int16_t> Tone(double hertz, size_t frames, double amplitude) {
   std::vector<int16_t> v(frames);
   for (size_t i = 0; i < frames; ++i)
-    v[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * hertz * i / 44100.0)));
+    v[i] = static_cast<int16_t>(
+        std::lround(amplitude * std::sin(2 * std::numbers::pi * hertz * i / 44100.0)));
   return v;
 }
 
@@ -424,9 +443,9 @@ double Distortion(const std::vector<int16_t>& out, const std::vector<double>& id
 }
 
 struct LimitedMix {
-  std::vector<int16_t> onset; // the first 100 ms
-  std::vector<int16_t> out;   // after 100 ms, for one second
-  std::vector<double> ideal;  // the sum without saturation
+  std::vector<int16_t> onset;  // the first 100 ms
+  std::vector<int16_t> out;    // after 100 ms, for one second
+  std::vector<double> ideal;   // the sum without saturation
 };
 
 LimitedMix MixSixDbOver(bool limiter) {

@@ -11,14 +11,15 @@
 
 // Found by argument-dependent lookup, so it lives beside the type.
 void PrintTo(MixOutputKind kind, std::ostream* os) {
-  *os << (kind == MixOutputKind::Device ? "Device" : kind == MixOutputKind::Silent ? "Silent" : "Offline");
+  *os << (kind == MixOutputKind::Device   ? "Device"
+          : kind == MixOutputKind::Silent ? "Silent"
+                                          : "Offline");
 }
 
 namespace mixertest {
 namespace {
 
 using namespace std::chrono_literals;
-
 
 // A session of the given kind with all channels open, sounding; it renders
 // by itself unless offline, in which case Advance renders.
@@ -159,7 +160,8 @@ TEST(Mixer, DeactivatingKeepsPlaysWhereTheyAre) {
   auto out = mixer.Render(120);
   ASSERT_EQ(MixActivate(mixer.Session(), 0), 0);
   std::vector<int16_t> ignored(50);
-  EXPECT_EQ(MixRenderOffline(mixer.Session(), ignored.data(), 50), 0u) << "a stopped output renders nothing";
+  EXPECT_EQ(MixRenderOffline(mixer.Session(), ignored.data(), 50), 0u)
+      << "a stopped output renders nothing";
   EXPECT_TRUE(mixer.Pump().empty());
   ASSERT_EQ(MixActivate(mixer.Session(), 1), 0);
   const auto rest = mixer.Render(200);

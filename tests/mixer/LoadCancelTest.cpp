@@ -71,23 +71,24 @@ TEST_P(EndedLoadCancelled, IsNeverToldAndNeverLands) {
   }
   for (int round = 0; round < 3; ++round) MixDeliverNotices();
   EXPECT_EQ(result, 0) << "the cancel is taken";
-  EXPECT_EQ(told, std::vector<MixLoadHandle>{first}) << "only the load that was not cancelled is told";
+  EXPECT_EQ(told, std::vector<MixLoadHandle>{first})
+      << "only the load that was not cancelled is told";
   EXPECT_EQ(MixCancelLoad(second), 1) << "the cancelled load is gone";
   if (!c.closeSession) {
     // No handle given out before this wave is one of the session's.
     const MixWaveHandle direct = MixOpenWave(other_.Session(), path_.c_str(), 0, OpenFromFile);
     ASSERT_NE(direct, 0u);
-    for (MixWaveHandle h = 1; h < direct; ++h) EXPECT_EQ(MixWaveFrames(other_.Session(), h), 0u) << h;
+    for (MixWaveHandle h = 1; h < direct; ++h)
+      EXPECT_EQ(MixWaveFrames(other_.Session(), h), 0u) << h;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loads, EndedLoadCancelled,
-    ::testing::Values(EndedCase{"CancelledBetweenDeliveries", false, false},
-                      EndedCase{"CancelledFromTheSink", false, true},
-                      EndedCase{"SessionClosedBetweenDeliveries", true, false},
-                      EndedCase{"SessionClosedFromTheSink", true, true}),
-    [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loads, EndedLoadCancelled,
+                         ::testing::Values(EndedCase{"CancelledBetweenDeliveries", false, false},
+                                           EndedCase{"CancelledFromTheSink", false, true},
+                                           EndedCase{"SessionClosedBetweenDeliveries", true, false},
+                                           EndedCase{"SessionClosedFromTheSink", true, true}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace mixertest

@@ -72,7 +72,8 @@ TEST(FreedWaves, GoBackEveryRound) {
     ASSERT_NE(wave, 0u);
     const int64_t held = liveBytes.load();
     ASSERT_EQ(MixFreeWave(mixer.Session(), wave), 0);
-    for (int tries = 0; tries < 1000 && liveBytes.load() > held - kWaveBytes / 2; ++tries) ::poll(nullptr, 0, 10);
+    for (int tries = 0; tries < 1000 && liveBytes.load() > held - kWaveBytes / 2; ++tries)
+      ::poll(nullptr, 0, 10);
     EXPECT_LE(liveBytes.load(), held - kWaveBytes * 9 / 10) << "the wave's memory is still held";
   }
 }

@@ -115,7 +115,8 @@ TEST_P(LoadMemory, PeaksAtTwiceTheResultPlusAFewMegabytes) {
   OfflineMixer mixer(44, 2);
   TempDir dir;
   std::vector<int16_t> samples(static_cast<size_t>(c.frames) * c.channels);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i % 2 ? 12000 : -12000);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(i % 2 ? 12000 : -12000);
   const std::string path = dir.Path("tiny.wav");
   WriteBytes(path, Pcm16Image(c.rate, c.channels, samples, c.declaredBytes));
 
@@ -141,16 +142,18 @@ TEST_P(LoadMemory, PeaksAtTwiceTheResultPlusAFewMegabytes) {
 
 constexpr uint32_t kHuge = 0x7FFFFFF0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Loading, LoadMemory,
-    testing::Values(TinyFile{"OneHertzMono", 1, 1, 16, 32}, TinyFile{"OneHertzStereo", 1, 2, 8, 32},
-                    TinyFile{"TwoHertzMono", 2, 1, 16, 32}, TinyFile{"TwoHertzStereo", 2, 2, 8, 32},
-                    TinyFile{"ThreeHertzMono", 3, 1, 16, 32}, TinyFile{"ThreeHertzStereo", 3, 2, 8, 32},
-                    TinyFile{"OneHertzClaimingTwoGigabytes", 1, 2, 8, kHuge},
-                    TinyFile{"ThreeHertzManyChannels", 3, 1000, 2, 4000},
-                    TinyFile{"HeaderOnlyAtOneHertz", 1, 2, 0, kHuge},
-                    TinyFile{"HeaderOnlyAtThreeHertzMono", 3, 1, 0, 0}),
-    [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Loading, LoadMemory,
+                         testing::Values(TinyFile{"OneHertzMono", 1, 1, 16, 32},
+                                         TinyFile{"OneHertzStereo", 1, 2, 8, 32},
+                                         TinyFile{"TwoHertzMono", 2, 1, 16, 32},
+                                         TinyFile{"TwoHertzStereo", 2, 2, 8, 32},
+                                         TinyFile{"ThreeHertzMono", 3, 1, 16, 32},
+                                         TinyFile{"ThreeHertzStereo", 3, 2, 8, 32},
+                                         TinyFile{"OneHertzClaimingTwoGigabytes", 1, 2, 8, kHuge},
+                                         TinyFile{"ThreeHertzManyChannels", 3, 1000, 2, 4000},
+                                         TinyFile{"HeaderOnlyAtOneHertz", 1, 2, 0, kHuge},
+                                         TinyFile{"HeaderOnlyAtThreeHertzMono", 3, 1, 0, 0}),
+                         [](const auto& each) { return each.param.name; });
 
 // IMA ADPCM at 2 Hz whose header promises 22041 samples a block, with three
 // bytes of data: the decoder pads the block out to its full length, which
@@ -159,15 +162,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadMemoryOfBlocks, APaddedLastBlockIsNotHoursOfSilence) {
   if (!JINGLER_COUNTS_ALLOCATIONS) GTEST_SKIP() << "a sanitizer owns the allocator";
   const std::vector<uint8_t> image = {
-      'R', 'I', 'F', 'F', 0x37, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x14, 0, 0, 0,
-      0x11, 0, 0x01, 0, 0x02, 0, 0, 0, 0x10, 0x2b, 0x01, 0, 0x10, 0x2b, 0x04, 0, 0x02, 0, 0x19, 0x56,
-      'f', 'a', 'c', 't', 0x04, 0, 0, 0, 0x21, 0, 0x56, 0, 'd', 'a', 't', 'a', 0x03, 0, 0, 0, 0, 0, 0};
+      'R',  'I',  'F',  'F', 0x37, 0,   0,    0,    'W',  'A', 'V', 'E', 'f',  'm',  't',  ' ',
+      0x14, 0,    0,    0,   0x11, 0,   0x01, 0,    0x02, 0,   0,   0,   0x10, 0x2b, 0x01, 0,
+      0x10, 0x2b, 0x04, 0,   0x02, 0,   0x19, 0x56, 'f',  'a', 'c', 't', 0x04, 0,    0,    0,
+      0x21, 0,    0x56, 0,   'd',  'a', 't',  'a',  0x03, 0,   0,   0,   0,    0,    0};
   OfflineMixer mixer(44, 2);
   TempDir dir;
   WriteBytes(dir.Path("padded.wav"), image);
   const int64_t before = liveBytes.load();
   peakBytes.store(before);
-  const MixWaveHandle wave = MixOpenWave(mixer.Session(), dir.Path("padded.wav").c_str(), 0, OpenFromFile);
+  const MixWaveHandle wave =
+      MixOpenWave(mixer.Session(), dir.Path("padded.wav").c_str(), 0, OpenFromFile);
   const int64_t peak = peakBytes.load() - before;
   const uint32_t frames = MixWaveFrames(mixer.Session(), wave);
   // Four-bit samples: at most two a byte, each 22050 session frames.

@@ -47,7 +47,8 @@ void WritePcm16(const std::string& path, int rate, int channels,
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << "cannot write " << path;
 }
 
@@ -58,8 +59,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 std::vector<uint8_t> Pcm16Image(int rate, int channels, const std::vector<int16_t>& samples,
                                 uint32_t declaredDataBytes) {
-  RiffWriter image =
-      RiffWriter::Pcm16Header(static_cast<uint32_t>(rate), static_cast<uint16_t>(channels), declaredDataBytes);
+  RiffWriter image = RiffWriter::Pcm16Header(static_cast<uint32_t>(rate),
+                                             static_cast<uint16_t>(channels), declaredDataBytes);
   for (int16_t s : samples) image.Sample16(s);
   return image.bytes();
 }
@@ -68,7 +69,8 @@ std::vector<float> Tone(double hertz, double seconds, int rate, int channels, do
   const size_t frames = static_cast<size_t>(std::lround(seconds * rate));
   std::vector<float> samples(frames * channels);
   for (size_t f = 0; f < frames; ++f) {
-    const float v = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hertz * f / rate));
+    const float v =
+        static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hertz * f / rate));
     for (int c = 0; c < channels; ++c) samples[f * channels + c] = v;
   }
   return samples;

@@ -56,17 +56,18 @@ TEST_P(SaturatingSum, ChannelsAddUpAndClipOnlyAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mixer, SaturatingSum,
-    testing::Values(
-        SumCase{"InRange", {1000, 2000, -500}, 2500},
-        SumCase{"ClipsHigh", {30000, 10000}, 32767},
-        SumCase{"ClipsLow", {-30000, -10000}, -32768},
-        SumCase{"ExtremesCancel", {32767, -32768}, -1},
-        // A mixer that saturated while summing would reach 32767 on the way
-        // and end far from 0.
-        SumCase{"EightChannelsSumInThirtyTwoBits",
-                {30000, 30000, 30000, 30000, -30000, -30000, -30000, -29000},
-                1000},
-        SumCase{"EightChannelsClip", {20000, 20000, 20000, 20000, 20000, 20000, 20000, 20000}, 32767}),
+    testing::Values(SumCase{"InRange", {1000, 2000, -500}, 2500},
+                    SumCase{"ClipsHigh", {30000, 10000}, 32767},
+                    SumCase{"ClipsLow", {-30000, -10000}, -32768},
+                    SumCase{"ExtremesCancel", {32767, -32768}, -1},
+                    // A mixer that saturated while summing would reach 32767 on the way
+                    // and end far from 0.
+                    SumCase{"EightChannelsSumInThirtyTwoBits",
+                            {30000, 30000, 30000, 30000, -30000, -30000, -30000, -29000},
+                            1000},
+                    SumCase{"EightChannelsClip",
+                            {20000, 20000, 20000, 20000, 20000, 20000, 20000, 20000},
+                            32767}),
     [](const auto& each) { return each.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -160,29 +161,47 @@ TEST_P(LeastRecentlyUsed, PicksTheChannelIdleLongestElseTheOldestPlay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mixer, LeastRecentlyUsed,
-    testing::Values(
-        LruCase{"AllIdleTakesTheFirst", {}, {}, 0},
-        LruCase{"SkipsClosedChannels", {}, {0, 1}, 2},
-        LruCase{"SkipsTheChannelJustUsed", {{0, 10, 20}}, {}, 1},
-        // Channels 0 and 1 fell idle, 1 before 0; the rest are busy.
-        LruCase{"IdleLongestAmongIdle",
-                {{0, 300, 0}, {1, 100, 0}, {2, 5000, 0}, {3, 5000, 0}, {4, 5000, 0},
-                 {5, 5000, 0}, {6, 5000, 0}, {7, 5000, 400}},
-                {},
-                1},
-        // Everything busy: channel 4 started first.
-        LruCase{"OldestPlayWhenAllBusy",
-                {{4, 5000, 10}, {0, 5000, 10}, {1, 5000, 10}, {2, 5000, 10}, {3, 5000, 10},
-                 {5, 5000, 10}, {6, 5000, 10}, {7, 5000, 10}},
-                {},
-                4},
-        // Everything busy: channel 0 began first, but the play queued there
-        // took over after all the others had started.
-        LruCase{"QueuedPlayCountsFromItsOwnStart",
-                {{0, 20, 0}, {0, 5000, 10}, {1, 5000, 0}, {2, 5000, 0}, {3, 5000, 0},
-                 {4, 5000, 0}, {5, 5000, 0}, {6, 5000, 0}, {7, 5000, 30}},
-                {},
-                1}),
+    testing::Values(LruCase{"AllIdleTakesTheFirst", {}, {}, 0},
+                    LruCase{"SkipsClosedChannels", {}, {0, 1}, 2},
+                    LruCase{"SkipsTheChannelJustUsed", {{0, 10, 20}}, {}, 1},
+                    // Channels 0 and 1 fell idle, 1 before 0; the rest are busy.
+                    LruCase{"IdleLongestAmongIdle",
+                            {{0, 300, 0},
+                             {1, 100, 0},
+                             {2, 5000, 0},
+                             {3, 5000, 0},
+                             {4, 5000, 0},
+                             {5, 5000, 0},
+                             {6, 5000, 0},
+                             {7, 5000, 400}},
+                            {},
+                            1},
+                    // Everything busy: channel 4 started first.
+                    LruCase{"OldestPlayWhenAllBusy",
+                            {{4, 5000, 10},
+                             {0, 5000, 10},
+                             {1, 5000, 10},
+                             {2, 5000, 10},
+                             {3, 5000, 10},
+                             {5, 5000, 10},
+                             {6, 5000, 10},
+                             {7, 5000, 10}},
+                            {},
+                            4},
+                    // Everything busy: channel 0 began first, but the play queued there
+                    // took over after all the others had started.
+                    LruCase{"QueuedPlayCountsFromItsOwnStart",
+                            {{0, 20, 0},
+                             {0, 5000, 10},
+                             {1, 5000, 0},
+                             {2, 5000, 0},
+                             {3, 5000, 0},
+                             {4, 5000, 0},
+                             {5, 5000, 0},
+                             {6, 5000, 0},
+                             {7, 5000, 30}},
+                            {},
+                            1}),
     [](const auto& each) { return each.param.name; });
 
 TEST(Mixer, PlayOnTheLeastRecentlyUsedChannelNeedsAnOpenChannel) {
@@ -264,7 +283,8 @@ TEST_P(Cuts, FadeOutOverTheRampAndPostNothing) {
   const auto after = mixer.Render(6000);
   out.insert(out.end(), after.begin(), after.end());
   // Both channels may fade at once.
-  EXPECT_LE(LargestStep(std::vector<int16_t>(out.begin(), out.begin() + 300)), (16000 + 500) / 64 + 1);
+  EXPECT_LE(LargestStep(std::vector<int16_t>(out.begin(), out.begin() + 300)),
+            (16000 + 500) / 64 + 1);
   const int16_t rest = c.otherChannelSurvives ? 500 : 0;
   for (size_t i = 100 + kRampFrames; i < 5000; ++i) ASSERT_EQ(out[i], rest) << "frame " << i;
   // Only the quiet play, when it is left to end by itself, posts.
@@ -283,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"FlushAll",
                 [](MixSessionHandle s, MixWaveHandle) { MixFlushChannel(s, 7, AllChannels); },
                 false},
-        CutCase{"CloseChannel",
-                [](MixSessionHandle s, MixWaveHandle) { MixCloseChannel(s, 0, 0); }, true},
+        CutCase{"CloseChannel", [](MixSessionHandle s, MixWaveHandle) { MixCloseChannel(s, 0, 0); },
+                true},
         CutCase{"CloseAll",
                 [](MixSessionHandle s, MixWaveHandle) { MixCloseChannel(s, 7, AllChannels); },
                 false}),
@@ -301,7 +321,8 @@ TEST(Mixer, FreeingASoundingWaveFadesItAndLetsTheQueueGoOn) {
   const auto after = mixer.Render(400);
   out.insert(out.end(), after.begin(), after.end());
   // The next play's own onset (300) comes on top of the fade.
-  EXPECT_LE(LargestStep(std::vector<int16_t>(out.begin(), out.begin() + 200)), 16000 / 64 + 300 + 1);
+  EXPECT_LE(LargestStep(std::vector<int16_t>(out.begin(), out.begin() + 200)),
+            16000 / 64 + 300 + 1);
   for (size_t i = 50 + kRampFrames; i < 250; ++i) ASSERT_EQ(out[i], 300) << "frame " << i;
   for (size_t i = 250; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "frame " << i;
   EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{2, WaveDoneMessage}}));
@@ -336,39 +357,38 @@ TEST_P(RefusedPlay, SoundsNothingAndPostsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mixer, RefusedPlay,
-    testing::Values(
-        RefusedCase{"WaveZero",
-                    [](MixSessionHandle s, MixWaveHandle, MixWaveHandle) {
-                      return PlayParams{18, s, 0, 0, 5, 0, 0};
-                    }},
-        RefusedCase{"UnknownWave",
-                    [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
-                      return PlayParams{18, s, 0, own + 1000, 5, 0, 0};
-                    }},
-        RefusedCase{"OtherSessionsWave",
-                    [](MixSessionHandle s, MixWaveHandle, MixWaveHandle foreign) {
-                      return PlayParams{18, s, 0, foreign, 5, 0, 0};
-                    }},
-        RefusedCase{"ClosedChannel",
-                    [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
-                      return PlayParams{18, s, 6, own, 5, 0, 0};
-                    }},
-        RefusedCase{"ChannelAboveSeven",
-                    [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
-                      return PlayParams{18, s, 8, own, 5, 0, 0};
-                    }},
-        RefusedCase{"NegativeChannel",
-                    [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
-                      return PlayParams{18, s, -1, own, 5, 0, 0};
-                    }},
-        RefusedCase{"WrongRecordSize",
-                    [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
-                      return PlayParams{16, s, 0, own, 5, 0, 0};
-                    }},
-        RefusedCase{"SessionZero",
-                    [](MixSessionHandle, MixWaveHandle own, MixWaveHandle) {
-                      return PlayParams{18, 0, 0, own, 5, 0, 0};
-                    }}),
+    testing::Values(RefusedCase{"WaveZero",
+                                [](MixSessionHandle s, MixWaveHandle, MixWaveHandle) {
+                                  return PlayParams{18, s, 0, 0, 5, 0, 0};
+                                }},
+                    RefusedCase{"UnknownWave",
+                                [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
+                                  return PlayParams{18, s, 0, own + 1000, 5, 0, 0};
+                                }},
+                    RefusedCase{"OtherSessionsWave",
+                                [](MixSessionHandle s, MixWaveHandle, MixWaveHandle foreign) {
+                                  return PlayParams{18, s, 0, foreign, 5, 0, 0};
+                                }},
+                    RefusedCase{"ClosedChannel",
+                                [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
+                                  return PlayParams{18, s, 6, own, 5, 0, 0};
+                                }},
+                    RefusedCase{"ChannelAboveSeven",
+                                [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
+                                  return PlayParams{18, s, 8, own, 5, 0, 0};
+                                }},
+                    RefusedCase{"NegativeChannel",
+                                [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
+                                  return PlayParams{18, s, -1, own, 5, 0, 0};
+                                }},
+                    RefusedCase{"WrongRecordSize",
+                                [](MixSessionHandle s, MixWaveHandle own, MixWaveHandle) {
+                                  return PlayParams{16, s, 0, own, 5, 0, 0};
+                                }},
+                    RefusedCase{"SessionZero",
+                                [](MixSessionHandle, MixWaveHandle own, MixWaveHandle) {
+                                  return PlayParams{18, 0, 0, own, 5, 0, 0};
+                                }}),
     [](const auto& each) { return each.param.name; });
 
 TEST(Mixer, LaterChangesToTheRecordDoNotTouchAPlayUnderWay) {

@@ -81,17 +81,20 @@ TEST_P(NoNoticeAfterCut, CutPlaysStaySilent) {
 INSTANTIATE_TEST_SUITE_P(
     Notices, NoNoticeAfterCut,
     testing::Values(
-        CutCase{"Flush", [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, NoRemix); }},
-        CutCase{"FlushAll",
-                [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
+        CutCase{"Flush",
+                [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, NoRemix); }},
+        CutCase{"FlushAll", [](OfflineMixer& m,
+                               MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
         CutCase{"ClearQueue",
                 [](OfflineMixer& m, MixWaveHandle) {
                   // The new play has a window of its own, which must be the only one heard from.
                   ASSERT_EQ(m.Play(m.LoadConstant(5, 10), 2, PlayClearQueue, 0, 0x111), 0);
                 }},
         CutCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
-        CutCase{"CloseChannel", [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
-        CutCase{"CloseSession", [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
+        CutCase{"CloseChannel",
+                [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
+        CutCase{"CloseSession",
+                [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
     [](const auto& each) { return each.param.name; });
 
 TEST(Notices, ClearQueueReplacementStillPostsAtItsEnd) {
@@ -207,7 +210,8 @@ TEST_F(EngineNotices, WaitUntilTheLastFrameIsHeard) {
     size_t framesAfterEnd;  // rendered after the buffer holding the end
     bool told;
   };
-  for (const Case& c : std::vector<Case>{{0, 0, true}, {100, 0, false}, {100, 60, false}, {100, 100, true}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 0, true}, {100, 0, false}, {100, 60, false}, {100, 100, true}}) {
     SCOPED_TRACE(testing::Message() << "delay " << c.delay << ", then " << c.framesAfterEnd);
     engine_.SetHeardDelay(c.delay);
     Play(2, 0x42, 50);

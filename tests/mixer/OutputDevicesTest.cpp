@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "MixEngine.h"
+#include "MixerTestWaves.h"
 #include "OutputDevices.h"
 #include "OutputWaits.h"
 #include "PulseOutput.h"
 #include "SdlOutput.h"
-#include "MixerTestWaves.h"
 #include "mixer.h"
 
 extern char** environ;
@@ -87,9 +87,11 @@ class MonitorRecording {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const std::string device = "--device=" + sink + ".monitor";
-    const char* argv[] = {"parec", device.c_str(), "--raw", "--format=s16le", "--rate=22050",
-                          "--channels=1", "--latency-msec=5", nullptr};
-    if (::posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+    const char* argv[] = {
+        "parec",        device.c_str(),     "--raw", "--format=s16le", "--rate=22050",
+        "--channels=1", "--latency-msec=5", nullptr};
+    if (::posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     fd_ = fds[0];
@@ -134,7 +136,8 @@ class MonitorRecording {
       const size_t n = static_cast<size_t>(got) / sizeof(int16_t);
       const std::lock_guard<std::mutex> lock(mutex_);
       for (size_t i = 0; i < n; ++i)
-        samples_.push_back(Sample{now - std::chrono::microseconds((n - 1 - i) * 1000000ull / kRate), block[i]});
+        samples_.push_back(
+            Sample{now - std::chrono::microseconds((n - 1 - i) * 1000000ull / kRate), block[i]});
     }
   }
 
@@ -157,7 +160,8 @@ class PulseSinks : public testing::Test {
     if (Shell("pactl list short sinks").find("phones") == std::string::npos) LoadPhones();
   }
   static void LoadPhones() {
-    Shell("pactl load-module module-null-sink sink_name=phones rate=22050 channels=1 format=s16le "
+    Shell(
+        "pactl load-module module-null-sink sink_name=phones rate=22050 channels=1 format=s16le "
         "sink_properties=device.description=Phones");
   }
   static void UnloadPhones() {
@@ -195,13 +199,15 @@ bool Listed(const std::string& name, const char* description = nullptr) {
 TEST_F(PulseSinks, TheListFollowsTheServersSinks) {
   output_ = std::make_unique<PulseOutput>(engine_, kRate, 1, -1);
   ASSERT_TRUE(output_->Start(nullptr));
-  ASSERT_TRUE(Within(3, [] { return Listed("house", "House") && Listed("phones", "Phones") && Listed("jtest"); }));
+  ASSERT_TRUE(Within(
+      3, [] { return Listed("house", "House") && Listed("phones", "Phones") && Listed("jtest"); }));
   const uint32_t before = OutputDevices::Instance().Version();
   UnloadPhones();
   EXPECT_TRUE(Within(3, [] { return !Listed("phones"); })) << "a removed sink stays listed";
   EXPECT_GT(OutputDevices::Instance().Version(), before);
   LoadPhones();
-  EXPECT_TRUE(Within(3, [] { return Listed("phones", "Phones"); })) << "an added sink is not listed";
+  EXPECT_TRUE(Within(3, [] { return Listed("phones", "Phones"); }))
+      << "an added sink is not listed";
 }
 
 // A play goes to the sink chosen before it, not to the default.
@@ -247,13 +253,18 @@ TEST_F(PulseSinks, AMoveWhileALoopPlaysIsHeardAtOnceWithoutARepeat) {
   for (const auto& s : phones.Samples())
     if (s.value != 0 && !firstOnPhones) firstOnPhones = s;
   ASSERT_TRUE(lastOnHouse && firstOnPhones);
-  const double heardAfterMs = std::chrono::duration<double, std::milli>(firstOnPhones->at - chosen).count();
-  const double gapMs = std::chrono::duration<double, std::milli>(firstOnPhones->at - lastOnHouse->at).count() -
-                       1000.0 / kRate;
-  const int skipped = (firstOnPhones->value - lastOnHouse->value - 1 + static_cast<int>(kLoopFrames)) %
-                      static_cast<int>(kLoopFrames);
-  std::printf("phones sounds %.1f ms after the choice; gap %.1f ms; %d frames (%.1f ms) of the loop not heard\n",
-              heardAfterMs, gapMs, skipped, skipped * 1000.0 / kRate);
+  const double heardAfterMs =
+      std::chrono::duration<double, std::milli>(firstOnPhones->at - chosen).count();
+  const double gapMs =
+      std::chrono::duration<double, std::milli>(firstOnPhones->at - lastOnHouse->at).count() -
+      1000.0 / kRate;
+  const int skipped =
+      (firstOnPhones->value - lastOnHouse->value - 1 + static_cast<int>(kLoopFrames)) %
+      static_cast<int>(kLoopFrames);
+  std::printf(
+      "phones sounds %.1f ms after the choice; gap %.1f ms; %d frames (%.1f ms) of the loop not "
+      "heard\n",
+      heardAfterMs, gapMs, skipped, skipped * 1000.0 / kRate);
   EXPECT_LE(heardAfterMs, 100.0);
   EXPECT_LE(gapMs, 50.0);
   // A repeat shows as phones starting on a frame house had played: a skip
@@ -285,10 +296,12 @@ TEST_F(PulseSinks, AChosenSinkThatGoesIsStoodInForUntilItReturns) {
   EXPECT_TRUE(onDefault) << "the default sink does not play the loop";
   EXPECT_TRUE(returned) << "the return is not published";
   EXPECT_TRUE(heardBack) << "the loop does not sound on phones again";
-  EXPECT_NE(said.find("jingler: the audio output's device \"phones\" is not there; playing on the default device"),
+  EXPECT_NE(said.find("jingler: the audio output's device \"phones\" is not there; playing on the "
+                      "default device"),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find("jingler: the audio output plays on \"phones\" again"), std::string::npos) << said;
+  EXPECT_NE(said.find("jingler: the audio output plays on \"phones\" again"), std::string::npos)
+      << said;
   EXPECT_FALSE(output_->MissingDevice()) << "the fall back counted as a lost server";
 }
 
@@ -296,7 +309,8 @@ TEST_F(PulseSinks, AChosenSinkThatGoesIsStoodInForUntilItReturns) {
 // open, and a chosen device that SDL lacks opens SDL's default, said so.
 TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (driver == nullptr || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy driver";
+  if (driver == nullptr || std::string(driver) != "dummy")
+    GTEST_SKIP() << "needs SDL's dummy driver";
   const std::vector<int16_t> wave(kRate, 1000);
   MixEngine engine(kRate, 1, -1);
   SdlOutput output(engine, kRate, 1, -1);
@@ -368,7 +382,8 @@ TEST_F(CueOutput, ACueSoundsOnTheCueSinkAloneAndQuietCutsBoth) {
   EXPECT_TRUE(Within(2, [&] { return phones.SoundAfter(cued); })) << "nothing on phones";
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_FALSE(house.SoundAfter(cued)) << "the house heard the cue";
-  EXPECT_TRUE(Within(3, [&] { return MixCueWave(session_) == 0; })) << "the cue did not end with its sound";
+  EXPECT_TRUE(Within(3, [&] { return MixCueWave(session_) == 0; }))
+      << "the cue did not end with its sound";
   EXPECT_TRUE(Within(2, [&] { return OurStreams() == 0; })) << "the cue's stream stays open";
 
   // Both sound; QUIET! silences both.
@@ -416,8 +431,11 @@ TEST_F(CueOutput, ACueSinkThatGoesIsStoodInForUntilItReturns) {
   EXPECT_TRUE(returned);
   EXPECT_TRUE(heardBack) << "the cue does not sound on phones again";
   EXPECT_FALSE(MixOutputDeviceFallenBack(session_)) << "the main output's house fell back too";
-  EXPECT_NE(said.find("jingler: the cue output's device \"phones\" is not there"), std::string::npos) << said;
-  EXPECT_NE(said.find("jingler: the cue output plays on \"phones\" again"), std::string::npos) << said;
+  EXPECT_NE(said.find("jingler: the cue output's device \"phones\" is not there"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("jingler: the cue output plays on \"phones\" again"), std::string::npos)
+      << said;
 }
 
 }  // namespace

@@ -51,18 +51,22 @@ std::function<void()> Missing(const char* reason) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, OutputReportTest,
     testing::Values(
-        Case{"NothingReachedSaysSoOncePerRun", {Missing("no server"), Missing("no server"), Missing("other")},
+        Case{"NothingReachedSaysSoOncePerRun",
+             {Missing("no server"), Missing("no server"), Missing("other")},
              NONE_LINE},
         Case{"NoReasonSaysWhatFailed",
              {Missing(nullptr), kReached, Missing("")},
              "jingler: no audio output available (the device did not open); playing silently\n"
-             "jingler: the audio output was lost (the device stopped); playing silently meanwhile\n"},
-        Case{"EveryLossAfterADeviceIsTold", {kReached, Missing("it hung"), Missing("it hung")},
+             "jingler: the audio output was lost (the device stopped); playing silently "
+             "meanwhile\n"},
+        Case{"EveryLossAfterADeviceIsTold",
+             {kReached, Missing("it hung"), Missing("it hung")},
              LOST_LINE LOST_LINE},
         Case{"AReturnCountsAsReachedAndIsTold",
              {Missing("no server"), kBack, Missing("it hung"), kBack},
              NONE_LINE BACK_LINE LOST_LINE BACK_LINE},
-        Case{"RanDrySaysWhatIsKept", {[] { OutputReport::RanDry(15); }},
+        Case{"RanDrySaysWhatIsKept",
+             {[] { OutputReport::RanDry(15); }},
              "jingler: the sound server ran dry; the output now keeps 15 ms buffered\n"},
         Case{"NoRewritesIsSaidOncePerRun",
              {[] { OutputReport::NoRewrites(); }, kReached, [] { OutputReport::NoRewrites(); }},
@@ -92,13 +96,15 @@ bool SoundOutputMissingSoon(bool missing) {
 // is lost is told as lost, not as none being available, and its return.
 TEST(OutputReportOnTheDevice, ALossAfterTheDeviceOpenedIsToldAndSoIsTheReturn) {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
-  if (driver == nullptr || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy driver";
+  if (driver == nullptr || std::string(driver) != "dummy")
+    GTEST_SKIP() << "needs SDL's dummy driver";
   OutputReport::ResetForTest();
   const std::string path = testing::TempDir() + "output-report.wav";
   RiffWriter wave = RiffWriter::Pcm16Header(22050, 1, 22050 * 2);
   for (int i = 0; i < 22050; ++i) wave.Sample16(1000);
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(wave.bytes().data()), static_cast<std::streamsize>(wave.Size()));
+      .write(reinterpret_cast<const char*>(wave.bytes().data()),
+             static_cast<std::streamsize>(wave.Size()));
 
   testing::internal::CaptureStderr();
   MixSetOutputKind(MixOutputKind::Device);
@@ -128,7 +134,8 @@ TEST(OutputReportOnTheDevice, ALossAfterTheDeviceOpenedIsToldAndSoIsTheReturn) {
   std::remove(path.c_str());
 
   EXPECT_EQ(said.rfind("jingler: the audio output was lost (", 0), 0u) << said;
-  EXPECT_NE(said.find("); playing silently meanwhile\njingler: the audio output is back\n"), std::string::npos)
+  EXPECT_NE(said.find("); playing silently meanwhile\njingler: the audio output is back\n"),
+            std::string::npos)
       << said;
 }
 

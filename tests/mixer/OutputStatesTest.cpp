@@ -32,7 +32,8 @@ constexpr uint32_t kRate = 22050;
 
 // Opens channel 0 and plays `wave` there, `loops` more times, its end
 // told to window `notify` (0: none).
-bool SendPlay(MixEngine& engine, const std::vector<int16_t>& wave, uint16_t loops, MixWindowHandle notify = 0) {
+bool SendPlay(MixEngine& engine, const std::vector<int16_t>& wave, uint16_t loops,
+              MixWindowHandle notify = 0) {
   MixCommand open;
   open.kind = MixCommand::Kind::OpenChannels;
   open.mask = 1;
@@ -54,8 +55,7 @@ struct Kind {
   bool needsServer;
 };
 
-const Kind kSdl{"Sdl",
-                [](MixEngine& e) { return std::make_unique<SdlOutput>(e, kRate, 1, -1); },
+const Kind kSdl{"Sdl", [](MixEngine& e) { return std::make_unique<SdlOutput>(e, kRate, 1, -1); },
                 [](bool lost) { SdlOutput::BlockDeviceForTest(lost); }, false};
 // A stopped server is a hung one: the socket stays, nothing answers.
 const Kind kPulse{"Pulse",
@@ -202,7 +202,8 @@ TEST(SdlOutputOpen, AHangingOpenHoldsNothingUp) {
   SdlOutput::HoldOpensForTest(true);
   auto output = std::make_unique<SdlOutput>(engine, kRate, 1, -1);
   ASSERT_TRUE(output->Start(nullptr));
-  EXPECT_TRUE(Within(1.5, [&] { return output->MissingDevice(); })) << "the open's deadline passed unseen";
+  EXPECT_TRUE(Within(1.5, [&] { return output->MissingDevice(); }))
+      << "the open's deadline passed unseen";
   auto stopped = std::async(std::launch::async, [&] { output->Stop(); });
   const bool atOnce = stopped.wait_for(milliseconds(500)) == std::future_status::ready;
   SdlOutput::HoldOpensForTest(false);
@@ -236,9 +237,9 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
   std::this_thread::sleep_for(milliseconds(200));
   const std::string inputs = Run("pactl list sink-inputs");
-  for (const char* property : {"application.name = \"Jingler\"", "media.name = \"Sound board\"",
-                               "media.role = \"production\"",
-                               "application.icon_name = \"io.github.jingler.Jingler\""})
+  for (const char* property :
+       {"application.name = \"Jingler\"", "media.name = \"Sound board\"",
+        "media.role = \"production\"", "application.icon_name = \"io.github.jingler.Jingler\""})
     EXPECT_NE(inputs.find(property), std::string::npos) << property << " in\n" << inputs;
   output.Stop();
 }
@@ -288,7 +289,8 @@ TEST_F(PulseServer, ThePlaysEndIsToldWhenTheServerHasPlayedIt) {
 // share (PULSE_LATENCY_MSEC, in milliseconds) are waited for, no more, so a
 // one-second play is told within about 1.5 s.
 TEST_F(PulseServer, SdlOnItTellsAOneSecondPlayWithinASecondAndAHalf) {
-  if (SDL_WasInit(SDL_INIT_AUDIO) != 0 && std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0)
+  if (SDL_WasInit(SDL_INIT_AUDIO) != 0 &&
+      std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0)
     GTEST_SKIP() << "SDL audio already started on another driver in this process";
   const ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
   MixEngine engine(kRate, 1, -1);

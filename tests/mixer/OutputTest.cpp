@@ -38,7 +38,8 @@ MixSessionHandle StartSession(MixOutputKind kind, uint16_t rateCode, uint16_t ch
 
 // A wave of `seconds` of a steady level in a 22 kHz mono session; 0 when
 // it does not load.
-MixWaveHandle LoadSteady(MixSessionHandle session, const TempDir& dir, const char* name, double seconds) {
+MixWaveHandle LoadSteady(MixSessionHandle session, const TempDir& dir, const char* name,
+                         double seconds) {
   const std::string path = dir.Path(name);
   WritePcm16(path, 22050, 1, std::vector<int16_t>(static_cast<size_t>(22050 * seconds), 1000));
   const MixWaveHandle wave = MixOpenWave(session, path.c_str(), 0, OpenFromFile);

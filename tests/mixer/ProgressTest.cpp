@@ -14,7 +14,9 @@ struct Seen {
   uint32_t position;
   bool operator==(const Seen&) const = default;
 };
-void PrintTo(const Seen& s, std::ostream* os) { *os << "{wave " << s.wave << ", at " << s.position << "}"; }
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << "{wave " << s.wave << ", at " << s.position << "}";
+}
 
 Seen ProgressOf(const OfflineMixer& mixer, int channel) {
   Seen seen{99, 99};
@@ -81,9 +83,12 @@ TEST(ChannelProgress, RefusesUnknownSessionsAndChannels) {
   MixWaveHandle wave = 7;
   uint32_t position = 7;
   for (const auto& [session, channel] :
-       std::vector<std::pair<MixSessionHandle, int>>{{0, 0}, {0xFFFF, 0}, {mixer.Session(), -1},
+       std::vector<std::pair<MixSessionHandle, int>>{{0, 0},
+                                                     {0xFFFF, 0},
+                                                     {mixer.Session(), -1},
                                                      {mixer.Session(), MixChannelCount}}) {
-    EXPECT_FALSE(MixChannelProgress(session, channel, &wave, &position)) << session << "/" << channel;
+    EXPECT_FALSE(MixChannelProgress(session, channel, &wave, &position))
+        << session << "/" << channel;
     EXPECT_EQ(wave, 7u);
     EXPECT_EQ(position, 7u);
   }

@@ -56,8 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
     Queue, QueueRoom,
     testing::Values(
         RoomCase{"Nothing", [](OfflineMixer&, MixWaveHandle) {}, 0},
-        RoomCase{"Flush", [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, 0); }, kDepth},
-        RoomCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }, kDepth},
+        RoomCase{"Flush",
+                 [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, 0); },
+                 kDepth},
+        RoomCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); },
+                 kDepth},
         RoomCase{"CloseAndReopen",
                  [](OfflineMixer& m, MixWaveHandle) {
                    MixCloseChannel(m.Session(), 2, 0);
@@ -110,8 +113,10 @@ TEST(Queue, RoomComesBackWhileTheOutputRuns) {
   int accepted = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (accepted < 4 * kDepth && std::chrono::steady_clock::now() < deadline) {
-    if (MixPlay(&params) == 0) ++accepted;
-    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (MixPlay(&params) == 0)
+      ++accepted;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(accepted, 4 * kDepth);
   MixCloseSession(session);

@@ -69,9 +69,13 @@ TEST_P(Race, UiCallsWhileTheAudioThreadRenders) {
           static const uint32_t flags[] = {0, PlayClearQueue, PlayLruChannel, PlayHighPriority};
           const MixWindowHandle window = static_cast<MixWindowHandle>(pick(3));
           const uint16_t loops = pick(6) == 0 ? 0xFFFF : static_cast<uint16_t>(pick(3));
-          const PlayParams params{sizeof(PlayParams), session, channel,
+          const PlayParams params{sizeof(PlayParams),
+                                  session,
+                                  channel,
                                   waves[static_cast<size_t>(pick(static_cast<int>(waves.size())))],
-                                  window, flags[pick(4)], loops};
+                                  window,
+                                  flags[pick(4)],
+                                  loops};
           if (MixPlay(&params) == 0 && window != 0) ++playsWithWindow;
           break;
         }
@@ -86,7 +90,8 @@ TEST_P(Race, UiCallsWhileTheAudioThreadRenders) {
   MixSetNoticeSink(nullptr, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, Race, testing::Values(MixOutputKind::Silent, MixOutputKind::Device),
+INSTANTIATE_TEST_SUITE_P(Outputs, Race,
+                         testing::Values(MixOutputKind::Silent, MixOutputKind::Device),
                          [](const auto& each) {
                            return each.param == MixOutputKind::Silent ? "Silent" : "Device";
                          });

@@ -26,7 +26,8 @@ TEST(Records, PlayParamsReadFromTheirByteImage) {
 }
 
 TEST(Records, MixerConfigReadFromItsByteImage) {
-  const std::array<uint8_t, 10> bytes = {0x0A, 0x00, 0x03, 0x00, 0x00, 0x01, 0x02, 0x00, 0x2C, 0x00};
+  const std::array<uint8_t, 10> bytes = {0x0A, 0x00, 0x03, 0x00, 0x00,
+                                         0x01, 0x02, 0x00, 0x2C, 0x00};
   MixerConfig config;
   std::memcpy(&config, bytes.data(), sizeof config);
   EXPECT_EQ(uint16_t{config.Size}, 10);
@@ -46,8 +47,8 @@ TEST(Records, GetInfoFillsExactlyTheTwentyBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[4])), __DATE__);
   EXPECT_EQ(bytes[15], 0) << "date zero-terminated within its 12 bytes";
   const uint32_t formats = bytes[16] | bytes[17] << 8 | bytes[18] << 16 | bytes[19] << 24;
-  EXPECT_EQ(formats, MixFormat11kMono | MixFormat11kStereo | MixFormat22kMono |
-                         MixFormat22kStereo | MixFormat44kMono | MixFormat44kStereo);
+  EXPECT_EQ(formats, MixFormat11kMono | MixFormat11kStereo | MixFormat22kMono | MixFormat22kStereo |
+                         MixFormat44kMono | MixFormat44kStereo);
   for (size_t i = 20; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0xEE) << "wrote past the record";
 }
 

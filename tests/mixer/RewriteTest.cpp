@@ -19,8 +19,8 @@ namespace {
 
 constexpr uint32_t kRate = 8000;
 constexpr uint16_t kChannels = 2;
-constexpr size_t kBlock = 64;        // frames per write, as the server asks
-constexpr uint64_t kBuffered = 300;  // frames written ahead of the one played
+constexpr size_t kBlock = 64;           // frames per write, as the server asks
+constexpr uint64_t kBuffered = 300;     // frames written ahead of the one played
 constexpr uint64_t kFirstBuffer = 384;  // written before playing begins
 constexpr uint32_t kMargin = 10;
 constexpr uint64_t kTotal = 1600;
@@ -30,16 +30,17 @@ std::vector<int16_t> Ramp(size_t frames, int16_t from, int16_t step) {
   std::vector<int16_t> wave(frames * kChannels);
   for (size_t f = 0; f < frames; ++f)
     for (size_t c = 0; c < kChannels; ++c)
-      wave[f * kChannels + c] = static_cast<int16_t>(from + step * static_cast<int>(f) + 7 * static_cast<int>(c));
+      wave[f * kChannels + c] =
+          static_cast<int16_t>(from + step * static_cast<int>(f) + 7 * static_cast<int>(c));
   return wave;
 }
-const std::vector<int16_t> kLoop = Ramp(97, -3000, 61);   // repeats at odd places
-const std::vector<int16_t> kShort = Ramp(250, 1000, 9);   // ends inside the stretch
-const std::vector<int16_t> kNext = Ramp(60, -200, -13);   // queued behind it
-const std::vector<int16_t> kPress = Ramp(180, 4000, -17); // the press
+const std::vector<int16_t> kLoop = Ramp(97, -3000, 61);    // repeats at odd places
+const std::vector<int16_t> kShort = Ramp(250, 1000, 9);    // ends inside the stretch
+const std::vector<int16_t> kNext = Ramp(60, -200, -13);    // queued behind it
+const std::vector<int16_t> kPress = Ramp(180, 4000, -17);  // the press
 
-MixCommand Play(int channel, const std::vector<int16_t>& wave, MixWaveHandle handle, MixWindowHandle notify,
-                uint16_t loops = 0, uint32_t flags = 0) {
+MixCommand Play(int channel, const std::vector<int16_t>& wave, MixWaveHandle handle,
+                MixWindowHandle notify, uint16_t loops = 0, uint32_t flags = 0) {
   MixCommand play;
   play.kind = MixCommand::Kind::Play;
   play.channel = static_cast<int16_t>(channel);
@@ -86,7 +87,8 @@ class TestServer : public RewriteWindow::Sink {
   bool Put(const int16_t* frames, size_t count, uint64_t at) override {
     if (!honoursSeeks_) at = writeIndex_;
     if (stream_.size() < (at + count) * kChannels) stream_.resize((at + count) * kChannels);
-    std::copy(frames, frames + count * kChannels, stream_.begin() + static_cast<ptrdiff_t>(at * kChannels));
+    std::copy(frames, frames + count * kChannels,
+              stream_.begin() + static_cast<ptrdiff_t>(at * kChannels));
     writeIndex_ = at + count;
     return true;
   }
@@ -104,7 +106,8 @@ using Notices = std::vector<std::pair<MixWindowHandle, uint64_t>>;
 
 void Take(MixEngine& engine, uint64_t at, Notices& notices) {
   EndNotice notice;
-  while (engine.TakeNotice(notice)) notices.emplace_back(notice.window, (at + kBlock - 1) / kBlock * kBlock);
+  while (engine.TakeNotice(notice))
+    notices.emplace_back(notice.window, (at + kBlock - 1) / kBlock * kBlock);
 }
 
 // One command, sent when the stream holds `sentAt` frames written.
@@ -129,21 +132,25 @@ const Case kCases[] = {
     // Channel 1 moved on to its queued play inside the stretch: rendered
     // again, that play starts from its first frame again.
     {"APlayWhileAQueueMovesOn", {{448, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
-    {"QuietCutsEverything", {{640, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0xFF)); }}}},
+    {"QuietCutsEverything",
+     {{640, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0xFF)); }}}},
     // The short wave and the one queued behind it ended inside the stretch:
     // their notices, rendered already, are taken back.
-    {"AFlushBeforeEndsWritten", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0x02)); }}}},
+    {"AFlushBeforeEndsWritten",
+     {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Flush, 0x02)); }}}},
     {"AFreedWave", {{704, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::CutWave, 0, 1)); }}}},
     // The plays stop inside the stretch: the ends rendered there never come.
     {"AHold", {{448, [](MixEngine& e) { Send(e, Simple(MixCommand::Kind::Hold)); }}}, true},
-    {"AClearingPlay", {{384, [](MixEngine& e) { Send(e, Play(1, kPress, 4, 9, 0, PlayClearQueue)); }}}},
+    {"AClearingPlay",
+     {{384, [](MixEngine& e) { Send(e, Play(1, kPress, 4, 9, 0, PlayClearQueue)); }}}},
     // The level ramps take 10 ms (80 frames here): the second command goes
     // back to a mark inside the first one's ramp.
     {"AWaveLevelWhileItRamps",
      {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.5f, 0, 1)); }},
       {704, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
     // The queued play starts inside the stretch at the level it was given.
-    {"AWaveLevelOfAQueuedPlay", {{384, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.25f, 0, 3)); }}}},
+    {"AWaveLevelOfAQueuedPlay",
+     {{384, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::WaveLevel, 0.25f, 0, 3)); }}}},
     {"AMasterLevelWhileItRamps",
      {{640, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::MasterLevel, 0.6f)); }},
       {704, [](MixEngine& e) { Send(e, Level(MixCommand::Kind::ChannelLevel, 1.7f, 0x01)); }}}},
@@ -245,10 +252,12 @@ TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
   Outcome plain = Plain(GetParam(), rewritten.appliedAt);
   ASSERT_EQ(rewritten.frames.size(), plain.frames.size());
   for (size_t i = 0; i < plain.frames.size(); ++i)
-    ASSERT_EQ(rewritten.frames[i], plain.frames[i]) << "frame " << i / kChannels << " channel " << i % kChannels;
+    ASSERT_EQ(rewritten.frames[i], plain.frames[i])
+        << "frame " << i / kChannels << " channel " << i % kChannels;
   for (size_t i = 0; GetParam().bringsNoticesForward && i < GetParam().steps.size(); ++i)
     for (auto& [window, at] : plain.notices)
-      if (at > rewritten.appliedAt[i] && at < GetParam().steps[i].sentAt) at = GetParam().steps[i].sentAt;
+      if (at > rewritten.appliedAt[i] && at < GetParam().steps[i].sentAt)
+        at = GetParam().steps[i].sentAt;
   EXPECT_EQ(rewritten.notices, plain.notices);
 }
 

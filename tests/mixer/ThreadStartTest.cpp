@@ -75,10 +75,12 @@ MixWaveHandle loadWave = 1;
 void LoadIsToldFailed(Fixture& f) {
   OfflineMixer mixer(22, 1);
   loadError = "not told";
-  MixSetLoadSink([](void*, const MixLoadEnd* end) {
-    loadError = end->Error ? end->Error : "";
-    loadWave = end->Wave;
-  }, nullptr);
+  MixSetLoadSink(
+      [](void*, const MixLoadEnd* end) {
+        loadError = end->Error ? end->Error : "";
+        loadWave = end->Wave;
+      },
+      nullptr);
   ASSERT_NE(MixBeginLoad(mixer.Session(), f.path.c_str(), OpenFromFile), 0u);
   for (int tries = 0; tries < 500 && loadError == "not told"; ++tries) {
     pollfd p{MixNoticeFd(), POLLIN, 0};
@@ -137,15 +139,21 @@ const Case kCases[] = {
     {"NoReaper", ThreadSite::Reaper, 0, ReaperFrees},
     {"NoSilentRenderer", ThreadSite::SilentOutput, 0,
      [](Fixture&) {
-       OutputRefuses([](mixcore::MixEngine& e) { return std::make_unique<mixcore::SilentOutput>(e, kRate, 1); });
+       OutputRefuses([](mixcore::MixEngine& e) {
+         return std::make_unique<mixcore::SilentOutput>(e, kRate, 1);
+       });
      }},
     {"NoSdlSupervisor", ThreadSite::SdlSupervisor, 0,
      [](Fixture&) {
-       OutputRefuses([](mixcore::MixEngine& e) { return std::make_unique<mixcore::SdlOutput>(e, kRate, 1, -1); });
+       OutputRefuses([](mixcore::MixEngine& e) {
+         return std::make_unique<mixcore::SdlOutput>(e, kRate, 1, -1);
+       });
      }},
     {"NoPulseLoop", ThreadSite::PulseLoop, 0,
      [](Fixture&) {
-       OutputRefuses([](mixcore::MixEngine& e) { return std::make_unique<mixcore::PulseOutput>(e, kRate, 1, -1); });
+       OutputRefuses([](mixcore::MixEngine& e) {
+         return std::make_unique<mixcore::PulseOutput>(e, kRate, 1, -1);
+       });
      }},
 };
 
@@ -164,7 +172,9 @@ TEST_P(ThreadRefused, IsHandledWhereItStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sites, ThreadRefused, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
+                         [](const testing::TestParamInfo<Case>& each) {
+                           return std::string(each.param.name);
+                         });
 
 }  // namespace
 }  // namespace mixertest

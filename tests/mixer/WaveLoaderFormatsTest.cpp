@@ -82,7 +82,9 @@ struct SessionKind {
   uint32_t rate;
   uint16_t channels;
 };
-void PrintTo(const SessionKind& s, std::ostream* os) { *os << s.rate << (s.channels == 1 ? "Mono" : "Stereo"); }
+void PrintTo(const SessionKind& s, std::ostream* os) {
+  *os << s.rate << (s.channels == 1 ? "Mono" : "Stereo");
+}
 
 // One pass on one thread, or small stretches on several.
 mixcore::WaveLoader::Options Pass(bool stretches) {
@@ -95,7 +97,8 @@ mixcore::WaveLoader::Options Pass(bool stretches) {
 mixcore::WaveData LoadOrFail(const std::string& path, const SessionKind& session, bool stretches) {
   mixcore::WaveData wave;
   std::string error;
-  EXPECT_TRUE(mixcore::WaveLoader(session.rate, session.channels, Pass(stretches)).Load(path.c_str(), wave, error))
+  EXPECT_TRUE(mixcore::WaveLoader(session.rate, session.channels, Pass(stretches))
+                  .Load(path.c_str(), wave, error))
       << error;
   return wave;
 }
@@ -118,20 +121,23 @@ TEST_P(FileKinds, LoadWholeWithTheirPitchAndLevel) {
     const mixcore::WaveData one = LoadOrFail(path, session, false);
     ASSERT_EQ(wave.frames, one.frames);
     int worst = 0;
-    for (size_t i = 0; i < one.samples.size(); ++i) worst = std::max(worst, std::abs(one.samples[i] - wave.samples[i]));
+    for (size_t i = 0; i < one.samples.size(); ++i)
+      worst = std::max(worst, std::abs(one.samples[i] - wave.samples[i]));
     EXPECT_LE(worst, 1);
   }
   for (int ch = 0; ch < session.channels; ++ch) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    EXPECT_NEAR(MeasureFrequency(wave.samples, session.channels, ch, static_cast<int>(session.rate)), kHertz,
-                kHertz * 0.003);
+    EXPECT_NEAR(
+        MeasureFrequency(wave.samples, session.channels, ch, static_cast<int>(session.rate)),
+        kHertz, kHertz * 0.003);
     EXPECT_NEAR(PeakLevel(wave.samples, session.channels, ch), 16384, 16384 * kind.levelTolerance);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loading, FileKinds,
                          testing::Combine(testing::ValuesIn(kKinds),
-                                          testing::Values(SessionKind{11025, 1}, SessionKind{44100, 2}),
+                                          testing::Values(SessionKind{11025, 1},
+                                                          SessionKind{44100, 2}),
                                           testing::Bool()),
                          [](const auto& each) {
                            std::ostringstream name;
@@ -170,11 +176,13 @@ TEST(Loading, TruncatedCompressedFilesLoadWhatIsThere) {
 TEST(Loading, AFlacOfSilenceLoadsWhole) {
   TempDir dir;
   const std::string path = dir.Path("silence.flac");
-  WriteWave(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, std::vector<float>(size_t{44100} * 2 * 20, 0.0f));
+  WriteWave(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2,
+            std::vector<float>(size_t{44100} * 2 * 20, 0.0f));
   for (const bool stretches : {false, true}) {
     const mixcore::WaveData wave = LoadOrFail(path, {44100, 2}, stretches);
     EXPECT_EQ(wave.frames, 20u * 44100) << (stretches ? "in stretches" : "in one pass");
-    EXPECT_EQ(std::count(wave.samples.begin(), wave.samples.end(), 0), static_cast<long>(wave.samples.size()));
+    EXPECT_EQ(std::count(wave.samples.begin(), wave.samples.end(), 0),
+              static_cast<long>(wave.samples.size()));
   }
 }
 
@@ -184,12 +192,16 @@ TEST(Loading, AFlacOfSilenceLoadsWhole) {
 TEST(Loading, ABlockFilePromisingMoreThanItHoldsLoadsWhatIsThere) {
   TempDir dir;
   const std::string path = dir.Path("blocks.wav");
-  WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1, Tone(kHertz, 1.0, 11025, 1, kAmplitude));
+  WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1,
+            Tone(kHertz, 1.0, 11025, 1, kAmplitude));
   std::vector<uint8_t> bytes = ReadBytes(path);
   const auto find = [&](const char* tag) {
-    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), tag, tag + 4) - bytes.begin());
+    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), tag, tag + 4) -
+                               bytes.begin());
   };
-  const auto peek16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+  const auto peek16 = [&](size_t at) {
+    return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8);
+  };
   const auto poke32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };

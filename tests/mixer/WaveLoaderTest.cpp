@@ -7,8 +7,8 @@
 
 #include <cmath>
 #include <functional>
-#include <thread>
 #include <ostream>
+#include <thread>
 #include <tuple>
 
 #include "MixerFixture.h"
@@ -19,7 +19,8 @@ namespace {
 
 std::vector<uint8_t> Image(uint32_t frames, int channels = 1) {
   std::vector<int16_t> samples(frames * channels);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 37 % 2000 - 1000);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(i * 37 % 2000 - 1000);
   return Pcm16Image(44100, channels, samples, static_cast<uint32_t>(samples.size() * 2));
 }
 
@@ -98,8 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                     kNotAWave.c_str()},
         BadFileCase{"RiffWithGarbage",
                     [](const TempDir& d) {
-                      std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F', 200, 0, 0, 0, 'W', 'A', 'V', 'E'};
-                      for (int i = 0; i < 200; ++i) bytes.push_back(static_cast<uint8_t>(i * 73 + 11));
+                      std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F', 200, 0,
+                                                    0,   0,   'W', 'A', 'V', 'E'};
+                      for (int i = 0; i < 200; ++i)
+                        bytes.push_back(static_cast<uint8_t>(i * 73 + 11));
                       WriteBytes(d.Path("g.wav"), bytes);
                       return d.Path("g.wav");
                     },
@@ -126,46 +129,45 @@ TEST_P(OddFile, LoadsWhatIsThere) {
   OfflineMixer mixer(44, 1);
   TempDir dir;
   WriteBytes(dir.Path("odd.wav"), c.make());
-  const MixWaveHandle wave = MixOpenWave(mixer.Session(), dir.Path("odd.wav").c_str(), 0, OpenFromFile);
+  const MixWaveHandle wave =
+      MixOpenWave(mixer.Session(), dir.Path("odd.wav").c_str(), 0, OpenFromFile);
   ASSERT_NE(wave, 0u) << MixLastOpenError();
   EXPECT_STREQ(MixLastOpenError(), "");
   EXPECT_EQ(MixWaveFrames(mixer.Session(), wave), c.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loading, OddFile,
-    testing::Values(
-        OddFileCase{"DataSizeClaimsTwoGigabytes",
-                    [] {
-                      auto bytes = Image(100);
-                      Poke32(bytes, 40, 0x7FFFFFF0);
-                      Poke32(bytes, 4, 0x7FFFFFF0u + 36);
-                      return bytes;
-                    },
-                    100},
-        OddFileCase{"RiffSizeWrong",
-                    [] {
-                      auto bytes = Image(100);
-                      Poke32(bytes, 4, 12);
-                      return bytes;
-                    },
-                    100},
-        OddFileCase{"HalfASampleAtTheEnd",
-                    [] {
-                      auto bytes = Image(100);
-                      bytes.push_back(0x40);
-                      Poke32(bytes, 40, 201);
-                      return bytes;
-                    },
-                    100},
-        OddFileCase{"CutInTheData",
-                    [] {
-                      auto bytes = Image(100);
-                      bytes.resize(44 + 2 * 60);
-                      return bytes;
-                    },
-                    60}),
-    [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Loading, OddFile,
+                         testing::Values(OddFileCase{"DataSizeClaimsTwoGigabytes",
+                                                     [] {
+                                                       auto bytes = Image(100);
+                                                       Poke32(bytes, 40, 0x7FFFFFF0);
+                                                       Poke32(bytes, 4, 0x7FFFFFF0u + 36);
+                                                       return bytes;
+                                                     },
+                                                     100},
+                                         OddFileCase{"RiffSizeWrong",
+                                                     [] {
+                                                       auto bytes = Image(100);
+                                                       Poke32(bytes, 4, 12);
+                                                       return bytes;
+                                                     },
+                                                     100},
+                                         OddFileCase{"HalfASampleAtTheEnd",
+                                                     [] {
+                                                       auto bytes = Image(100);
+                                                       bytes.push_back(0x40);
+                                                       Poke32(bytes, 40, 201);
+                                                       return bytes;
+                                                     },
+                                                     100},
+                                         OddFileCase{"CutInTheData",
+                                                     [] {
+                                                       auto bytes = Image(100);
+                                                       bytes.resize(44 + 2 * 60);
+                                                       return bytes;
+                                                     },
+                                                     60}),
+                         [](const auto& each) { return each.param.name; });
 
 // Whatever is cut off or overwritten, loading returns a wave or refuses with
 // a reason, and reads nothing out of bounds (AddressSanitizer builds see
@@ -177,13 +179,14 @@ TEST(Loading, DamagedFilesLoadCleanlyOrAreRefused) {
     int format;
     int channels;
   };
-  for (const Source source : {Source{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2},
-                              Source{SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1},
-                              Source{SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2},
-                              Source{SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 3}}) {
+  for (const Source source :
+       {Source{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2}, Source{SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1},
+        Source{SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2},
+        Source{SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 3}}) {
     SCOPED_TRACE(source.format);
     const std::string whole = dir.Path("whole.wav");
-    WriteWave(whole, source.format, 22050, source.channels, Tone(440, 0.05, 22050, source.channels, 0.5));
+    WriteWave(whole, source.format, 22050, source.channels,
+              Tone(440, 0.05, 22050, source.channels, 0.5));
     const std::vector<uint8_t> bytes = ReadBytes(whole);
     const MixWaveHandle intact = MixOpenWave(mixer.Session(), whole.c_str(), 0, OpenFromFile);
     ASSERT_NE(intact, 0u);
@@ -204,7 +207,8 @@ TEST(Loading, DamagedFilesLoadCleanlyOrAreRefused) {
     };
     for (size_t length = 0; length < bytes.size(); length += 5) {
       const std::string what = "cut at " + std::to_string(length);
-      EXPECT_LE(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length), what), frames) << what;
+      EXPECT_LE(load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length), what), frames)
+          << what;
     }
     // A changed rate or channel count legitimately changes the length, so
     // here only a clean outcome counts.
@@ -282,18 +286,19 @@ TEST_P(Encodings, ToneKeepsPitchLengthAndLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Loading, Encodings,
     testing::Combine(
-        testing::Values(Encoding{"Unsigned8Bit8kMono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1},
-                        Encoding{"Pcm16At44kStereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
-                        Encoding{"Pcm24At48kStereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2},
-                        Encoding{"Pcm32At96kMono", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 96000, 1},
-                        Encoding{"FloatAt32kStereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32000, 2},
-                        Encoding{"DoubleAt22kMono", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 22050, 1},
-                        Encoding{"MuLaw8kMono", SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1},
-                        Encoding{"ALaw16kStereo", SF_FORMAT_WAV | SF_FORMAT_ALAW, 16000, 2},
-                        Encoding{"ImaAdpcm11kMono", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1},
-                        Encoding{"MsAdpcm22kStereo", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2},
-                        Encoding{"Extensible48kSixChannels", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 6},
-                        Encoding{"ExtensibleFloat44kQuad", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 44100, 4}),
+        testing::Values(
+            Encoding{"Unsigned8Bit8kMono", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8000, 1},
+            Encoding{"Pcm16At44kStereo", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+            Encoding{"Pcm24At48kStereo", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 2},
+            Encoding{"Pcm32At96kMono", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 96000, 1},
+            Encoding{"FloatAt32kStereo", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 32000, 2},
+            Encoding{"DoubleAt22kMono", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 22050, 1},
+            Encoding{"MuLaw8kMono", SF_FORMAT_WAV | SF_FORMAT_ULAW, 8000, 1},
+            Encoding{"ALaw16kStereo", SF_FORMAT_WAV | SF_FORMAT_ALAW, 16000, 2},
+            Encoding{"ImaAdpcm11kMono", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 11025, 1},
+            Encoding{"MsAdpcm22kStereo", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2},
+            Encoding{"Extensible48kSixChannels", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 6},
+            Encoding{"ExtensibleFloat44kQuad", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 44100, 4}),
         testing::Values(SessionKind{11, 1}, SessionKind{11, 2}, SessionKind{22, 1},
                         SessionKind{22, 2}, SessionKind{44, 1}, SessionKind{44, 2})),
     [](const auto& each) {
@@ -322,7 +327,8 @@ TEST_P(ChannelMapping, MapsToTheSessionsChannels) {
   for (int f = 0; f < 50; ++f) samples.insert(samples.end(), c.frame.begin(), c.frame.end());
   WritePcm16(dir.Path("m.wav"), 22050, c.channels, samples);
   OfflineMixer mixer(22, c.sessionChannels);
-  const MixWaveHandle wave = MixOpenWave(mixer.Session(), dir.Path("m.wav").c_str(), 0, OpenFromFile);
+  const MixWaveHandle wave =
+      MixOpenWave(mixer.Session(), dir.Path("m.wav").c_str(), 0, OpenFromFile);
   ASSERT_NE(wave, 0u) << MixLastOpenError();
   ASSERT_EQ(MixWaveFrames(mixer.Session(), wave), 50u);
   ASSERT_EQ(mixer.Play(wave, 0), 0);
@@ -357,7 +363,8 @@ TEST(Loading, WavesLargerThanTheLimitAreRefused) {
   TempDir dir;
   std::string error;
   mixcore::WaveData wave;
-  WritePcm16(dir.Path("k.wav"), 44100, 2, std::vector<int16_t>(2000, 5));  // 1000 frames, 4000 bytes
+  WritePcm16(dir.Path("k.wav"), 44100, 2,
+             std::vector<int16_t>(2000, 5));  // 1000 frames, 4000 bytes
   const mixcore::WaveLoader exact(44100, 2, Limit(4000));
   EXPECT_TRUE(exact.Load(dir.Path("k.wav").c_str(), wave, error)) << error;
   EXPECT_EQ(wave.frames, 1000u);
@@ -394,7 +401,8 @@ TEST_P(Stretches, MatchASinglePass) {
   const std::string path = dir.Path("long.wav");
   std::vector<float> sound = Tone(997, 1.5, c.rate, c.channels, 0.4);
   const std::vector<float> other = Tone(3001, 1.5, c.rate, c.channels, 0.3);
-  for (size_t i = 0; i < sound.size(); ++i) sound[i] += other[i] * static_cast<float>((i / c.channels) % 7 == 0);
+  for (size_t i = 0; i < sound.size(); ++i)
+    sound[i] += other[i] * static_cast<float>((i / c.channels) % 7 == 0);
   WriteWave(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, c.rate, c.channels, sound);
   mixcore::WaveLoader::Options single;
   single.workers = 1;
@@ -404,8 +412,12 @@ TEST_P(Stretches, MatchASinglePass) {
   mixcore::WaveData one;
   mixcore::WaveData many;
   std::string error;
-  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels, single).Load(path.c_str(), one, error)) << error;
-  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels, split).Load(path.c_str(), many, error)) << error;
+  ASSERT_TRUE(
+      mixcore::WaveLoader(c.sessionRate, c.sessionChannels, single).Load(path.c_str(), one, error))
+      << error;
+  ASSERT_TRUE(
+      mixcore::WaveLoader(c.sessionRate, c.sessionChannels, split).Load(path.c_str(), many, error))
+      << error;
   ASSERT_EQ(many.frames, one.frames);
   int worst = 0;
   size_t at = 0;
@@ -419,15 +431,14 @@ TEST_P(Stretches, MatchASinglePass) {
   EXPECT_LE(worst, 1) << "at frame " << at;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loading, Stretches,
-    testing::Values(StretchCase{"Down48kTo44k", 48000, 2, 44100, 2, 4},
-                    StretchCase{"Up8kTo11k", 8000, 1, 11025, 1, 3},
-                    StretchCase{"Halve44kTo22k", 44100, 2, 22050, 1, 5},
-                    StretchCase{"Double22kTo44k", 22050, 1, 44100, 2, 8},
-                    StretchCase{"OddRate44056To44k", 44056, 1, 44100, 1, 2},
-                    StretchCase{"SameRateSixChannels", 44100, 6, 44100, 2, 7}),
-    [](const auto& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Loading, Stretches,
+                         testing::Values(StretchCase{"Down48kTo44k", 48000, 2, 44100, 2, 4},
+                                         StretchCase{"Up8kTo11k", 8000, 1, 11025, 1, 3},
+                                         StretchCase{"Halve44kTo22k", 44100, 2, 22050, 1, 5},
+                                         StretchCase{"Double22kTo44k", 22050, 1, 44100, 2, 8},
+                                         StretchCase{"OddRate44056To44k", 44056, 1, 44100, 1, 2},
+                                         StretchCase{"SameRateSixChannels", 44100, 6, 44100, 2, 7}),
+                         [](const auto& each) { return each.param.name; });
 
 TEST(Loading, StretchesOfAFileCutShortGiveWhatIsThere) {
   TempDir dir;
@@ -476,7 +487,8 @@ TEST_P(NonFinite, NanIsSilenceAndInfinityFullScale) {
   WriteWave(dir.Path("odd.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, samples);
   mixcore::WaveData wave;
   std::string error;
-  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels).Load(dir.Path("odd.wav").c_str(), wave, error))
+  ASSERT_TRUE(mixcore::WaveLoader(c.sessionRate, c.sessionChannels)
+                  .Load(dir.Path("odd.wav").c_str(), wave, error))
       << error;
   const size_t run = kRun * c.sessionRate / 22050;
   ASSERT_EQ(wave.frames, 5 * run);
@@ -551,7 +563,8 @@ TEST_P(Control, ShowsProgressAndCancels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loading, Control,
-                         testing::Values(ControlCase{"SameFormat", 44100, 1}, ControlCase{"Resampled", 48000, 1},
+                         testing::Values(ControlCase{"SameFormat", 44100, 1},
+                                         ControlCase{"Resampled", 48000, 1},
                                          ControlCase{"InStretches", 48000, 4}),
                          [](const auto& each) { return each.param.name; });
 

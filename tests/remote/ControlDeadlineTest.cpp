@@ -64,7 +64,8 @@ class ControlDeadline : public testing::Test {
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, path.c_str());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
     return fd;
   }
   // The answer line the server gave on `fd`, waiting at most `seconds`.
@@ -129,7 +130,8 @@ TEST_F(ControlDeadline, IdleAndSlowClientsHoldNothingUp) {
   writer.join();
   ::close(slow);
   StopUiThread();
-  EXPECT_EQ(window_.calls, (std::vector<std::string>{"press 0"})) << "the slow line is never carried out";
+  EXPECT_EQ(window_.calls, (std::vector<std::string>{"press 0"}))
+      << "the slow line is never carried out";
 }
 
 TEST_F(ControlDeadline, AClientThatGaveUpIsNeverCarriedOut) {

@@ -167,7 +167,8 @@ TEST_F(ControlSocket, IgnoresACommandFromAnotherUid) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, server->Path().c_str());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) tell("no socket", 9);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      tell("no socket", 9);
     [[maybe_unused]] const ssize_t sent = ::send(fd, "quiet\n", 6, MSG_NOSIGNAL);
     char answer[64];
     pollfd wait = {fd, POLLIN, 0};
@@ -188,7 +189,8 @@ TEST_F(ControlSocket, IgnoresACommandFromAnotherUid) {
     if (fds[1].revents != 0) {
       char text[64];
       ssize_t n;
-      while ((n = ::read(heard[0], text, sizeof text)) > 0) answer.append(text, static_cast<size_t>(n));
+      while ((n = ::read(heard[0], text, sizeof text)) > 0)
+        answer.append(text, static_cast<size_t>(n));
       break;
     }
   }

@@ -27,7 +27,9 @@ class FakeWindow : public RemoteTarget {
     calls.push_back("loop " + std::to_string(i) + (checked ? " on" : " off"));
     return true;
   }
-  void SetLevel(int i, float db) override { calls.push_back("level " + std::to_string(i) + " " + Db(db)); }
+  void SetLevel(int i, float db) override {
+    calls.push_back("level " + std::to_string(i) + " " + Db(db));
+  }
   void SetMaster(float db) override { calls.push_back("master " + Db(db)); }
   void Fade(int i) override { calls.push_back("fade " + std::to_string(i)); }
   void FadeAll() override { calls.push_back("fade all"); }

@@ -31,8 +31,12 @@ std::string Decoded(std::vector<uint8_t> bytes) {
         std::snprintf(value, sizeof value, "%g", v);
         break;
       }
-      case 's': text += " '" + std::string(reinterpret_cast<const char*>(argv[i])) + "'"; continue;
-      default: std::snprintf(value, sizeof value, "%c", types[i]); break;
+      case 's':
+        text += " '" + std::string(reinterpret_cast<const char*>(argv[i])) + "'";
+        continue;
+      default:
+        std::snprintf(value, sizeof value, "%c", types[i]);
+        break;
     }
     text += std::string(" ") + value;
   }

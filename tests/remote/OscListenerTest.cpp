@@ -2,8 +2,8 @@
 // the pipe, answers come back to the sender from the listening port, bad
 // packets are counted, and a flood is cut to its sender's rate limit before
 // it reaches the UI thread.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -72,7 +72,8 @@ class Osc : public testing::Test {
 
 TEST_F(Osc, CommandsReachTheWindowAndStateIsAnsweredToTheSender) {
   FakeWindow window = HornInSlot2();
-  RemoteHub hub(pipe_, [this](const OscPeer& to, const std::vector<uint8_t>& b) { listener_->Send(to, b); });
+  RemoteHub hub(
+      pipe_, [this](const OscPeer& to, const std::vector<uint8_t>& b) { listener_->Send(to, b); });
   Send(OscMessage("/jingler/play", "i", {2}));
   Send({'n', 'o', 'p', 'e'});
   Send(OscMessage("/jingler/play", "i", {0}));
@@ -97,11 +98,13 @@ TEST_F(Osc, AFloodIsCutToTheRateLimitBeforeTheWindow) {
   const std::vector<uint8_t> play = OscMessage("/jingler/play", "i", {8});
   constexpr int Sent = 2000;
   for (int i = 0; i < Sent; ++i) Send(play);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Handle(window, hub);
   // The burst, then the rate for as long as the flood lasted (and the
   // listener took to read it, which is not longer than a second here).
-  const double allowed = OscListener::ActionsPerSecond / 4 + OscListener::ActionsPerSecond * (seconds + 1);
+  const double allowed =
+      OscListener::ActionsPerSecond / 4 + OscListener::ActionsPerSecond * (seconds + 1);
   EXPECT_LE(static_cast<double>(window.calls.size()), allowed);
   EXPECT_GT(window.calls.size(), 0u);
   // What the socket's buffer held and the listener read: taken or dropped.

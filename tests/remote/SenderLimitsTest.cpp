@@ -43,7 +43,8 @@ TEST(SenderLimits, ManySendersTakeTheOldestPlaceAndStartWithABurst) {
   EXPECT_TRUE(limits.Take(Peer(0), t0));
   EXPECT_FALSE(limits.Take(Peer(0), t0));
   // More senders than places: each is still served its burst.
-  for (uint16_t i = 1; i <= SenderLimits::MaxSenders; ++i) EXPECT_TRUE(limits.Take(Peer(i), t0 + 1ms));
+  for (uint16_t i = 1; i <= SenderLimits::MaxSenders; ++i)
+    EXPECT_TRUE(limits.Take(Peer(i), t0 + 1ms));
   // The first, forgotten, comes back with a new burst.
   EXPECT_TRUE(limits.Take(Peer(0), t0 + 2ms));
 }

@@ -35,13 +35,13 @@ TEST(Subscribers, AreToldAtChangesAndWhileSoundingAtMostTenTimesASecond) {
     StateReport report;
     bool due;
   } steps[] = {
-      {0, Report(RemoteSlotState::Idle), true},              // first answer
-      {500, Report(RemoteSlotState::Idle), false},           // nothing changed
-      {520, Report(RemoteSlotState::Playing, true, 1), true},  // a change
+      {0, Report(RemoteSlotState::Idle), true},                    // first answer
+      {500, Report(RemoteSlotState::Idle), false},                 // nothing changed
+      {520, Report(RemoteSlotState::Playing, true, 1), true},      // a change
       {560, Report(RemoteSlotState::Playing, true, 0.9f), false},  // within 100 ms
       {620, Report(RemoteSlotState::Playing, true, 0.8f), true},   // sounding, 100 ms on
-      {650, Report(RemoteSlotState::Idle), false},           // a change, but too soon
-      {720, Report(RemoteSlotState::Idle), true},            // ... sent 100 ms on
+      {650, Report(RemoteSlotState::Idle), false},                 // a change, but too soon
+      {720, Report(RemoteSlotState::Idle), true},                  // ... sent 100 ms on
       {900, Report(RemoteSlotState::Idle), false},
   };
   Subscribers subscribers;

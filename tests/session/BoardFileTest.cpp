@@ -44,7 +44,8 @@ Board FullBoard(const fs::path& show) {
     s.WavePath = (show / "waves" / ("take" + std::to_string(i + 1) + ".wav")).string();
     s.Caption = "Take " + std::to_string(i + 1);
     s.Channel = static_cast<int16_t>(7 - i);
-    s.Flags = (i % 2 ? 0u : PlayClearQueue) | (i % 3 ? PlayHighPriority : 0u) | (i == 5 ? PlayLruChannel : 0u);
+    s.Flags = (i % 2 ? 0u : PlayClearQueue) | (i % 3 ? PlayHighPriority : 0u) |
+              (i == 5 ? PlayLruChannel : 0u);
     s.Loop = i == 2;
   }
   b.TimedSlot = 4;
@@ -88,10 +89,13 @@ TEST(BoardFile, RoundTrip) {
   struct Row {
     const char* name;
     Board board;
-  } rows[] = {{"all empty", empty}, {"all eight full, mixed options", full},
-              {"22 kHz stereo, a wave outside the folder", stereo22}, {"timed slot at 60.0 s", timed},
+  } rows[] = {{"all empty", empty},
+              {"all eight full, mixed options", full},
+              {"22 kHz stereo, a wave outside the folder", stereo22},
+              {"timed slot at 60.0 s", timed},
               {"levels at their ends, off, fade times, the limiter", levels},
-              {"output and cue devices by name", outputs}, {"a cue output on the default device", cueOnDefault}};
+              {"output and cue devices by name", outputs},
+              {"a cue output on the default device", cueOnDefault}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const fs::path file = show / "show.jingler";
@@ -137,28 +141,33 @@ TEST(BoardFile, ShowFolderMovedCopiedOrLinked) {
     // slots 1 and 2 must be found in.
     std::function<std::pair<fs::path, fs::path>()> build;
   } rows[] = {
-      {"moved", [&] {
+      {"moved",
+       [&] {
          makeShow(root / "m1");
          fs::rename(root / "m1", root / "m2");
          return std::pair{root / "m2" / "show.jingler", root / "m2"};
        }},
-      {"copied (the original still there)", [&] {
+      {"copied (the original still there)",
+       [&] {
          makeShow(root / "c1");
          fs::copy(root / "c1", root / "c2", fs::copy_options::recursive);
          return std::pair{root / "c2" / "show.jingler", root / "c2"};
        }},
-      {"folder reached through a symlink", [&] {
+      {"folder reached through a symlink",
+       [&] {
          makeShow(root / "real");
          fs::create_directory_symlink(root / "real", root / "link");
          return std::pair{root / "link" / "show.jingler", root / "real"};
        }},
-      {"board file linked from another folder", [&] {
+      {"board file linked from another folder",
+       [&] {
          makeShow(root / "linked");
          fs::create_directories(root / "desktop");
          fs::create_symlink(root / "linked" / "show.jingler", root / "desktop" / "show.jingler");
          return std::pair{root / "desktop" / "show.jingler", root / "linked"};
        }},
-      {"saved through a symlinked folder, then moved", [&] {
+      {"saved through a symlinked folder, then moved",
+       [&] {
          fs::create_directories(root / "disk" / "s1");
          fs::create_directory_symlink(root / "disk" / "s1", root / "home-show");
          makeShow(root / "home-show");
@@ -188,7 +197,8 @@ TEST(BoardFile, AbsolutePathIsTheFallback) {
   // The board alone goes elsewhere: its relative path finds nothing there.
   fs::create_directories(root / "mail");
   fs::rename(root / "show" / "show.jingler", root / "mail" / "show.jingler");
-  std::optional<LoadedBoard> back = ReadBoardFile((root / "mail" / "show.jingler").string(), nullptr);
+  std::optional<LoadedBoard> back =
+      ReadBoardFile((root / "mail" / "show.jingler").string(), nullptr);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Setup.Slots[0].WavePath, (root / "show" / "waves" / "a.wav").string());
   // Neither is there: the slot names where the wave was looked for first.
@@ -211,55 +221,157 @@ TEST(BoardFile, BadBoards) {
     int line;             // of the refusal; 0 = none given
     const char* note;     // a note the load must give
   } rows[] = {
-      {"not JSON", [&] { WriteText(dir / "a", "[slots]\n"); return dir / "a"; }, "not a board file", 1, nullptr},
-      {"truncated", [&] { WriteText(dir / "b", head + "\n\"slots\": [{\"slot\": 1,\n"); return dir / "b"; },
+      {"not JSON",
+       [&] {
+         WriteText(dir / "a", "[slots]\n");
+         return dir / "a";
+       },
+       "not a board file", 1, nullptr},
+      {"truncated",
+       [&] {
+         WriteText(dir / "b", head + "\n\"slots\": [{\"slot\": 1,\n");
+         return dir / "b";
+       },
        "not a board file", 3, nullptr},
-      {"JSON but no board", [&] { WriteText(dir / "c", "{\"slots\": []}"); return dir / "c"; },
+      {"JSON but no board",
+       [&] {
+         WriteText(dir / "c", "{\"slots\": []}");
+         return dir / "c";
+       },
        "not a Jingler board", 0, nullptr},
-      {"wrong type", [&] { WriteText(dir / "d", head + "\"mixer\": {\"stereo\": \"yes\"}}"); return dir / "d"; },
+      {"wrong type",
+       [&] {
+         WriteText(dir / "d", head + "\"mixer\": {\"stereo\": \"yes\"}}");
+         return dir / "d";
+       },
        "\"stereo\" should be true or false", 0, nullptr},
-      {"slots not a list", [&] { WriteText(dir / "e", head + "\"slots\": {}}"); return dir / "e"; },
+      {"slots not a list",
+       [&] {
+         WriteText(dir / "e", head + "\"slots\": {}}");
+         return dir / "e";
+       },
        "should be a list", 0, nullptr},
-      {"slot index 9", [&] { WriteText(dir / "f", head + "\"slots\": [{\"slot\": 9}]}"); return dir / "f"; },
+      {"slot index 9",
+       [&] {
+         WriteText(dir / "f", head + "\"slots\": [{\"slot\": 9}]}");
+         return dir / "f";
+       },
        "slot 9 is not one of 1 to 8", 0, nullptr},
-      {"slot given twice", [&] { WriteText(dir / "g", head + "\"slots\": [{\"slot\": 2}, {\"slot\": 2}]}"); return dir / "g"; },
+      {"slot given twice",
+       [&] {
+         WriteText(dir / "g", head + "\"slots\": [{\"slot\": 2}, {\"slot\": 2}]}");
+         return dir / "g";
+       },
        "slot 2 is given twice", 0, nullptr},
-      {"channel 12", [&] { WriteText(dir / "h", head + "\"slots\": [{\"slot\": 3, \"channel\": 12}]}"); return dir / "h"; },
+      {"channel 12",
+       [&] {
+         WriteText(dir / "h", head + "\"slots\": [{\"slot\": 3, \"channel\": 12}]}");
+         return dir / "h";
+       },
        "slot 3: channel 12 is not one of 0 to 7", 0, nullptr},
-      {"rate 48", [&] { WriteText(dir / "i", head + "\"mixer\": {\"rate_khz\": 48}}"); return dir / "i"; },
+      {"rate 48",
+       [&] {
+         WriteText(dir / "i", head + "\"mixer\": {\"rate_khz\": 48}}");
+         return dir / "i";
+       },
        "48 kHz is not one of 11, 22 or 44", 0, nullptr},
-      {"version 99", [&] { WriteText(dir / "j", "{\"jingler_board\": 99}"); return dir / "j"; },
+      {"version 99",
+       [&] {
+         WriteText(dir / "j", "{\"jingler_board\": 99}");
+         return dir / "j";
+       },
        "newer Jingler (board format 99)", 0, nullptr},
-      {"2 MB", [&] { WriteText(dir / "k", head + "\"pad\": \"" + std::string(2 << 20, 'x') + "\"}"); return dir / "k"; },
+      {"2 MB",
+       [&] {
+         WriteText(dir / "k", head + "\"pad\": \"" + std::string(2 << 20, 'x') + "\"}");
+         return dir / "k";
+       },
        "larger than 1 MB", 0, nullptr},
-      {"a FIFO", [&] { ::mkfifo((dir / "l").c_str(), 0600); return dir / "l"; }, "not an ordinary file", 0, nullptr},
-      {"a directory", [&] { fs::create_directories(dir / "m.jingler"); return dir / "m.jingler"; }, "is a folder", 0,
-       nullptr},
+      {"a FIFO",
+       [&] {
+         ::mkfifo((dir / "l").c_str(), 0600);
+         return dir / "l";
+       },
+       "not an ordinary file", 0, nullptr},
+      {"a directory",
+       [&] {
+         fs::create_directories(dir / "m.jingler");
+         return dir / "m.jingler";
+       },
+       "is a folder", 0, nullptr},
       {"not there", [&] { return dir / "none.jingler"; }, "does not exist", 0, nullptr},
       {"caption of 40 characters",
-       [&] { WriteText(dir / "n", head + "\"slots\": [{\"slot\": 1, \"caption\": \"" + std::string(36, 'c') + "äöüß\"}]}"); return dir / "n"; },
+       [&] {
+         WriteText(dir / "n", head + "\"slots\": [{\"slot\": 1, \"caption\": \"" +
+                                  std::string(36, 'c') + "äöüß\"}]}");
+         return dir / "n";
+       },
        nullptr, 0, "now \"cccccccccccc\""},
-      {"pause 0", [&] { WriteText(dir / "o", head + "\"timed_loop\": {\"pause_ms\": 0}}"); return dir / "o"; }, nullptr, 0,
-       "it is now 0.1 s"},
-      {"pause 99999", [&] { WriteText(dir / "p", head + "\"timed_loop\": {\"pause_ms\": 99999}}"); return dir / "p"; },
+      {"pause 0",
+       [&] {
+         WriteText(dir / "o", head + "\"timed_loop\": {\"pause_ms\": 0}}");
+         return dir / "o";
+       },
+       nullptr, 0, "it is now 0.1 s"},
+      {"pause 99999",
+       [&] {
+         WriteText(dir / "p", head + "\"timed_loop\": {\"pause_ms\": 99999}}");
+         return dir / "p";
+       },
        nullptr, 0, "it is now 60.0 s"},
-      {"pause 1250", [&] { WriteText(dir / "w", head + "\"timed_loop\": {\"pause_ms\": 1250}}"); return dir / "w"; },
+      {"pause 1250",
+       [&] {
+         WriteText(dir / "w", head + "\"timed_loop\": {\"pause_ms\": 1250}}");
+         return dir / "w";
+       },
        nullptr, 0, "it is now 1.3 s"},
-      {"level not a number", [&] { WriteText(dir / "r", head + "\"slots\": [{\"slot\": 2, \"level_db\": \"-6\"}]}"); return dir / "r"; },
+      {"level not a number",
+       [&] {
+         WriteText(dir / "r", head + "\"slots\": [{\"slot\": 2, \"level_db\": \"-6\"}]}");
+         return dir / "r";
+       },
        "slot 2: \"level_db\" should be a number of dB", 0, nullptr},
-      {"fade time not whole", [&] { WriteText(dir / "s", head + "\"levels\": {\"fade_all_ms\": 2.5}}"); return dir / "s"; },
+      {"fade time not whole",
+       [&] {
+         WriteText(dir / "s", head + "\"levels\": {\"fade_all_ms\": 2.5}}");
+         return dir / "s";
+       },
        "\"fade_all_ms\" should be a whole number", 0, nullptr},
-      {"level +20 dB", [&] { WriteText(dir / "t", head + "\"slots\": [{\"slot\": 4, \"level_db\": 20}]}"); return dir / "t"; },
+      {"level +20 dB",
+       [&] {
+         WriteText(dir / "t", head + "\"slots\": [{\"slot\": 4, \"level_db\": 20}]}");
+         return dir / "t";
+       },
        nullptr, 0, "slot 4 was above +12 dB"},
-      {"fade time 0", [&] { WriteText(dir / "u", head + "\"slots\": [{\"slot\": 1, \"fade_ms\": 0}]}"); return dir / "u"; },
+      {"fade time 0",
+       [&] {
+         WriteText(dir / "u", head + "\"slots\": [{\"slot\": 1, \"fade_ms\": 0}]}");
+         return dir / "u";
+       },
        nullptr, 0, "it is now 100 ms"},
-      {"master fade all 2 minutes", [&] { WriteText(dir / "v", head + "\"levels\": {\"fade_all_ms\": 120000}}"); return dir / "v"; },
+      {"master fade all 2 minutes",
+       [&] {
+         WriteText(dir / "v", head + "\"levels\": {\"fade_all_ms\": 120000}}");
+         return dir / "v";
+       },
        nullptr, 0, "it is now 60000 ms"},
-      {"device not text", [&] { WriteText(dir / "y", head + "\"outputs\": {\"device\": 3}}"); return dir / "y"; },
+      {"device not text",
+       [&] {
+         WriteText(dir / "y", head + "\"outputs\": {\"device\": 3}}");
+         return dir / "y";
+       },
        "the outputs: \"device\" should be a text", 0, nullptr},
-      {"device with an escape", [&] { WriteText(dir / "x", head + "\"outputs\": {\"cue_device\": \"a\\u001b[2J\"}}"); return dir / "x"; },
+      {"device with an escape",
+       [&] {
+         WriteText(dir / "x", head + "\"outputs\": {\"cue_device\": \"a\\u001b[2J\"}}");
+         return dir / "x";
+       },
        nullptr, 0, "the default device plays instead"},
-      {"unknown fields", [&] { WriteText(dir / "q", head + "\"later\": [1], \"slots\": [{\"slot\": 1, \"colour\": 3}]}"); return dir / "q"; },
+      {"unknown fields",
+       [&] {
+         WriteText(dir / "q", head + "\"later\": [1], \"slots\": [{\"slot\": 1, \"colour\": 3}]}");
+         return dir / "q";
+       },
        nullptr, 0, nullptr},
   };
   for (const Row& row : rows) {
@@ -290,7 +402,8 @@ TEST(BoardFile, BadBoards) {
 // play as the mixer takes them, without a note.
 TEST(BoardFile, LevelsOfAnOlderBoardOrBelowTheRange) {
   const fs::path dir = Scratch("levels");
-  WriteText(dir / "old.jingler", "{\"jingler_board\": 1, \"slots\": [{\"slot\": 1, \"caption\": \"A\"}]}");
+  WriteText(dir / "old.jingler",
+            "{\"jingler_board\": 1, \"slots\": [{\"slot\": 1, \"caption\": \"A\"}]}");
   WriteText(dir / "low.jingler",
             "{\"jingler_board\": 1, \"slots\": [{\"slot\": 1, \"level_db\": -90}],"
             " \"levels\": {\"master_db\": null}}");
@@ -353,8 +466,9 @@ TEST(BoardFile, FailedWriteKeepsTheOldFile) {
   EXPECT_NE(failure, "");
   EXPECT_EQ(ReadText(file), before);
 
-  EXPECT_NE(WriteBoardFile((dir / "gone" / "show.jingler").string(), small).find("no longer exists"),
-            std::string::npos);
+  EXPECT_NE(
+      WriteBoardFile((dir / "gone" / "show.jingler").string(), small).find("no longer exists"),
+      std::string::npos);
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path() != file;
   EXPECT_EQ(entries, 0) << "a temporary file was left";

@@ -45,7 +45,8 @@ TEST(BoardStamp, ChangedOnlyWhenTheBytesDiffer) {
        },
        true},
   };
-  const fs::path board = fs::temp_directory_path() / ("jingler-stamp-" + std::to_string(::getpid()) + ".jingler");
+  const fs::path board =
+      fs::temp_directory_path() / ("jingler-stamp-" + std::to_string(::getpid()) + ".jingler");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     BoardStamp written;

@@ -74,8 +74,8 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   ClearRecordedMixCalls();
 
   std::vector<SlotLoadEnd> ends;
-  const SlotLoadRequest request =
-      ConfigureMixerSession(c.rate, c.channels, [&](const SlotLoadEnd& end) { ends.push_back(end); });
+  const SlotLoadRequest request = ConfigureMixerSession(
+      c.rate, c.channels, [&](const SlotLoadEnd& end) { ends.push_back(end); });
   EXPECT_NE(request, 0u);
   // The reload runs in the background: until it has ended no slot holds a
   // wave, least of all one of the old session.
@@ -102,10 +102,12 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   EXPECT_EQ(CurrentChannels, c.channels);
   for (int i = 0; i < SlotCount; ++i) EXPECT_EQ(Slots[i].Play.Session, MixSession) << i;
   EXPECT_NE(MixWaveHandle{Slots[1].Play.Wave}, 0u);
-  EXPECT_EQ(MixWaveHandle{Slots[5].Play.Wave}, 0u) << "a file that failed keeps its path with no wave";
+  EXPECT_EQ(MixWaveHandle{Slots[5].Play.Wave}, 0u)
+      << "a file that failed keeps its path with no wave";
   EXPECT_EQ(Slots[5].WavePath, gone);
   EXPECT_EQ(WaveFileName, gone);
-  EXPECT_GT(MixWaveFrames(MixSession, Slots[1].Play.Wave), 0u) << "the reloaded wave is the new session's";
+  EXPECT_GT(MixWaveFrames(MixSession, Slots[1].Play.Wave), 0u)
+      << "the reloaded wave is the new session's";
   ASSERT_EQ(ends.size(), 2u);
   int failed = 0;
   for (const SlotLoadEnd& end : ends) {
@@ -129,12 +131,11 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
 }
 
 // A value that did not change stays 0 in the record and is not flagged.
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ReconfigureTest,
-    ::testing::Values(ReconfigureCase{"ChannelsOnly", 11, 2, Config(1, 2, 0)},
-                      ReconfigureCase{"RateOnly", 22, 1, Config(2, 0, 22)},
-                      ReconfigureCase{"Both", 44, 2, Config(3, 2, 44)}),
-    [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, ReconfigureTest,
+                         ::testing::Values(ReconfigureCase{"ChannelsOnly", 11, 2, Config(1, 2, 0)},
+                                           ReconfigureCase{"RateOnly", 22, 1, Config(2, 0, 22)},
+                                           ReconfigureCase{"Both", 44, 2, Config(3, 2, 44)}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(MixerSessionTest, SameValuesChangeNothing) {
   StartUp();

@@ -32,7 +32,9 @@ std::string S(MixSessionHandle s) { return std::to_string(s); }
 std::string BeginText(const std::string& path) {
   return "MixBeginLoad(" + S(MixSession) + ", \"" + path + "\", 1)";
 }
-std::string CancelLastText() { return "MixCancelLoad(" + std::to_string(RecordedMixCalls().back().Result) + ")"; }
+std::string CancelLastText() {
+  return "MixCancelLoad(" + std::to_string(RecordedMixCalls().back().Result) + ")";
+}
 
 // One end as a line: "2 loaded", "5 failed", "3 cancelled", with " (done)"
 // on the request's last.
@@ -153,26 +155,34 @@ INSTANTIATE_TEST_SUITE_P(
                   WaitUntilEnded();
                   EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, 0u) << "ended is not landed";
                 },
-                {"2 loaded (done)"}, Files::AFrames, 1},
+                {"2 loaded (done)"},
+                Files::AFrames,
+                1},
         LoadRow{"AFileThatIsNoWaveFailsWithNoWave",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.notAWave);
                   calls = {BeginText(c.files.notAWave)};
                 },
-                {"2 failed (done)"}, 0, 0},
+                {"2 failed (done)"},
+                0,
+                0},
         LoadRow{"AMissingFileFailsWithNoWave",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.gone);
                   calls = {BeginText(c.files.gone)};
                 },
-                {"2 failed (done)"}, 0, 0},
+                {"2 failed (done)"},
+                0,
+                0},
         LoadRow{"ASecondLoadOfTheSlotCancelsTheFirst",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
                   calls = {BeginText(c.files.a), CancelLastText(), BeginText(c.files.b)};
                   c.Load(2, c.files.b);
                 },
-                {"2 cancelled (done)", "2 loaded (done)"}, Files::BFrames, 1},
+                {"2 cancelled (done)", "2 loaded (done)"},
+                Files::BFrames,
+                1},
         LoadRow{"ACancelAfterTheLoadEndedStillLandsNothing",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
@@ -180,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                   WaitUntilEnded();
                   CancelSlotLoad(2);
                 },
-                {"2 cancelled (done)"}, 0, 0},
+                {"2 cancelled (done)"},
+                0,
+                0},
         LoadRow{"CancellingEveryLoadCancelsEachOnce",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
@@ -188,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                   CancelAllSlotLoads();
                   CancelAllSlotLoads();  // twice: nothing more to cancel
                 },
-                {"2 cancelled (done)"}, 0, 0},
+                {"2 cancelled (done)"},
+                0,
+                0},
         LoadRow{"ANewSessionCancelsAndReloadsIntoItself",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
@@ -207,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "MixBeginLoad(" + now + ", \"" + c.files.a + "\", 1)"};
                 },
                 // Converted to 22 kHz: twice the frames.
-                {"2 cancelled (done)", "2 loaded (done)"}, 2 * Files::AFrames, 1},
+                {"2 cancelled (done)", "2 loaded (done)"},
+                2 * Files::AFrames,
+                1},
         LoadRow{"TheEndOfTheRunCancelsAndWaitsForTheThreads",
                 [](Context& c, Calls& calls) {
                   const int threads = ProcessThreadCount();
@@ -227,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "MixActivate(" + s + ", 0)",
                            "MixCloseSession(" + s + ")"};
                 },
-                {"2 cancelled (done)", "5 cancelled (done)"}, 0, 0}),
+                {"2 cancelled (done)", "5 cancelled (done)"},
+                0,
+                0}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // A board's load: several slots side by side as one request; a cancel on the
@@ -240,7 +258,8 @@ TEST_F(SlotLoadsTest, ACancelledRequestKeepsTheSlotsThatHaveLoaded) {
     Slots[i].WavePath = WriteTestWave("board" + std::to_string(i) + ".wav", wave);
   }
   std::vector<SlotLoadEnd> ends;
-  const SlotLoadRequest request = LoadSlots(slots, [&](const SlotLoadEnd& end) { ends.push_back(end); });
+  const SlotLoadRequest request =
+      LoadSlots(slots, [&](const SlotLoadEnd& end) { ends.push_back(end); });
   EXPECT_EQ(RequestProgress(request).Slots, 6);
   EXPECT_EQ(RequestProgress(request).Ended, 0);
   // Deliver until a first slot has landed, then cancel the rest.
@@ -302,7 +321,8 @@ TEST_F(SlotLoadsTest, AKeepingLoadLeavesTheSlotAsItWasUntilItLands) {
     EXPECT_TRUE(SlotLoading(2));
     EXPECT_TRUE(SlotLoadKeepsWave(2));
     WaitUntilEnded();
-    EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, old) << "the old wave plays on while the new one loads";
+    EXPECT_EQ(MixWaveHandle{Slots[2].Play.Wave}, old)
+        << "the old wave plays on while the new one loads";
     EXPECT_EQ(Slots[2].WavePath, pathA);
     if (row.then == Then::IsCancelled) CancelSlotLoad(2);
     ASSERT_TRUE(WaitForSlotLoads());

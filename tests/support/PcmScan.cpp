@@ -18,11 +18,11 @@
 //                                   lowest point: a cut or a gap in it shows
 //                                   wherever it falls, and a whole number of
 //                                   periods loops without a step
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,7 +34,8 @@ namespace {
 
 std::vector<int16_t> ReadSamples(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
@@ -100,8 +101,9 @@ int Tone(const char* path, double rate, double seconds, double hertz) {
   std::vector<int16_t> s(static_cast<size_t>(rate * seconds));
   for (size_t i = 0; i < s.size(); ++i)
     s[i] = static_cast<int16_t>(std::lround(
-        32767.0 * (0.45 + 0.4 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate -
-                                     std::numbers::pi / 2))));
+        32767.0 *
+        (0.45 + 0.4 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate -
+                               std::numbers::pi / 2))));
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
   return out ? 0 : 1;

@@ -40,7 +40,9 @@ class RiffWriter {
     U16(v >> 16);
   }
   void Sample16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-  void Bytes(const std::vector<uint8_t>& more) { bytes_.insert(bytes_.end(), more.begin(), more.end()); }
+  void Bytes(const std::vector<uint8_t>& more) {
+    bytes_.insert(bytes_.end(), more.begin(), more.end());
+  }
   // Overwrites the 32-bit field at byte `at` (a size known only at the end).
   void Poke32(size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>(v >> (8 * i));

@@ -14,7 +14,8 @@ namespace {
 template <class Byte>
 void WriteFile(const std::string& path, const std::vector<Byte>& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
@@ -40,7 +41,8 @@ std::string WriteTestWave(const std::string& name, const TestWave& wave) {
   RiffWriter out = RiffWriter::Pcm16Header(wave.Rate, wave.Channels, dataBytes);
   const uint32_t half = wave.PeriodFrames > 1 ? wave.PeriodFrames / 2 : 1;
   for (uint32_t f = 0; f < wave.Frames; ++f) {
-    const int16_t v = ((f / half) % 2 == 0) ? wave.Amplitude : static_cast<int16_t>(-wave.Amplitude);
+    const int16_t v = ((f / half) % 2 == 0) ? wave.Amplitude
+                                            : static_cast<int16_t>(-wave.Amplitude);
     for (uint16_t c = 0; c < wave.Channels; ++c) out.Sample16(v);
   }
   const std::string path = TestDir() + "/" + name;

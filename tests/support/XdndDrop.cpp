@@ -34,8 +34,8 @@ struct Atoms {
 
 Atoms InternAtoms(Display* display) {
   auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
-  return {atom("XdndAware"),  atom("XdndSelection"),  atom("XdndEnter"),      atom("XdndPosition"),
-          atom("XdndStatus"), atom("XdndDrop"),       atom("XdndLeave"),      atom("XdndFinished"),
+  return {atom("XdndAware"),      atom("XdndSelection"), atom("XdndEnter"), atom("XdndPosition"),
+          atom("XdndStatus"),     atom("XdndDrop"),      atom("XdndLeave"), atom("XdndFinished"),
           atom("XdndActionCopy"), atom("text/uri-list"), atom("TARGETS")};
 }
 
@@ -45,7 +45,8 @@ std::string FileUri(const std::string& path) {
   static const char hex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (unsigned char c : path) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-._~/", c)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        std::strchr("-._~/", c)) {
       uri += static_cast<char>(c);
     } else {
       uri += '%';
@@ -61,8 +62,8 @@ bool IsAware(Display* display, Window window, const Atoms& atoms) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, window, atoms.aware, 0, 1, False, AnyPropertyType, &type, &format,
-                                        &count, &after, &data);
+  const int status = XGetWindowProperty(display, window, atoms.aware, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &count, &after, &data);
   if (data) XFree(data);
   return status == Success && type != None && count > 0;
 }
@@ -77,7 +78,8 @@ std::optional<Window> TargetAt(Display* display, int x, int y, const Atoms& atom
     if (at != root && IsAware(display, at, atoms)) return at;
     int wx = 0, wy = 0;
     Window child = None;
-    if (!XTranslateCoordinates(display, root, at, x, y, &wx, &wy, &child) || child == None) return std::nullopt;
+    if (!XTranslateCoordinates(display, root, at, x, y, &wx, &wy, &child) || child == None)
+      return std::nullopt;
     at = child;
   }
   return std::nullopt;
@@ -97,7 +99,8 @@ void SendMessage(Display* display, Window target, Atom type, const long (&data)[
 
 // Answers a request for the selection's data: the URI list, or the list
 // of targets; anything else is refused.
-void Serve(Display* display, const XSelectionRequestEvent& request, const Atoms& atoms, const std::string& uris) {
+void Serve(Display* display, const XSelectionRequestEvent& request, const Atoms& atoms,
+           const std::string& uris) {
   XEvent reply{};
   reply.xselection.type = SelectionNotify;
   reply.xselection.display = display;
@@ -107,12 +110,13 @@ void Serve(Display* display, const XSelectionRequestEvent& request, const Atoms&
   reply.xselection.time = request.time;
   reply.xselection.property = request.property != None ? request.property : request.target;
   if (request.target == atoms.uriList) {
-    XChangeProperty(display, request.requestor, reply.xselection.property, atoms.uriList, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(uris.data()), static_cast<int>(uris.size()));
+    XChangeProperty(display, request.requestor, reply.xselection.property, atoms.uriList, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(uris.data()),
+                    static_cast<int>(uris.size()));
   } else if (request.target == atoms.targets) {
     const Atom targets[] = {atoms.targets, atoms.uriList};
-    XChangeProperty(display, request.requestor, reply.xselection.property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(targets), 2);
+    XChangeProperty(display, request.requestor, reply.xselection.property, XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(targets), 2);
   } else {
     reply.xselection.property = None;
   }
@@ -122,8 +126,8 @@ void Serve(Display* display, const XSelectionRequestEvent& request, const Atoms&
 
 // Serves selection requests until a client message of `type` reaches
 // `source`; nullopt after the wait.
-std::optional<XClientMessageEvent> AwaitMessage(Display* display, Window source, Atom type, const Atoms& atoms,
-                                                const std::string& uris) {
+std::optional<XClientMessageEvent> AwaitMessage(Display* display, Window source, Atom type,
+                                                const Atoms& atoms, const std::string& uris) {
   const auto until = std::chrono::steady_clock::now() + AnswerWait;
   while (std::chrono::steady_clock::now() < until) {
     if (!XPending(display)) {
@@ -135,7 +139,8 @@ std::optional<XClientMessageEvent> AwaitMessage(Display* display, Window source,
     XNextEvent(display, &event);
     if (event.type == SelectionRequest) {
       Serve(display, event.xselectionrequest, atoms, uris);
-    } else if (event.type == ClientMessage && event.xclient.window == source && event.xclient.message_type == type) {
+    } else if (event.type == ClientMessage && event.xclient.window == source &&
+               event.xclient.message_type == type) {
       return event.xclient;
     }
   }
@@ -176,10 +181,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long src = static_cast<long>(source);
-  SendMessage(display, *target, atoms.enter, {src, XdndVersion << 24, static_cast<long>(atoms.uriList), 0, 0});
+  SendMessage(display, *target, atoms.enter,
+              {src, XdndVersion << 24, static_cast<long>(atoms.uriList), 0, 0});
   SendMessage(display, *target, atoms.position,
-              {src, 0, (static_cast<long>(x) << 16) | (y & 0xffff), CurrentTime, static_cast<long>(atoms.copy)});
-  const std::optional<XClientMessageEvent> status = AwaitMessage(display, source, atoms.status, atoms, uris);
+              {src, 0, (static_cast<long>(x) << 16) | (y & 0xffff), CurrentTime,
+               static_cast<long>(atoms.copy)});
+  const std::optional<XClientMessageEvent> status =
+      AwaitMessage(display, source, atoms.status, atoms, uris);
   if (!status) {
     std::fprintf(stderr, "xdnd_drop: no XdndStatus from window 0x%lx\n", *target);
     return 1;
@@ -190,7 +198,8 @@ int main(int argc, char** argv) {
     return 3;
   }
   SendMessage(display, *target, atoms.drop, {src, 0, CurrentTime, 0, 0});
-  const std::optional<XClientMessageEvent> finished = AwaitMessage(display, source, atoms.finished, atoms, uris);
+  const std::optional<XClientMessageEvent> finished =
+      AwaitMessage(display, source, atoms.finished, atoms, uris);
   if (!finished) {
     std::fprintf(stderr, "xdnd_drop: no XdndFinished from window 0x%lx\n", *target);
     return 1;

@@ -62,9 +62,9 @@ TEST(ApplicationRun, ShowsTheMainFormRunsUntilItClosesAndDestroysNewestFirst) {
   });
   EXPECT_EQ(Application->Run(), 0);
 
-  EXPECT_EQ(log.runs,
-            (std::vector<std::string>{"create main", "create dialog", "create other", "activate main",
-                                      "main shown", "destroy other", "destroy dialog", "destroy main"}));
+  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create dialog", "create other",
+                                                "activate main", "main shown", "destroy other",
+                                                "destroy dialog", "destroy main"}));
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_TRUE(Application->Forms().empty());
 }
@@ -82,9 +82,10 @@ TEST(ApplicationRun, AnotherNonModalFormTakingTheFocusDeactivates) {
     main->Close();
   });
   Application->Run();
-  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create tool", "activate main",
-                                                "deactivate main", "activate tool", "deactivate tool",
-                                                "activate main", "destroy tool", "destroy main"}));
+  EXPECT_EQ(log.runs,
+            (std::vector<std::string>{"create main", "create tool", "activate main",
+                                      "deactivate main", "activate tool", "deactivate tool",
+                                      "activate main", "destroy tool", "destroy main"}));
 }
 
 TEST(ApplicationRun, ARefusedCloseOfTheMainFormKeepsTheProgramRunning) {
@@ -122,8 +123,8 @@ TEST(ApplicationRun, TerminateEndsModalRunsAndTheProgram) {
     log.runs.push_back("dialog " + std::to_string(dialog->ShowModal()));
   });
   Application->Run();
-  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create dialog", "activate main", "dialog 2",
-                                                "destroy dialog", "destroy main"}));
+  EXPECT_EQ(log.runs, (std::vector<std::string>{"create main", "create dialog", "activate main",
+                                                "dialog 2", "destroy dialog", "destroy main"}));
 }
 
 TEST(ApplicationHelp, AsksTheViewerWithTheHelpFileAndReportsItsAnswer) {
@@ -186,12 +187,15 @@ TEST_P(ApplicationMessageBox, IsModalWithItsTitleIconAndOneOkButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ApplicationMessageBox,
-    ::testing::Values(
-        MessageBoxCase{"Message", [] { Application->ShowMessage("Two files are missing."); },
-                       "Jingler", QMessageBox::NoIcon},
-        MessageBoxCase{"Warning",
-                       [] { Application->ShowWarning("Jingler - Not Loaded", "Two files are missing."); },
-                       "Jingler - Not Loaded", QMessageBox::Warning}),
+    ::testing::Values(MessageBoxCase{"Message",
+                                     [] { Application->ShowMessage("Two files are missing."); },
+                                     "Jingler", QMessageBox::NoIcon},
+                      MessageBoxCase{"Warning",
+                                     [] {
+                                       Application->ShowWarning("Jingler - Not Loaded",
+                                                                "Two files are missing.");
+                                     },
+                                     "Jingler - Not Loaded", QMessageBox::Warning}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ApplicationWatch, RunsTheCallbackWhenTheDescriptorIsReadable) {
@@ -286,21 +290,22 @@ TEST_P(DisplayCheck, SaysWhetherADisplayAnswers) {
 // set-up installs.
 INSTANTIATE_TEST_SUITE_P(
     Environments, DisplayCheck,
-    ::testing::Values(DisplayCase{"NothingSet", nullptr, nullptr, nullptr, false},
-                      DisplayCase{"Offscreen", "offscreen", nullptr, nullptr, true},
-                      DisplayCase{"OffscreenWithOptions", "offscreen:size=800x600", nullptr, nullptr, true},
-                      DisplayCase{"XcbWithoutDisplay", "xcb", nullptr, nullptr, false},
-                      DisplayCase{"XcbWithoutServer", "xcb", ":4711", nullptr, false},
-                      DisplayCase{"DefaultWithoutServer", nullptr, ":4711", nullptr, false},
-                      DisplayCase{"NotADisplayName", nullptr, "no display here", nullptr, false},
-                      DisplayCase{"Wayland", nullptr, nullptr, "wayland-live", true},
-                      DisplayCase{"WaylandByPath", "wayland", nullptr, "/nonexistent/wayland-0", false},
-                      DisplayCase{"DeadWayland", nullptr, nullptr, "wayland-dead", false},
-                      DisplayCase{"DeadWaylandNamedByPlatform", "wayland", nullptr, "wayland-dead", false},
-                      DisplayCase{"DeadWaylandNoServerAtDisplay", nullptr, ":4711", "wayland-dead", false},
-                      DisplayCase{"WaylandWithoutSocketName", "wayland", nullptr, nullptr, false},
-                      DisplayCase{"FallBackToOffscreen", "xcb;offscreen", nullptr, nullptr, true},
-                      DisplayCase{"FallBackToWayland", "xcb;wayland", ":4711", "wayland-live", true}),
+    ::testing::Values(
+        DisplayCase{"NothingSet", nullptr, nullptr, nullptr, false},
+        DisplayCase{"Offscreen", "offscreen", nullptr, nullptr, true},
+        DisplayCase{"OffscreenWithOptions", "offscreen:size=800x600", nullptr, nullptr, true},
+        DisplayCase{"XcbWithoutDisplay", "xcb", nullptr, nullptr, false},
+        DisplayCase{"XcbWithoutServer", "xcb", ":4711", nullptr, false},
+        DisplayCase{"DefaultWithoutServer", nullptr, ":4711", nullptr, false},
+        DisplayCase{"NotADisplayName", nullptr, "no display here", nullptr, false},
+        DisplayCase{"Wayland", nullptr, nullptr, "wayland-live", true},
+        DisplayCase{"WaylandByPath", "wayland", nullptr, "/nonexistent/wayland-0", false},
+        DisplayCase{"DeadWayland", nullptr, nullptr, "wayland-dead", false},
+        DisplayCase{"DeadWaylandNamedByPlatform", "wayland", nullptr, "wayland-dead", false},
+        DisplayCase{"DeadWaylandNoServerAtDisplay", nullptr, ":4711", "wayland-dead", false},
+        DisplayCase{"WaylandWithoutSocketName", "wayland", nullptr, nullptr, false},
+        DisplayCase{"FallBackToOffscreen", "xcb;offscreen", nullptr, nullptr, true},
+        DisplayCase{"FallBackToWayland", "xcb;wayland", ":4711", "wayland-live", true}),
     [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

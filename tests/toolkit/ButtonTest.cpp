@@ -14,11 +14,11 @@
 #include "QtControlImpl.h"
 #include "QtLook.h"
 #include "TBitBtn.h"
+#include "TButton.h"
 #include "TCheckBox.h"
 #include "TComboBox.h"
 #include "TEdit.h"
 #include "TSpinButton.h"
-#include "TButton.h"
 #include "ToolkitTesting.h"
 
 namespace {
@@ -106,12 +106,11 @@ TEST_P(BitBtnKind, BringsItsCaptionResultAndRole) {
   EXPECT_EQ(button->Cancel(), c.isCancel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BitBtnKind,
-                         ::testing::Values(KindCase{"Ok", TBitBtnKind::bkOK, "OK", mrOk, true, false},
-                                           KindCase{"Cancel", TBitBtnKind::bkCancel, "Cancel", mrCancel,
-                                                    false, true}),
-                         [](const auto& each) { return std::string(each.param.name); });
-
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BitBtnKind,
+    ::testing::Values(KindCase{"Ok", TBitBtnKind::bkOK, "OK", mrOk, true, false},
+                      KindCase{"Cancel", TBitBtnKind::bkCancel, "Cancel", mrCancel, false, true}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 // Progress is an addition on top of the button: at rest nothing of it may
 // show; while shown, a light fill in the highlight colour grows from the left
@@ -146,13 +145,15 @@ TEST(ButtonProgress, FillsBehindTheCaptionAndLeavesNoTraceWhenCleared) {
   const QColor highlight = shownWidget->palette().color(QPalette::Highlight);
   std::map<QRgb, int> left;
   for (int x = 4; x < half.width() / 4; ++x) ++left[half.pixel(x, 3)];
-  const QColor fill = QColor::fromRgb(std::max_element(left.begin(), left.end(), [](auto& a, auto& b) {
-                                        return a.second < b.second;
-                                      })->first);
+  const QColor fill =
+      QColor::fromRgb(std::max_element(left.begin(), left.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first);
   EXPECT_NEAR(fill.hsvHue(), highlight.hsvHue(), 8) << "in the highlight colour";
   EXPECT_GT(fill.value(), highlight.value()) << "lighter than the highlight";
   int fillRight = 0;
-  for (int x = half.width() * 3 / 4; x < half.width() - 4; ++x) fillRight += half.pixel(x, 3) == fill.rgb();
+  for (int x = half.width() * 3 / 4; x < half.width() - 4; ++x)
+    fillRight += half.pixel(x, 3) == fill.rgb();
   EXPECT_EQ(fillRight, 0) << "half-way fills half";
 
   // The caption, now at the left over the fill: its darkest pixel against
@@ -160,7 +161,8 @@ TEST(ButtonProgress, FillsBehindTheCaptionAndLeavesNoTraceWhenCleared) {
   QColor darkest = fill;
   for (int y = 3; y < half.height() - 3; ++y)
     for (int x = 4; x < half.width() / 2 - 4; ++x)
-      if (qGray(half.pixel(x, y)) < qGray(darkest.rgb())) darkest = QColor::fromRgb(half.pixel(x, y));
+      if (qGray(half.pixel(x, y)) < qGray(darkest.rgb()))
+        darkest = QColor::fromRgb(half.pixel(x, y));
   const double contrast = tk::ContrastRatio(darkest, fill);
   std::printf("caption on the progress fill: %.1f : 1 (fill %s, caption %s)\n", contrast,
               fill.name().toStdString().c_str(), darkest.name().toStdString().c_str());

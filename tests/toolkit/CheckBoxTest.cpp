@@ -51,21 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CheckBoxToggle,
     ::testing::Values(
         ToggleCase{"CodeChecks", false, true, [](TCheckBox* b) { b->SetChecked(true); }, 1, true},
-        ToggleCase{"CodeUnchecks", true, true, [](TCheckBox* b) { b->SetChecked(false); }, 1, false},
+        ToggleCase{"CodeUnchecks", true, true, [](TCheckBox* b) { b->SetChecked(false); }, 1,
+                   false},
         ToggleCase{"CodeSameTrue", true, true, [](TCheckBox* b) { b->SetChecked(true); }, 0, true},
-        ToggleCase{"CodeSameFalse", false, true, [](TCheckBox* b) { b->SetChecked(false); }, 0, false},
+        ToggleCase{"CodeSameFalse", false, true, [](TCheckBox* b) { b->SetChecked(false); }, 0,
+                   false},
         // Code reaches a disabled box as well.
-        ToggleCase{"CodeOnDisabled", false, false, [](TCheckBox* b) { b->SetChecked(true); }, 1, true},
+        ToggleCase{"CodeOnDisabled", false, false, [](TCheckBox* b) { b->SetChecked(true); }, 1,
+                   true},
         ToggleCase{"UserClick", false, true, [](TCheckBox* b) { TUserInput::Click(b); }, 1, true},
-        ToggleCase{"UserClickUnchecks", true, true, [](TCheckBox* b) { TUserInput::Click(b); }, 1, false},
+        ToggleCase{"UserClickUnchecks", true, true, [](TCheckBox* b) { TUserInput::Click(b); }, 1,
+                   false},
         ToggleCase{"UserSpaceKey", false, true,
                    [](TCheckBox* b) {
                      b->SetFocus();
                      TUserInput::PressKey(b->OwnerForm(), VK_SPACE);
                    },
                    1, true},
-        ToggleCase{"UserClickOnDisabled", false, false, [](TCheckBox* b) { TUserInput::Click(b); }, 0, false},
-        ToggleCase{"ColourChange", false, true, [](TCheckBox* b) { b->SetColor(clGreen); }, 0, false}),
+        ToggleCase{"UserClickOnDisabled", false, false, [](TCheckBox* b) { TUserInput::Click(b); },
+                   0, false},
+        ToggleCase{"ColourChange", false, true, [](TCheckBox* b) { b->SetColor(clGreen); }, 0,
+                   false}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // The colour of the box's background where neither indicator nor caption
@@ -94,8 +100,8 @@ TEST_P(CheckBoxColour, IsReadBackAndPaintedAsTheBackground) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, CheckBoxColour,
-                         ::testing::Values(ColourCase{"BtnFace", clBtnFace}, ColourCase{"Green", clGreen},
-                                           ColourCase{"Red", clRed}),
+                         ::testing::Values(ColourCase{"BtnFace", clBtnFace},
+                                           ColourCase{"Green", clGreen}, ColourCase{"Red", clRed}),
                          [](const auto& each) { return std::string(each.param.name); });
 
 TEST(CheckBoxColour, TheThreeLoopStatesLookDifferent) {
@@ -130,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, ColourMapping,
                          ::testing::Values(MappingCase{"Green", clGreen, QColor(0, 0x80, 0)},
                                            MappingCase{"Red", clRed, QColor(0xFF, 0, 0)},
                                            MappingCase{"Navy", clNavy, QColor(0, 0, 0x80)},
-                                           MappingCase{"Mixed", 0x00123456, QColor(0x56, 0x34, 0x12)}),
+                                           MappingCase{"Mixed", 0x00123456,
+                                                       QColor(0x56, 0x34, 0x12)}),
                          [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -30,7 +30,9 @@ TEST_P(ComboChange, RunsOnChangeForTheUsersChangesOnly) {
   combo->SetText("--");
   combo->SetMaxLength(c.maxLength);
   std::vector<std::string> seen;
-  combo->OnChange = [&](TObject* sender) { seen.push_back(static_cast<TComboBox*>(sender)->Text()); };
+  combo->OnChange = [&](TObject* sender) {
+    seen.push_back(static_cast<TComboBox*>(sender)->Text());
+  };
 
   c.act(combo);
 
@@ -40,51 +42,52 @@ TEST_P(ComboChange, RunsOnChangeForTheUsersChangesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComboChange,
-    ::testing::Values(ComboCase{"CodeSetsText", 2, [](TComboBox* b) { b->SetText("4"); }, {}, "4"},
-                      ComboCase{"CodeSetsItemText", 2, [](TComboBox* b) { b->SetText("--"); }, {}, "--"},
-                      ComboCase{"CodeRefillsList",
-                                2,
-                                [](TComboBox* b) {
-                                  b->SetItems({"a", "b"});
-                                },
-                                {},
-                                "--"},
-                      // The picked text is in the box before the handler runs.
-                      ComboCase{"PickItem", 2, [](TComboBox* b) { TUserInput::PickItem(b, 3); }, {"4"}, "4"},
-                      ComboCase{
-                          "PickLastItem", 2, [](TComboBox* b) { TUserInput::PickItem(b, 8); }, {"--"}, "--"},
-                      ComboCase{"Typing",
-                                2,
-                                [](TComboBox* b) {
-                                  TUserInput::ClearText(b);
-                                  TUserInput::Type(b, "7");
-                                },
-                                {"", "7"},
-                                "7"},
-                      ComboCase{"TypingStopsAtLimit",
-                                2,
-                                [](TComboBox* b) {
-                                  TUserInput::ClearText(b);
-                                  TUserInput::Type(b, "123");
-                                },
-                                {"", "1", "12"},
-                                "12"},
-                      ComboCase{"NoLimit",
-                                0,
-                                [](TComboBox* b) {
-                                  TUserInput::ClearText(b);
-                                  TUserInput::Type(b, "123");
-                                },
-                                {"", "1", "12", "123"},
-                                "123"},
-                      ComboCase{"CodeAfterTyping",
-                                2,
-                                [](TComboBox* b) {
-                                  TUserInput::Type(b, "\b");
-                                  b->SetText("5");
-                                },
-                                {"-"},
-                                "5"}),
+    ::testing::Values(
+        ComboCase{"CodeSetsText", 2, [](TComboBox* b) { b->SetText("4"); }, {}, "4"},
+        ComboCase{"CodeSetsItemText", 2, [](TComboBox* b) { b->SetText("--"); }, {}, "--"},
+        ComboCase{"CodeRefillsList",
+                  2,
+                  [](TComboBox* b) {
+                    b->SetItems({"a", "b"});
+                  },
+                  {},
+                  "--"},
+        // The picked text is in the box before the handler runs.
+        ComboCase{"PickItem", 2, [](TComboBox* b) { TUserInput::PickItem(b, 3); }, {"4"}, "4"},
+        ComboCase{
+            "PickLastItem", 2, [](TComboBox* b) { TUserInput::PickItem(b, 8); }, {"--"}, "--"},
+        ComboCase{"Typing",
+                  2,
+                  [](TComboBox* b) {
+                    TUserInput::ClearText(b);
+                    TUserInput::Type(b, "7");
+                  },
+                  {"", "7"},
+                  "7"},
+        ComboCase{"TypingStopsAtLimit",
+                  2,
+                  [](TComboBox* b) {
+                    TUserInput::ClearText(b);
+                    TUserInput::Type(b, "123");
+                  },
+                  {"", "1", "12"},
+                  "12"},
+        ComboCase{"NoLimit",
+                  0,
+                  [](TComboBox* b) {
+                    TUserInput::ClearText(b);
+                    TUserInput::Type(b, "123");
+                  },
+                  {"", "1", "12", "123"},
+                  "123"},
+        ComboCase{"CodeAfterTyping",
+                  2,
+                  [](TComboBox* b) {
+                    TUserInput::Type(b, "\b");
+                    b->SetText("5");
+                  },
+                  {"-"},
+                  "5"}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ComboChange, PickingTheShownItemAgainStillCounts) {

@@ -154,13 +154,13 @@ TEST_P(PanelText, ShowsTheEndOfALongCaption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PanelText,
-    ::testing::Values(
-        PanelTextCase{"ShortPathWhole", "/sounds/DING.WAV", nullptr, false},
-        PanelTextCase{"Empty", "", nullptr, false},
-        PanelTextCase{"LongPathFromAFolder", "/" + std::string(200, 'a') + "/sounds/DING.WAV",
-                      "\u2026/sounds/DING.WAV", true},
-        PanelTextCase{"LongNameCutAnywhere", "/x/" + std::string(200, 'b') + ".wav",
-                      nullptr, true, true}),
+    ::testing::Values(PanelTextCase{"ShortPathWhole", "/sounds/DING.WAV", nullptr, false},
+                      PanelTextCase{"Empty", "", nullptr, false},
+                      PanelTextCase{"LongPathFromAFolder",
+                                    "/" + std::string(200, 'a') + "/sounds/DING.WAV",
+                                    "\u2026/sounds/DING.WAV", true},
+                      PanelTextCase{"LongNameCutAnywhere", "/x/" + std::string(200, 'b') + ".wav",
+                                    nullptr, true, true}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ImagePicture, LoadsAPngAndRefusesWhatIsNotOne) {

@@ -60,12 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  1, "ab"},
         // A text from code leaves the caret at its start.
-        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1, "xabc"},
-        EditCase{"BackspaceAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 0, "abc"},
+        EditCase{"TypingAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "x"); }, 1,
+                 "xabc"},
+        EditCase{"BackspaceAfterCode", "abc", 0, [](TEdit* e) { TUserInput::Type(e, "\b"); }, 0,
+                 "abc"},
         EditCase{"ClearAll", "abc", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 1, ""},
         EditCase{"ClearEmpty", "", 0, [](TEdit* e) { TUserInput::ClearText(e); }, 0, ""},
         // The limit stops typing at the limit: refused keys change nothing.
-        EditCase{"TypingStopsAtLimit", "", 4, [](TEdit* e) { TUserInput::Type(e, "123456"); }, 4, "1234"},
+        EditCase{"TypingStopsAtLimit", "", 4, [](TEdit* e) { TUserInput::Type(e, "123456"); }, 4,
+                 "1234"},
         // ... but code may set a longer text, and typing can shorten it.
         EditCase{"CodeIgnoresLimit", "", 4, [](TEdit* e) { e->SetText("abcdef"); }, 1, "abcdef"},
         EditCase{"ShorteningOverLimit", "abcdef", 4,
@@ -123,7 +126,8 @@ TEST_P(EditAutoSelect, DecidesWhetherTypingReplacesTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EditAutoSelect,
-                         ::testing::Values(SelectCase{"On", true, "x"}, SelectCase{"Off", false, "xabc"}),
+                         ::testing::Values(SelectCase{"On", true, "x"},
+                                           SelectCase{"Off", false, "xabc"}),
                          [](const auto& each) { return std::string(each.param.name); });
 
 // A handler that cuts the text back to 4 characters: the cut keeps the
@@ -152,14 +156,14 @@ TEST_P(EditCut, KeepsTheCaretWhereTheTypingIs) {
   EXPECT_EQ(edit->Text(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditCut,
-    ::testing::Values(CutCase{"IntoEmpty", "", false, "abcdefg", "abcd"},
-                      CutCase{"IntoABlankMark", "    ", false, "ab", "ab  "},
-                      CutCase{"PastTheMark", "    ", false, "abcdef", "abcd"},
-                      CutCase{"InFrontOfAText", "wxyz", false, "ab", "abwx"},
-                      CutCase{"AtTheEndOfAFullText", "wxyz", true, "ab", "wxyz"}),
-    [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EditCut,
+                         ::testing::Values(CutCase{"IntoEmpty", "", false, "abcdefg", "abcd"},
+                                           CutCase{"IntoABlankMark", "    ", false, "ab", "ab  "},
+                                           CutCase{"PastTheMark", "    ", false, "abcdef", "abcd"},
+                                           CutCase{"InFrontOfAText", "wxyz", false, "ab", "abwx"},
+                                           CutCase{"AtTheEndOfAFullText", "wxyz", true, "ab",
+                                                   "wxyz"}),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 // A text the program sets after the operator has typed puts the caret at
 // its start again, so the next typing goes in front of it.

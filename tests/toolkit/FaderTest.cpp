@@ -65,12 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaderCase{"PageDown", 0, true, [](TForm* f, TFader* d) { Key(f, d, PageDown); }, -60, 1},
         // At the top the key moves nothing, and nothing is told.
         FaderCase{"UpAtTop", 120, true, [](TForm* f, TFader* d) { Key(f, d, VK_UP); }, 120, 0},
-        FaderCase{"PageDownNearBottom", -600, true, [](TForm* f, TFader* d) { Key(f, d, PageDown); }, -610, 1},
-        FaderCase{"KeyWhileDisabled", 0, false, [](TForm* f, TFader* d) { Key(f, d, VK_UP); }, 0, 0},
+        FaderCase{"PageDownNearBottom", -600, true,
+                  [](TForm* f, TFader* d) { Key(f, d, PageDown); }, -610, 1},
+        FaderCase{"KeyWhileDisabled", 0, false, [](TForm* f, TFader* d) { Key(f, d, VK_UP); }, 0,
+                  0},
         // A click on the track above the knob pages up.
-        FaderCase{"ClickAboveKnob", -610, true, [](TForm*, TFader* d) { TUserInput::Click(d); }, -550, 1},
+        FaderCase{"ClickAboveKnob", -610, true, [](TForm*, TFader* d) { TUserInput::Click(d); },
+                  -550, 1},
         FaderCase{"FromCode", 0, true, [](TForm*, TFader* d) { d->SetPosition(-120); }, -120, 0},
-        FaderCase{"FromCodeClamped", 0, true, [](TForm*, TFader* d) { d->SetPosition(999); }, 120, 0}),
+        FaderCase{"FromCodeClamped", 0, true, [](TForm*, TFader* d) { d->SetPosition(999); }, 120,
+                  0}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(FaderFixture, ANarrowerRangeBringsThePositionIn) {
@@ -81,7 +85,9 @@ TEST_F(FaderFixture, ANarrowerRangeBringsThePositionIn) {
 }
 
 struct MeterFixture : ::testing::Test {
-  MeterFixture() : form(ShownForm()), meter(new TPeakMeter(form.get())) { meter->SetBounds(60, 8, 10, 140); }
+  MeterFixture() : form(ShownForm()), meter(new TPeakMeter(form.get())) {
+    meter->SetBounds(60, 8, 10, 140);
+  }
   std::unique_ptr<TForm> form;
   TPeakMeter* meter;
 };
@@ -112,16 +118,17 @@ std::vector<float> PeakThen(float peak, int frames, float after) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeterFrames,
-    ::testing::Values(
-        HoldCase{"Silence", {0, 0}, 0, 0, false},
-        HoldCase{"RisesAtOnce", {0.1f, 0.5f}, 0.5f, 0.5f, false},
-        HoldCase{"HeldThroughHoldFrames", PeakThen(0.5f, TPeakMeter::HoldFrames, 0.1f), 0.1f, 0.5f, false},
-        HoldCase{"DropsAfterHoldFrames", PeakThen(0.5f, TPeakMeter::HoldFrames + 1, 0.1f), 0.1f, 0.1f, false},
-        HoldCase{"NegativeAndNaNAreSilence", {-1.0f, std::nanf("")}, 0, 0, false},
-        HoldCase{"JustUnderFullScale", {0.999f}, 0.999f, 0.999f, false},
-        // The lamp stays lit once the peak has gone down again.
-        HoldCase{"FullScaleClips", {1.0f, 0.2f}, 0.2f, 1.0f, true},
-        HoldCase{"OverFullScale", {1.4f}, 1.4f, 1.4f, true}),
+    ::testing::Values(HoldCase{"Silence", {0, 0}, 0, 0, false},
+                      HoldCase{"RisesAtOnce", {0.1f, 0.5f}, 0.5f, 0.5f, false},
+                      HoldCase{"HeldThroughHoldFrames",
+                               PeakThen(0.5f, TPeakMeter::HoldFrames, 0.1f), 0.1f, 0.5f, false},
+                      HoldCase{"DropsAfterHoldFrames",
+                               PeakThen(0.5f, TPeakMeter::HoldFrames + 1, 0.1f), 0.1f, 0.1f, false},
+                      HoldCase{"NegativeAndNaNAreSilence", {-1.0f, std::nanf("")}, 0, 0, false},
+                      HoldCase{"JustUnderFullScale", {0.999f}, 0.999f, 0.999f, false},
+                      // The lamp stays lit once the peak has gone down again.
+                      HoldCase{"FullScaleClips", {1.0f, 0.2f}, 0.2f, 1.0f, true},
+                      HoldCase{"OverFullScale", {1.4f}, 1.4f, 1.4f, true}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(MeterFixture, AClickOrResetPutsTheLampOut) {

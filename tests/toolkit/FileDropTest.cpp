@@ -70,7 +70,8 @@ TEST_P(FileDrop, TheFormsAnswerAtTheEnterHoldsForTheWholeDrag) {
 
   EXPECT_EQ(enter.isAccepted(), row.accepted);
   EXPECT_EQ(move.isAccepted(), row.accepted);
-  EXPECT_EQ(asked, row.enter && row.files ? 1 : 0) << "asked once, at the enter, and only about files";
+  EXPECT_EQ(asked, row.enter && row.files ? 1 : 0)
+      << "asked once, at the enter, and only about files";
   EXPECT_EQ(dropped, row.accepted ? 1 : 0);
   if (row.accepted) {
     EXPECT_EQ(droppedOn, button);

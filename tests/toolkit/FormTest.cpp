@@ -101,7 +101,8 @@ TEST(HighDensity, DesignPixelsAndFontsGrowWithTheScreensDpi) {
   button->SetFont(TFont{"System", -13, false, clWindowText});
   auto scaled = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
   EXPECT_EQ(Window(&form)->size(), QSize(scaled(241), scaled(265)));
-  EXPECT_EQ(button->Impl()->widget->geometry(), QRect(scaled(48), scaled(16), scaled(153), scaled(25)));
+  EXPECT_EQ(button->Impl()->widget->geometry(),
+            QRect(scaled(48), scaled(16), scaled(153), scaled(25)));
   EXPECT_EQ(button->Impl()->widget->font().pixelSize(), scaled(13));
   // The program still reads its design numbers back.
   EXPECT_EQ(button->Width(), 153);
@@ -139,11 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"NoIcons", TFormBorderStyle::bsSingle, 0, false, false, false},
         FrameCase{"SystemMenu", TFormBorderStyle::bsSingle, biSystemMenu, true, false, false},
         // A fixed frame has no maximize box, whatever the icons say.
-        FrameCase{"FixedAll", TFormBorderStyle::bsSingle, biSystemMenu | biMinimize | biMaximize, true, true,
-                  false},
-        FrameCase{"SizeableAll", TFormBorderStyle::bsSizeable, biSystemMenu | biMinimize | biMaximize, true,
-                  true, true},
-        FrameCase{"DialogFrame", TFormBorderStyle::bsDialog, biSystemMenu | biMinimize, true, false, false}),
+        FrameCase{"FixedAll", TFormBorderStyle::bsSingle, biSystemMenu | biMinimize | biMaximize,
+                  true, true, false},
+        FrameCase{"SizeableAll", TFormBorderStyle::bsSizeable,
+                  biSystemMenu | biMinimize | biMaximize, true, true, true},
+        FrameCase{"DialogFrame", TFormBorderStyle::bsDialog, biSystemMenu | biMinimize, true, false,
+                  false}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST(FormFrame, AFixedBorderFixesTheSize) {
@@ -170,8 +172,9 @@ TEST(FormPosition, DesignedOpensAtTheDesignPositionCentredInTheMiddle) {
   const QRect frame = Window(&centred)->frameGeometry();
   EXPECT_LE(std::abs(frame.center().x() - middle.x()), 1);
   EXPECT_LE(std::abs(frame.center().y() - middle.y()), 1)
-      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " middle "
-      << middle.x() << "," << middle.y() << " frame " << Window(&centred)->frameGeometry().y();
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+      << " middle " << middle.x() << "," << middle.y() << " frame "
+      << Window(&centred)->frameGeometry().y();
 }
 
 struct FontCase {
@@ -190,7 +193,8 @@ TEST_P(FormFont, MapsTheLayoutsFontsToInstalledFamilies) {
   label->SetFont(c.font);
   const QFont f = label->Impl()->widget->font();
   EXPECT_EQ(f.family().toStdString(), c.family);
-  EXPECT_EQ(QFontInfo(f).family().toStdString(), c.family) << "the family is installed, not a stand-in";
+  EXPECT_EQ(QFontInfo(f).family().toStdString(), c.family)
+      << "the family is installed, not a stand-in";
   EXPECT_EQ(f.pixelSize(), c.pixels);
   EXPECT_EQ(f.bold(), c.font.Bold);
 }
@@ -199,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fonts, FormFont,
     ::testing::Values(
         FontCase{"System", TFont{"System", -13, false, clWindowText}, "Liberation Sans Narrow", 13},
-        FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack}, "Liberation Sans", 11},
+        FontCase{"SansSerifBold", TFont{"MS Sans Serif", -11, true, clBlack}, "Liberation Sans",
+                 11},
         FontCase{"Arial", TFont{"Arial", 11, true, clWindowText}, "Liberation Sans", 11}),
     [](const auto& each) { return std::string(each.param.name); });
 

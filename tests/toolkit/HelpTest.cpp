@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // ... and when it does not, the focused control's chain.
         ChainCase{"PreviewRequestFails", true, 2, 0, 4, 5, ChainCase::Edit, 0, {}, {2, 5}},
         ChainCase{"NoPreviewFocusedControl", false, 6, 0, 10, 7, ChainCase::Edit, 0, {7}, {7}},
-        ChainCase{"NoPreviewBoxOwnContext", false, 6, 3, 10, 7, ChainCase::BoxInPanel, 0, {10}, {10}},
+        ChainCase{
+            "NoPreviewBoxOwnContext", false, 6, 3, 10, 7, ChainCase::BoxInPanel, 0, {10}, {10}},
         ChainCase{"EnclosingPanel", false, 6, 3, 0, 7, ChainCase::BoxInPanel, 0, {3}, {3}},
         ChainCase{"EnclosingForm", false, 6, 0, 0, 7, ChainCase::BoxInPanel, 0, {6}, {6}},
         ChainCase{"NoFocusUsesTheForm", false, 6, 3, 10, 7, ChainCase::Nothing, 0, {6}, {6}},
@@ -170,15 +171,15 @@ TEST_P(MenuHelp, AsksForTheHighlightedItemsContextAndClosesTheMenu) {
   EXPECT_EQ(keyDowns, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, MenuHelp,
-                         ::testing::Values(MenuCase{"ConfigMixer", &MenuFixture::mixer, 0, {14}, false},
-                                           MenuCase{"FormSafety", &MenuFixture::safety, 0, {13}, false},
-                                           // An item without a context takes its menu's.
-                                           MenuCase{
-                                               "ItemWithoutContext", &MenuFixture::plain, 0, {13}, false},
-                                           // No context anywhere above: nothing, and the menu stays.
-                                           MenuCase{"NoContextAnywhere", &MenuFixture::bareItem, 0, {}, true},
-                                           MenuCase{"ShiftF1", &MenuFixture::mixer, ssShift, {}, true}),
-                         [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Menus, MenuHelp,
+    ::testing::Values(MenuCase{"ConfigMixer", &MenuFixture::mixer, 0, {14}, false},
+                      MenuCase{"FormSafety", &MenuFixture::safety, 0, {13}, false},
+                      // An item without a context takes its menu's.
+                      MenuCase{"ItemWithoutContext", &MenuFixture::plain, 0, {13}, false},
+                      // No context anywhere above: nothing, and the menu stays.
+                      MenuCase{"NoContextAnywhere", &MenuFixture::bareItem, 0, {}, true},
+                      MenuCase{"ShiftF1", &MenuFixture::mixer, ssShift, {}, true}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -65,18 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyCodes,
     // A shift key's own press already counts it as held, as the platform
     // reports it.
-    ::testing::Values(KeyCase{"Digit1", 49, 0, 49, 0}, KeyCase{"Digit8", 56, 0, 56, 0},
-                      KeyCase{"Digit0", 48, 0, 48, 0},
-                      // The physical key counts, whatever Shift makes of it.
-                      KeyCase{"ShiftDigit1", 49, ssShift, 49, ssShift},
-                      KeyCase{"ShiftDigit8", 56, ssShift, 56, ssShift},
-                      KeyCase{"CtrlDigit3", 51, ssCtrl, 51, ssCtrl}, KeyCase{"Keypad1", 97, 0, 97, 0},
-                      KeyCase{"Keypad8", 104, 0, 104, 0}, KeyCase{"Keypad0", 96, 0, 96, 0},
-                      KeyCase{"Ctrl", VK_CONTROL, 0, 17, ssCtrl}, KeyCase{"Shift", VK_SHIFT, 0, 16, ssShift},
-                      KeyCase{"Alt", VK_MENU, 0, 18, ssAlt}, KeyCase{"F1", VK_F1, 0, 112, 0},
-                      KeyCase{"ShiftF1", VK_F1, ssShift, 112, ssShift}, KeyCase{"LetterA", 65, 0, 65, 0},
-                      KeyCase{"LetterZ", 90, ssShift, 90, ssShift}, KeyCase{"Space", VK_SPACE, 0, 32, 0},
-                      KeyCase{"Left", VK_LEFT, 0, 37, 0}, KeyCase{"Delete", VK_DELETE, 0, 46, 0}),
+    ::testing::Values(
+        KeyCase{"Digit1", 49, 0, 49, 0}, KeyCase{"Digit8", 56, 0, 56, 0},
+        KeyCase{"Digit0", 48, 0, 48, 0},
+        // The physical key counts, whatever Shift makes of it.
+        KeyCase{"ShiftDigit1", 49, ssShift, 49, ssShift},
+        KeyCase{"ShiftDigit8", 56, ssShift, 56, ssShift},
+        KeyCase{"CtrlDigit3", 51, ssCtrl, 51, ssCtrl}, KeyCase{"Keypad1", 97, 0, 97, 0},
+        KeyCase{"Keypad8", 104, 0, 104, 0}, KeyCase{"Keypad0", 96, 0, 96, 0},
+        KeyCase{"Ctrl", VK_CONTROL, 0, 17, ssCtrl}, KeyCase{"Shift", VK_SHIFT, 0, 16, ssShift},
+        KeyCase{"Alt", VK_MENU, 0, 18, ssAlt}, KeyCase{"F1", VK_F1, 0, 112, 0},
+        KeyCase{"ShiftF1", VK_F1, ssShift, 112, ssShift}, KeyCase{"LetterA", 65, 0, 65, 0},
+        KeyCase{"LetterZ", 90, ssShift, 90, ssShift}, KeyCase{"Space", VK_SPACE, 0, 32, 0},
+        KeyCase{"Left", VK_LEFT, 0, 37, 0}, KeyCase{"Delete", VK_DELETE, 0, 46, 0}),
     [](const auto& each) { return std::string(each.param.name); });
 
 struct NativeCase {
@@ -97,23 +98,24 @@ TEST_P(PhysicalDigits, ComeFromTheKeyNotTheSymbol) {
   EXPECT_EQ(tk::KeyFromEvent(event), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PhysicalDigits,
-                         ::testing::Values(
-                             // French AZERTY: the digit row gives & é " ' ( - è _ ç à unshifted.
-                             NativeCase{"AzertyOne", Qt::Key_Ampersand, 10, Qt::NoModifier, 49},
-                             NativeCase{"AzertyTwo", Qt::Key_Eacute, 11, Qt::NoModifier, 50},
-                             NativeCase{"AzertyEight", Qt::Key_Underscore, 17, Qt::NoModifier, 56},
-                             NativeCase{"AzertyZero", Qt::Key_Agrave, 19, Qt::NoModifier, 48},
-                             // German: Shift+3 gives the section sign.
-                             NativeCase{"GermanShiftThree", Qt::Key_section, 12, Qt::ShiftModifier, 51},
-                             // Keypad digits keep their own codes even with a digit-row code near.
-                             NativeCase{"Keypad7", Qt::Key_7, 79, Qt::KeypadModifier, 103},
-                             // Without a key code (a platform that gives none): the US symbols.
-                             NativeCase{"NoCodeExclam", Qt::Key_Exclam, 0, Qt::ShiftModifier, 49},
-                             NativeCase{"NoCodeParenRight", Qt::Key_ParenRight, 0, Qt::ShiftModifier, 48},
-                             NativeCase{"NoCodeDigit", Qt::Key_5, 0, Qt::NoModifier, 53},
-                             NativeCase{"UnknownKey", Qt::Key_unknown, 0, Qt::NoModifier, 0}),
-                         [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PhysicalDigits,
+    ::testing::Values(
+        // French AZERTY: the digit row gives & é " ' ( - è _ ç à unshifted.
+        NativeCase{"AzertyOne", Qt::Key_Ampersand, 10, Qt::NoModifier, 49},
+        NativeCase{"AzertyTwo", Qt::Key_Eacute, 11, Qt::NoModifier, 50},
+        NativeCase{"AzertyEight", Qt::Key_Underscore, 17, Qt::NoModifier, 56},
+        NativeCase{"AzertyZero", Qt::Key_Agrave, 19, Qt::NoModifier, 48},
+        // German: Shift+3 gives the section sign.
+        NativeCase{"GermanShiftThree", Qt::Key_section, 12, Qt::ShiftModifier, 51},
+        // Keypad digits keep their own codes even with a digit-row code near.
+        NativeCase{"Keypad7", Qt::Key_7, 79, Qt::KeypadModifier, 103},
+        // Without a key code (a platform that gives none): the US symbols.
+        NativeCase{"NoCodeExclam", Qt::Key_Exclam, 0, Qt::ShiftModifier, 49},
+        NativeCase{"NoCodeParenRight", Qt::Key_ParenRight, 0, Qt::ShiftModifier, 48},
+        NativeCase{"NoCodeDigit", Qt::Key_5, 0, Qt::NoModifier, 53},
+        NativeCase{"UnknownKey", Qt::Key_unknown, 0, Qt::NoModifier, 0}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(PreviewFixture, TheFormSeesTheKeyFirstThenTheFocusedControl) {
   std::vector<std::string> order;
@@ -170,8 +172,12 @@ TEST_F(PreviewFixture, ARepeatPairThePlatformMissedIsStillARepeat) {
     quint64 at;
   };
   const std::vector<std::pair<std::vector<Step>, size_t>> cases = {
-      {{{QEvent::KeyPress, 1000}, {QEvent::KeyRelease, 1250}, {QEvent::KeyPress, 1250},
-        {QEvent::KeyRelease, 1283}, {QEvent::KeyPress, 1283}, {QEvent::KeyRelease, 1300}},
+      {{{QEvent::KeyPress, 1000},
+        {QEvent::KeyRelease, 1250},
+        {QEvent::KeyPress, 1250},
+        {QEvent::KeyRelease, 1283},
+        {QEvent::KeyPress, 1283},
+        {QEvent::KeyRelease, 1300}},
        1},
       {{{QEvent::KeyPress, 2000}, {QEvent::KeyRelease, 2080}, {QEvent::KeyPress, 2200}}, 2},
       {{{QEvent::KeyPress, 0}, {QEvent::KeyRelease, 0}, {QEvent::KeyPress, 0}}, 2},
@@ -181,9 +187,10 @@ TEST_F(PreviewFixture, ARepeatPairThePlatformMissedIsStillARepeat) {
     edit->SetText("");
     for (const Step& step : steps) send(step.type, step.at);
     EXPECT_EQ(seen.size(), presses) << "first press at " << steps.front().at;
-    EXPECT_EQ(edit->Text().size(), std::count_if(steps.begin(), steps.end(), [](const Step& s) {
-                                     return s.type == QEvent::KeyPress;
-                                   })) << "the field takes every press";
+    EXPECT_EQ(edit->Text().size(),
+              std::count_if(steps.begin(), steps.end(),
+                            [](const Step& s) { return s.type == QEvent::KeyPress; }))
+        << "the field takes every press";
   }
 }
 

@@ -45,7 +45,8 @@ int Contrast(const QImage& image, const QRect& area) {
     if (n > most) most = n, background = rgb;
   const int base = qGray(background);
   int contrast = 0;
-  for (const auto& entry : counts) contrast = std::max(contrast, std::abs(qGray(entry.first) - base));
+  for (const auto& entry : counts)
+    contrast = std::max(contrast, std::abs(qGray(entry.first) - base));
   return contrast;
 }
 
@@ -55,8 +56,10 @@ QRect CaptionArea(QAbstractButton* b) {
   option.initFrom(b);
   option.text = b->text();
   QStyle::SubElement element = QStyle::SE_PushButtonContents;
-  if (qobject_cast<QRadioButton*>(b)) element = QStyle::SE_RadioButtonContents;
-  else if (b->inherits("QCheckBox")) element = QStyle::SE_CheckBoxContents;
+  if (qobject_cast<QRadioButton*>(b))
+    element = QStyle::SE_RadioButtonContents;
+  else if (b->inherits("QCheckBox"))
+    element = QStyle::SE_CheckBoxContents;
   return b->style()->subElementRect(element, &option, b) & b->rect();
 }
 
@@ -152,17 +155,22 @@ TEST(CheckMarkLook, StandsOutOnGreenAndRed) {
     // The indicator's face: its commonest colour inside the frame.
     std::map<QRgb, int> counts;
     for (int y = indicator.top() + 2; y <= indicator.bottom() - 2; ++y)
-      for (int x = indicator.left() + 2; x <= indicator.right() - 2; ++x) ++counts[image.pixel(x, y)];
+      for (int x = indicator.left() + 2; x <= indicator.right() - 2; ++x)
+        ++counts[image.pixel(x, y)];
     QRgb face = 0, mark = 0;
     int most = 0, far = -1;
     for (const auto& [rgb, n] : counts)
       if (n > most) most = n, face = rgb;
     for (const auto& entry : counts)
-      if (std::abs(qGray(entry.first) - qGray(face)) > far) far = std::abs(qGray(entry.first) - qGray(face)), mark = entry.first;
+      if (std::abs(qGray(entry.first) - qGray(face)) > far)
+        far = std::abs(qGray(entry.first) - qGray(face)), mark = entry.first;
     const double contrast = tk::ContrastRatio(QColor::fromRgb(mark), QColor::fromRgb(face));
     std::printf("check mark on %s box: %.1f : 1 (mark %s on %s)\n",
-                color == clGreen ? "green" : color == clRed ? "red" : "idle", contrast,
-                QColor::fromRgb(mark).name().toStdString().c_str(), QColor::fromRgb(face).name().toStdString().c_str());
+                color == clGreen ? "green"
+                : color == clRed ? "red"
+                                 : "idle",
+                contrast, QColor::fromRgb(mark).name().toStdString().c_str(),
+                QColor::fromRgb(face).name().toStdString().c_str());
     EXPECT_GE(contrast, 4.5) << "colour " << color;
     delete box;
   }
@@ -199,8 +207,10 @@ TEST_P(FocusLook, ShowsTheFocus) {
   other->SetFocus();
   TUserInput::Wait(1);
   const QImage without = Region(Image(shown), c.edgeOnly);
-  if (shown != control->Impl()->widget) shown->setFocus(Qt::OtherFocusReason);
-  else control->SetFocus();
+  if (shown != control->Impl()->widget)
+    shown->setFocus(Qt::OtherFocusReason);
+  else
+    control->SetFocus();
   TUserInput::Wait(1);
   ASSERT_TRUE(shown->hasFocus());
   EXPECT_NE(Region(Image(shown), c.edgeOnly), without) << "nothing shows the focus";
@@ -211,9 +221,11 @@ TEST_P(FocusLook, ShowsTheFocus) {
   QWidget* parent = around->parentWidget();
   const QImage onForm = Image(parent);
   const QRect r = around->geometry();
-  const QColor back = QColor::fromRgb(onForm.pixel(r.left() - 5 >= 0 ? r.left() - 5 : r.right() + 5, r.center().y()));
-  for (const QPoint& p : {QPoint(r.left() - 1, r.center().y()), QPoint(r.right() + 1, r.center().y()),
-                          QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.bottom() + 1)}) {
+  const QColor back = QColor::fromRgb(
+      onForm.pixel(r.left() - 5 >= 0 ? r.left() - 5 : r.right() + 5, r.center().y()));
+  for (const QPoint& p :
+       {QPoint(r.left() - 1, r.center().y()), QPoint(r.right() + 1, r.center().y()),
+        QPoint(r.center().x(), r.top() - 1), QPoint(r.center().x(), r.bottom() + 1)}) {
     const QColor ring = QColor::fromRgb(onForm.pixel(p));
     if (p.x() < r.left())
       std::printf("%s: focus ring %s on %s, %.1f : 1\n", c.name, ring.name().toStdString().c_str(),
@@ -227,8 +239,10 @@ TEST_P(FocusLook, ShowsTheFocus) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, FocusLook,
     ::testing::Values(
-        FocusCase{"Button", [](TForm* f) -> TControl* { return CaptionedButton(f, "CLEAR", 73); }, false},
-        FocusCase{"BlankButton", [](TForm* f) -> TControl* { return CaptionedButton(f, "", 25); }, false},
+        FocusCase{"Button", [](TForm* f) -> TControl* { return CaptionedButton(f, "CLEAR", 73); },
+                  false},
+        FocusCase{"BlankButton", [](TForm* f) -> TControl* { return CaptionedButton(f, "", 25); },
+                  false},
         FocusCase{"GlyphButton",
                   [](TForm* f) {
                     auto* b = new TBitBtn(f);
@@ -321,7 +335,8 @@ TEST_P(TimeLeftLook, IsDrawnAtAReadableSize) {
   const int caption = InkHeight(image, QRect(4, 3, w / 3, h - 6));
   const int timeLeft = InkHeight(image, QRect(w * 2 / 3, 3, w / 3 - 4, h - 6));
   EXPECT_GE(caption, 8) << "the caption's own size";
-  EXPECT_GE(timeLeft, caption * 3 / 5) << "caption " << caption << " px high, time left " << timeLeft;
+  EXPECT_GE(timeLeft, caption * 3 / 5)
+      << "caption " << caption << " px high, time left " << timeLeft;
   EXPECT_LE(timeLeft, caption) << "no larger than the caption";
 }
 

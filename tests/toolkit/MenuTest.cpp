@@ -47,13 +47,14 @@ TEST_P(MenuItemClick, RunsOnClickAndLeavesTheCheckMarkToTheHandler) {
   EXPECT_EQ(item->Impl()->action->isChecked(), c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MenuItemClick,
-                         ::testing::Values(MenuItemCase{"Chosen", true, false, false, 1},
-                                           MenuItemCase{"ChosenWithCheckMark", true, true, false, 1},
-                                           MenuItemCase{"DisabledCannotBeChosen", false, false, false, 0},
-                                           MenuItemCase{"ProgramClick", true, false, true, 1},
-                                           MenuItemCase{"ProgramClickDisabled", false, true, true, 1}),
-                         [](const auto& each) { return std::string(each.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuItemClick,
+    ::testing::Values(MenuItemCase{"Chosen", true, false, false, 1},
+                      MenuItemCase{"ChosenWithCheckMark", true, true, false, 1},
+                      MenuItemCase{"DisabledCannotBeChosen", false, false, false, 0},
+                      MenuItemCase{"ProgramClick", true, false, true, 1},
+                      MenuItemCase{"ProgramClickDisabled", false, true, true, 1}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST(MenuTree, ItemsKnowTheirPlaceAndSeparatorsAreLines) {
   auto form = ShownForm();

@@ -35,10 +35,12 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
-    {"Token", "it is not a board file: invalid literal; last read: '" + Token + "' (line 1, column 1048600)",
+    {"Token",
+     "it is not a board file: invalid literal; last read: '" + Token + "' (line 1, column 1048600)",
      "it is not a board file: invalid literal; last read: '7777", "7777' (line 1, column 1048600)"},
     {"Caption", "The caption " + Caption, "The caption AAAA", "AAAA\uFFFD"},
-    {"Path", "The board\n" + Path + "\ncannot be saved.", "The board\n/srv/shows/pppp", "ppp/jingle.wav\ncannot be saved."},
+    {"Path", "The board\n" + Path + "\ncannot be saved.", "The board\n/srv/shows/pppp",
+     "ppp/jingle.wav\ncannot be saved."},
     {"Lines", ManyLines(), "slot 0: the file does not exist\nslot 1:", "exist\n\u2026"},
 };
 
@@ -79,8 +81,10 @@ TEST_P(MessageFit, TheBoxStaysOnTheScreen) {
   });
   Application->ShowWarning("Jingler - Board Not Loaded", GetParam().text);
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
-  EXPECT_LE(frame.width(), std::min(screen.width(), 1024)) << frame.width() << "x" << frame.height();
-  EXPECT_LE(frame.height(), std::min(screen.height(), 768)) << frame.width() << "x" << frame.height();
+  EXPECT_LE(frame.width(), std::min(screen.width(), 1024))
+      << frame.width() << "x" << frame.height();
+  EXPECT_LE(frame.height(), std::min(screen.height(), 768))
+      << frame.width() << "x" << frame.height();
   EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(button));
 }
 

@@ -26,7 +26,8 @@ TEST(PostedMessage, ReachesTheHandlerForItsNumberOnly) {
   form.SetMessageHandler(0x3BD, [&](TMessage& m) {
     got.push_back("done " + std::to_string(m.WParam) + " " + std::to_string(m.LParam));
   });
-  form.SetMessageHandler(0x400, [&](TMessage& m) { got.push_back("other " + std::to_string(m.Msg)); });
+  form.SetMessageHandler(0x400,
+                         [&](TMessage& m) { got.push_back("other " + std::to_string(m.Msg)); });
   TForm bystander;
   bystander.SetMessageHandler(0x3BD, [&](TMessage&) { got.push_back("bystander"); });
   bystander.Handle();

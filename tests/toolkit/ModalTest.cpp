@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QTimer>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -80,53 +80,62 @@ TEST_P(ModalEnd, EndsWithTheResultAndRunsTheCloseHandlerFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModalEnd,
-    ::testing::Values(
-        EndCase{"EnterPressesTheDefaultButton",
-                [](Dialog& d) { TUserInput::PressKey(&d.form, VK_RETURN); },
-                mrOk,
-                {"ok", "close", "returned"}},
-        EndCase{"EscPressesTheCancelButton",
-                [](Dialog& d) { TUserInput::PressKey(&d.form, VK_ESCAPE); },
-                mrCancel,
-                {"cancel", "close", "returned"}},
-        EndCase{"ClickOk", [](Dialog& d) { TUserInput::Click(d.ok); }, mrOk, {"ok", "close", "returned"}},
-        EndCase{"ClickCancel",
-                [](Dialog& d) { TUserInput::Click(d.cancel); },
-                mrCancel,
-                {"cancel", "close", "returned"}},
-        EndCase{
-            "CloseBoxGivesCancel", [](Dialog& d) { CloseWindow(d.form); }, mrCancel, {"close", "returned"}},
-        EndCase{
-            "CloseFromCodeGivesCancel", [](Dialog& d) { d.form.Close(); }, mrCancel, {"close", "returned"}},
-        EndCase{"ResultFromCode", [](Dialog& d) { d.form.SetModalResult(6); }, 6, {"close", "returned"}},
-        // Enter on a focused plain button presses that button, not the
-        // default one; its click has no result, so the run goes on.
-        EndCase{"EnterOnAFocusedButton",
-                [](Dialog& d) {
-                  d.plain->SetFocus();
-                  TUserInput::PressKey(&d.form, VK_RETURN);
-                  TUserInput::PressKey(&d.form, VK_ESCAPE);
-                },
-                mrCancel,
-                {"plain", "cancel", "close", "returned"}},
-        // Held shift keys make Enter and Esc ordinary keys.
-        EndCase{"ShiftEnterIsNotTheDefault",
-                [](Dialog& d) {
-                  TUserInput::PressKey(&d.form, VK_RETURN, ssShift);
-                  TUserInput::PressKey(&d.form, VK_ESCAPE, ssCtrl);
-                  d.form.SetModalResult(mrCancel);
-                },
-                mrCancel,
-                {"close", "returned"}},
-        // A disabled default button cannot be pressed by Enter.
-        EndCase{"DisabledDefaultButton",
-                [](Dialog& d) {
-                  d.ok->SetEnabled(false);
-                  TUserInput::PressKey(&d.form, VK_RETURN);
-                  TUserInput::PressKey(&d.form, VK_ESCAPE);
-                },
-                mrCancel,
-                {"cancel", "close", "returned"}}),
+    ::testing::Values(EndCase{"EnterPressesTheDefaultButton",
+                              [](Dialog& d) { TUserInput::PressKey(&d.form, VK_RETURN); },
+                              mrOk,
+                              {"ok", "close", "returned"}},
+                      EndCase{"EscPressesTheCancelButton",
+                              [](Dialog& d) { TUserInput::PressKey(&d.form, VK_ESCAPE); },
+                              mrCancel,
+                              {"cancel", "close", "returned"}},
+                      EndCase{"ClickOk",
+                              [](Dialog& d) { TUserInput::Click(d.ok); },
+                              mrOk,
+                              {"ok", "close", "returned"}},
+                      EndCase{"ClickCancel",
+                              [](Dialog& d) { TUserInput::Click(d.cancel); },
+                              mrCancel,
+                              {"cancel", "close", "returned"}},
+                      EndCase{"CloseBoxGivesCancel",
+                              [](Dialog& d) { CloseWindow(d.form); },
+                              mrCancel,
+                              {"close", "returned"}},
+                      EndCase{"CloseFromCodeGivesCancel",
+                              [](Dialog& d) { d.form.Close(); },
+                              mrCancel,
+                              {"close", "returned"}},
+                      EndCase{"ResultFromCode",
+                              [](Dialog& d) { d.form.SetModalResult(6); },
+                              6,
+                              {"close", "returned"}},
+                      // Enter on a focused plain button presses that button, not the
+                      // default one; its click has no result, so the run goes on.
+                      EndCase{"EnterOnAFocusedButton",
+                              [](Dialog& d) {
+                                d.plain->SetFocus();
+                                TUserInput::PressKey(&d.form, VK_RETURN);
+                                TUserInput::PressKey(&d.form, VK_ESCAPE);
+                              },
+                              mrCancel,
+                              {"plain", "cancel", "close", "returned"}},
+                      // Held shift keys make Enter and Esc ordinary keys.
+                      EndCase{"ShiftEnterIsNotTheDefault",
+                              [](Dialog& d) {
+                                TUserInput::PressKey(&d.form, VK_RETURN, ssShift);
+                                TUserInput::PressKey(&d.form, VK_ESCAPE, ssCtrl);
+                                d.form.SetModalResult(mrCancel);
+                              },
+                              mrCancel,
+                              {"close", "returned"}},
+                      // A disabled default button cannot be pressed by Enter.
+                      EndCase{"DisabledDefaultButton",
+                              [](Dialog& d) {
+                                d.ok->SetEnabled(false);
+                                TUserInput::PressKey(&d.form, VK_RETURN);
+                                TUserInput::PressKey(&d.form, VK_ESCAPE);
+                              },
+                              mrCancel,
+                              {"cancel", "close", "returned"}}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST(ModalRun, ARefusedCloseKeepsTheRunGoing) {
@@ -263,7 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EditingCase{"ShowingForm", [] { FormRun(false); }, false},
                       EditingCase{"EditingForm", [] { FormRun(true); }, true},
                       EditingCase{"MessageBox", [] { Application->ShowMessage("Told"); }, false},
-                      EditingCase{"Question", [] { Application->Ask("Save?", {"Yes", "No"}); }, true},
+                      EditingCase{"Question",
+                                  [] {
+                                    Application->Ask("Save?", {"Yes", "No"});
+                                  },
+                                  true},
                       EditingCase{"FileDialog",
                                   [] {
                                     TOpenDialog dialog(nullptr);

@@ -7,11 +7,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
-#include <QTreeView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include "QtFileFilter.h"
 #include "TOpenDialog.h"
@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     Filters, OpenDialogFilter,
     ::testing::Values(FilterCase{"Wave", "Wave (.WAV)|*.WAV", {"Wave (.WAV) (*.WAV *.wav)"}},
                       FilterCase{"Two", "Wave|*.wav|All|*.*", {"Wave (*.wav *.WAV)", "All (*.*)"}},
-                      FilterCase{
-                          "SeveralPatterns", "Sound|*.WAV;*.Aif", {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
+                      FilterCase{"SeveralPatterns",
+                                 "Sound|*.WAV;*.Aif",
+                                 {"Sound (*.WAV *.wav *.Aif *.aif *.AIF)"}},
                       FilterCase{"Empty", "", {}}, FilterCase{"DescriptionOnly", "Wave", {}}),
     [](const auto& each) { return std::string(each.param.name); });
 

@@ -68,13 +68,27 @@ TEST_P(PanicKey, RunsAtThePressOrAtALoneRelease) {
   std::vector<int> seen;
   for (Act act : c.acts) {
     switch (act) {
-      case Act::Down: TUserInput::KeyDown(form.get(), VK_CONTROL, ssCtrl); break;
-      case Act::Up: TUserInput::KeyUp(form.get(), VK_CONTROL); break;
-      case Act::RepeatDown: TUserInput::KeyDown(form.get(), VK_CONTROL, ssCtrl, true); break;
-      case Act::RepeatUp: TUserInput::KeyUp(form.get(), VK_CONTROL, ssCtrl, true); break;
-      case Act::OtherDown: TUserInput::KeyDown(form.get(), VK_A, ssCtrl); break;
-      case Act::OtherUp: TUserInput::KeyUp(form.get(), VK_A, ssCtrl); break;
-      case Act::Click: TUserInput::Click(button); break;
+      case Act::Down:
+        TUserInput::KeyDown(form.get(), VK_CONTROL, ssCtrl);
+        break;
+      case Act::Up:
+        TUserInput::KeyUp(form.get(), VK_CONTROL);
+        break;
+      case Act::RepeatDown:
+        TUserInput::KeyDown(form.get(), VK_CONTROL, ssCtrl, true);
+        break;
+      case Act::RepeatUp:
+        TUserInput::KeyUp(form.get(), VK_CONTROL, ssCtrl, true);
+        break;
+      case Act::OtherDown:
+        TUserInput::KeyDown(form.get(), VK_A, ssCtrl);
+        break;
+      case Act::OtherUp:
+        TUserInput::KeyUp(form.get(), VK_A, ssCtrl);
+        break;
+      case Act::Click:
+        TUserInput::Click(button);
+        break;
     }
     seen.push_back(fixture.panics);
   }
@@ -93,17 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PanicCase{"NoFieldActsAtThePress", Field::None, false, {A::Down, A::Up}, {1, 1}},
         PanicCase{"ReadOnlyFieldActsAtThePress", Field::ReadOnly, false, {A::Down, A::Up}, {1, 1}},
-        PanicCase{"MainFormActsAtThePressDespiteAField", Field::Writable, true, {A::Down, A::Up}, {1, 1}},
-        PanicCase{"HeldCtrlIsOnePanic", Field::None, false,
-                  {A::Down, A::RepeatUp, A::RepeatDown, A::RepeatUp, A::RepeatDown, A::Up}, {1, 1, 1, 1, 1, 1}},
+        PanicCase{
+            "MainFormActsAtThePressDespiteAField", Field::Writable, true, {A::Down, A::Up}, {1, 1}},
+        PanicCase{"HeldCtrlIsOnePanic",
+                  Field::None,
+                  false,
+                  {A::Down, A::RepeatUp, A::RepeatDown, A::RepeatUp, A::RepeatDown, A::Up},
+                  {1, 1, 1, 1, 1, 1}},
         PanicCase{"FieldActsAtTheRelease", Field::Writable, false, {A::Down, A::Up}, {0, 1}},
-        PanicCase{"FieldHeldCtrlActsOnceAtTheEnd", Field::Writable, false,
-                  {A::Down, A::RepeatUp, A::RepeatDown, A::Up}, {0, 0, 0, 1}},
-        PanicCase{"FieldCtrlAIsNoPanic", Field::Writable, false, {A::Down, A::OtherDown, A::OtherUp, A::Up},
+        PanicCase{"FieldHeldCtrlActsOnceAtTheEnd",
+                  Field::Writable,
+                  false,
+                  {A::Down, A::RepeatUp, A::RepeatDown, A::Up},
+                  {0, 0, 0, 1}},
+        PanicCase{"FieldCtrlAIsNoPanic",
+                  Field::Writable,
+                  false,
+                  {A::Down, A::OtherDown, A::OtherUp, A::Up},
                   {0, 0, 0, 0}},
-        PanicCase{"FieldCtrlClickIsNoPanic", Field::Writable, false, {A::Down, A::Click, A::Up}, {0, 0, 0}},
+        PanicCase{"FieldCtrlClickIsNoPanic",
+                  Field::Writable,
+                  false,
+                  {A::Down, A::Click, A::Up},
+                  {0, 0, 0}},
         PanicCase{"FieldReleaseAloneIsNoPanic", Field::Writable, false, {A::Up}, {0}},
-        PanicCase{"FieldTwoTapsAreTwoPanics", Field::Writable, false, {A::Down, A::Up, A::Down, A::Up},
+        PanicCase{"FieldTwoTapsAreTwoPanics",
+                  Field::Writable,
+                  false,
+                  {A::Down, A::Up, A::Down, A::Up},
                   {0, 1, 1, 2}}),
     [](const auto& each) { return std::string(each.param.name); });
 
@@ -117,8 +148,8 @@ TEST(PanicKeyUnset, CtrlIsAnOrdinaryKey) {
 }
 
 void SendCtrl(QWidget* target, QEvent::Type type) {
-  QKeyEvent event(type, Qt::Key_Control, type == QEvent::KeyPress ? Qt::ControlModifier : Qt::NoModifier,
-                  37, 0, 0);
+  QKeyEvent event(type, Qt::Key_Control,
+                  type == QEvent::KeyPress ? Qt::ControlModifier : Qt::NoModifier, 37, 0, 0);
   QCoreApplication::sendEvent(target, &event);
 }
 

@@ -37,23 +37,26 @@ TEST_P(ProgressEnd, EndsAsTheWorkOrTheOperatorSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressEnd,
-    ::testing::Values(ProgressCase{"FinishedByTheWork", [](TProgressDialog& d) { d.Finish(); }, mrOk},
-                      ProgressCase{"CancelButton", [](TProgressDialog& d) { TUserInput::Click(d.CancelBtn); },
-                                   mrCancel},
-                      ProgressCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); }, mrCancel},
-                      ProgressCase{"FinishWithCancelInOnePass",
-                                   [](TProgressDialog& d) {
-                                     d.Finish();
-                                     TUserInput::Click(d.CancelBtn);
-                                   },
-                                   mrOk}),
+    ::testing::Values(
+        ProgressCase{"FinishedByTheWork", [](TProgressDialog& d) { d.Finish(); }, mrOk},
+        ProgressCase{"CancelButton", [](TProgressDialog& d) { TUserInput::Click(d.CancelBtn); },
+                     mrCancel},
+        ProgressCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); },
+                     mrCancel},
+        ProgressCase{"FinishWithCancelInOnePass",
+                     [](TProgressDialog& d) {
+                       d.Finish();
+                       TUserInput::Click(d.CancelBtn);
+                     },
+                     mrOk}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // The bar shows the poll's answer from the start of the run: a length up
 // to the whole, or busy while the work cannot tell.
 TEST(ProgressDialog, TheBarShowsThePoll) {
   TProgressDialog dialog;
-  for (const auto& [told, shown] : {std::pair{-1.0, -1.0}, {0.0, 0.0}, {0.5, 0.5}, {7.0, 1.0}, {-0.2, -1.0}}) {
+  for (const auto& [told, shown] :
+       {std::pair{-1.0, -1.0}, {0.0, 0.0}, {0.5, 0.5}, {7.0, 1.0}, {-0.2, -1.0}}) {
     double seen = -9;
     TUserInput::WhenModal([&](TForm&) {
       seen = dialog.Bar->Position();
@@ -116,11 +119,12 @@ void CloseBox(TProgressDialog& d) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressStarted,
-    ::testing::Values(StartCase{"FinishedByTheWork", [](TProgressDialog& d) { d.Finish(); }, mrOk},
-                      StartCase{"CancelButton", [](TProgressDialog& d) { TUserInput::Click(d.CancelBtn); },
-                                mrCancel},
-                      StartCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); }, mrCancel},
-                      StartCase{"CloseBox", CloseBox, mrCancel}),
+    ::testing::Values(
+        StartCase{"FinishedByTheWork", [](TProgressDialog& d) { d.Finish(); }, mrOk},
+        StartCase{"CancelButton", [](TProgressDialog& d) { TUserInput::Click(d.CancelBtn); },
+                  mrCancel},
+        StartCase{"Esc", [](TProgressDialog& d) { TUserInput::PressKey(&d, VK_ESCAPE); }, mrCancel},
+        StartCase{"CloseBox", CloseBox, mrCancel}),
     [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -47,10 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
         SpinCase{"ProgramUpDisabled", false, [](TSpinButton* s) { s->ClickUp(); }, 1, 0},
         // A short press is one click, at the release.
         SpinCase{"UserUp", true, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 50); }, 1, 0},
-        SpinCase{"UserDown", true, [](TSpinButton* s) { TUserInput::HoldSpin(s, false, 50); }, 0, 1},
+        SpinCase{"UserDown", true, [](TSpinButton* s) { TUserInput::HoldSpin(s, false, 50); }, 0,
+                 1},
         // Just under the repeat delay: still one.
-        SpinCase{"HeldUnderDelay", true, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 330); }, 1, 0},
-        SpinCase{"UserUpDisabled", false, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 50); }, 0, 0}),
+        SpinCase{"HeldUnderDelay", true, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 330); },
+                 1, 0},
+        SpinCase{"UserUpDisabled", false, [](TSpinButton* s) { TUserInput::HoldSpin(s, true, 50); },
+                 0, 0}),
     [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(SpinFixture, HoldingRepeatsAfter400msThenEvery100ms) {

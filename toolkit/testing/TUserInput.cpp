@@ -222,7 +222,8 @@ void TUserInput::HighlightMenuItem(TMenuItem* item) {
   for (size_t i = 1; i < chain.size() && menu; ++i) {
     QAction* action = chain[i]->Impl()->action.get();
     if (!menu->isVisible())
-      menu->popup(bar->mapToGlobal(bar->actionGeometry(chain.front()->Impl()->action.get()).bottomLeft()));
+      menu->popup(
+          bar->mapToGlobal(bar->actionGeometry(chain.front()->Impl()->action.get()).bottomLeft()));
     menu->setActiveAction(action);
     QMenu* next = chain[i]->Impl()->menu.get();
     if (next && i + 1 < chain.size()) {
@@ -232,7 +233,9 @@ void TUserInput::HighlightMenuItem(TMenuItem* item) {
   }
 }
 
-bool TUserInput::MenuOpen() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }
+bool TUserInput::MenuOpen() {
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
 
 void TUserInput::WhenModal(std::function<void(TForm& form)> action) {
   tk::ToolkitState::Get().whenModal.push_back(std::move(action));

@@ -37,7 +37,7 @@ class TUserInput {
   // Clicks the radio button of item `index` (nothing for an index out of range).
   static void PickRadioItem(TRadioGroup* group, int index);
 
-  static void Click(TControl* control);        // a mouse click at its centre
+  static void Click(TControl* control);  // a mouse click at its centre
   // A mouse click on the control's middle line, `across` of the way from its
   // left edge (0) to its right edge (1).
   static void ClickAt(TControl* control, double across);
