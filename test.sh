@@ -7,6 +7,8 @@
 # decide them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
+# The code follows .clang-format; a file that does not fails the run first.
+"$JINGLER_ROOT/scripts/format.sh" --check
 cd "$JINGLER_BUILD"
 jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
