@@ -99,7 +99,7 @@ class TJingler : public TForm, public BoardTarget {
   TMenuItem* About1;
   TMenuItem* N3;
   TMenuItem* HelpItm;
-  // After the specified items of "Form": a separator and "Levels…", which
+  // After the other items of "Form": a separator and "Levels…", which
   // the safety lock leaves enabled.
   TMenuItem* N4;
   TMenuItem* Levels1;
