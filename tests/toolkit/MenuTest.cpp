@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 
+#include "QtControlImpl.h"
 #include "QtMenuItemImpl.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
@@ -100,6 +102,30 @@ TEST(MenuTree, ADisabledBarMenuCannotBeOpened) {
   TUserInput::PressKey(form.get(), VK_ESCAPE);
   TUserInput::PressKey(form.get(), VK_ESCAPE);
   EXPECT_FALSE(TUserInput::MenuOpen());
+}
+
+// The bar shows what its menu holds, also when the menu changes after the
+// form took it, and nothing once the menu is gone.
+TEST(MenuTree, TheBarFollowsItsMenu) {
+  auto form = ShownForm();
+  auto* menu = new TMainMenu(form.get());
+  auto* first = new TMenuItem();
+  first->SetCaption("Form");
+  menu->Add(first);
+  form->SetMenu(menu);
+  auto bar = [&] { return form->Impl()->widget->findChild<QMenuBar*>(); };
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar()->actions(), QList<QAction*>{first->Impl()->action.get()});
+
+  auto* later = new TMenuItem();
+  later->SetCaption("Help");
+  menu->Add(later);
+  EXPECT_EQ(bar()->actions(),
+            (QList<QAction*>{first->Impl()->action.get(), later->Impl()->action.get()}));
+
+  delete menu;
+  EXPECT_EQ(form->Menu(), nullptr);
+  EXPECT_EQ(bar(), nullptr);
 }
 
 }  // namespace
