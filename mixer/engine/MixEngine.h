@@ -53,6 +53,7 @@ class MixEngine {
   MixEngine(const MixEngine&) = delete;
   MixEngine& operator=(const MixEngine&) = delete;
 
+  // Any thread: fixed for the engine's life.
   uint32_t Rate() const { return rate_; }
   uint16_t Channels() const { return channels_; }
 
@@ -103,6 +104,7 @@ class MixEngine {
   void ReleaseHeldNotices();
 
   // Any thread. Frames of silence rendered while held (after a Hold's fade).
+  // A Rewind may step it back to a mark's; waiters check it again.
   uint64_t HeldFrames() const { return heldFrames_.load(std::memory_order_acquire); }
   // Any thread but the renderer. Sleeps until HeldFrames() reaches `frames`
   // or `deadline` passes; true when it reached them.
@@ -286,7 +288,8 @@ class MixEngine {
   // Room in the queues, as the UI thread bounds it. The UI counts the plays
   // it sends; the renderer counts the plays that leave each queue (ended,
   // cut, flushed, or refused on arrival) and where the PlayLruChannel plays
-  // went. Each counter has one writer and only grows.
+  // went. Each counter has one writer and grows, but for a Rewind, which
+  // may set playsLeft_ back to a mark's and so only ever undercounts room.
   std::array<uint64_t, MixChannelCount> playsSentTo_{};  // UI thread
   uint64_t lruPlaysSent_ = 0;                            // UI thread
   std::array<std::atomic<uint64_t>, MixChannelCount> playsLeft_{};

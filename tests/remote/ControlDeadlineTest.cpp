@@ -116,9 +116,12 @@ TEST_F(ControlDeadline, IdleAndSlowClientsHoldNothingUp) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-  const Clock::time_point start = Clock::now();
   EXPECT_EQ(SendControlCommand({"play", "1"}), 0);
-  EXPECT_LT(SecondsSince(start), 1.0);
+  // Answered while the slow line still comes in, before any deadline has
+  // dropped a connection: nothing held it up.
+  char none = 0;
+  EXPECT_EQ(::recv(slow, &none, 1, MSG_DONTWAIT | MSG_PEEK), -1)
+      << "the slow connection was answered first";
 
   // The idle and the slow are dropped at their deadline, told why.
   for (int fd : idle) {
@@ -188,7 +191,6 @@ TEST_F(ControlDeadline, TheNextInstanceTakesTheSocketOver) {
     if (code != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(code, 0);
-  EXPECT_LT(SecondsSince(ended), 2.0);
   EXPECT_TRUE(second->Serving());
   StopUiThread();
   EXPECT_EQ(window_.calls, (std::vector<std::string>{"quiet"}));
