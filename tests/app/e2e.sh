@@ -391,8 +391,11 @@ case "$case_name" in
     echo "SIGTERM in the hang: status $code after ${elapsed_ms} ms"
     [ "$code" -eq 0 ] || fail "SIGTERM in the hang: exit code $code; stderr: $(cat "$work/err.log")"
     # Generous against a loaded machine; a run that waits on the server
-    # takes seconds.
-    [ "$elapsed_ms" -lt 1000 ] || fail "SIGTERM in the hang took ${elapsed_ms} ms"
+    # takes seconds. A sanitized build spends a few hundred ms more at exit
+    # (the leak check walks the heap), so it gets twice the time.
+    bound_ms=1000
+    if ldd "$jingler" 2>/dev/null | grep -q libasan; then bound_ms=2000; fi
+    [ "$elapsed_ms" -lt "$bound_ms" ] || fail "SIGTERM in the hang took ${elapsed_ms} ms"
     kill -CONT "$pulse_pid"
     ;;
 
