@@ -391,10 +391,12 @@ case "$case_name" in
     echo "SIGTERM in the hang: status $code after ${elapsed_ms} ms"
     [ "$code" -eq 0 ] || fail "SIGTERM in the hang: exit code $code; stderr: $(cat "$work/err.log")"
     # Generous against a loaded machine; a run that waits on the server
-    # takes seconds. A sanitized build spends a few hundred ms more at exit
-    # (the leak check walks the heap), so it gets twice the time.
+    # takes seconds. A sanitized build is slowed too much, and too unevenly,
+    # to tell one from the other (0.3 s alone, 2.5 s beside three other
+    # end-to-end tests on two cores): it is held only to ending at all, and
+    # with status 0, within the 5 s above.
     bound_ms=1000
-    if ldd "$jingler" 2>/dev/null | grep -q libasan; then bound_ms=2000; fi
+    if ldd "$jingler" 2>/dev/null | grep -q libasan; then bound_ms=5001; fi
     [ "$elapsed_ms" -lt "$bound_ms" ] || fail "SIGTERM in the hang took ${elapsed_ms} ms"
     kill -CONT "$pulse_pid"
     ;;
