@@ -63,20 +63,6 @@ std::vector<int16_t> CountingLoop() {
 // each sample stamped with the time it reached this process (a block's
 // last sample when the block arrives, the ones before it a frame earlier
 // each): both monitors' stamps are late by the same recording latency.
-// Opens channel 0 and loops `wave` there until cut.
-bool SendLoop(MixEngine& engine, const std::vector<int16_t>& wave) {
-  MixCommand open;
-  open.kind = MixCommand::Kind::OpenChannels;
-  open.mask = 1;
-  MixCommand play;
-  play.kind = MixCommand::Kind::Play;
-  play.play.samples = wave.data();
-  play.play.frames = static_cast<uint32_t>(wave.size());
-  play.play.wave = 1;
-  play.play.loopsLeft = kLoopForever;
-  return engine.Send(open) && engine.Send(play);
-}
-
 class MonitorRecording {
  public:
   explicit MonitorRecording(const std::string& sink) {
@@ -178,7 +164,7 @@ class PulseSinks : public testing::Test {
     output_ = std::make_unique<PulseOutput>(engine_, kRate, 1, -1);
     output_->ChooseDevice(device);
     ASSERT_TRUE(output_->Start(nullptr));
-    ASSERT_TRUE(SendLoop(engine_, loop_));
+    ASSERT_TRUE(SendPlay(engine_, loop_, kLoopForever));
     output_->Wake();
   }
 
@@ -326,7 +312,7 @@ TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
   // Another test's output may have published the same list before.
   OutputDevices::Instance().ResetForTest();
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(SendLoop(engine, wave));
+  ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   const bool fell = Within(3, [&] { return output.DeviceFallenBack(); });
   output.Stop();

@@ -30,23 +30,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr uint32_t kRate = 22050;
 
-// Opens channel 0 and plays `wave` there, `loops` more times, its end
-// told to window `notify` (0: none).
-bool SendPlay(MixEngine& engine, const std::vector<int16_t>& wave, uint16_t loops,
-              MixWindowHandle notify = 0) {
-  MixCommand open;
-  open.kind = MixCommand::Kind::OpenChannels;
-  open.mask = 1;
-  MixCommand play;
-  play.kind = MixCommand::Kind::Play;
-  play.play.samples = wave.data();
-  play.play.frames = static_cast<uint32_t>(wave.size());
-  play.play.wave = 1;
-  play.play.notifyWindow = notify;
-  play.play.loopsLeft = loops;
-  return engine.Send(open) && engine.Send(play);
-}
-
 // One way of losing the device and getting it back, per output.
 struct Kind {
   const char* name;

@@ -1,5 +1,6 @@
 // What the tests of the outputs that run by themselves share: the private
-// sound server that with_pulse.sh starts, and waiting for an output's state.
+// sound server that with_pulse.sh starts, a play handed to the engine, and
+// waiting for an output's state.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +9,10 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
+
+#include "MixCommand.h"
+#include "MixEngine.h"
 
 namespace mixcore {
 
@@ -25,6 +30,23 @@ inline bool Within(double seconds, const std::function<bool()>& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// Opens channel 0 and plays `wave` there, `loops` more times, its end
+// told to window `notify` (0: none).
+inline bool SendPlay(MixEngine& engine, const std::vector<int16_t>& wave, uint16_t loops,
+                     MixWindowHandle notify = 0) {
+  MixCommand open;
+  open.kind = MixCommand::Kind::OpenChannels;
+  open.mask = 1;
+  MixCommand play;
+  play.kind = MixCommand::Kind::Play;
+  play.play.samples = wave.data();
+  play.play.frames = static_cast<uint32_t>(wave.size());
+  play.play.wave = 1;
+  play.play.notifyWindow = notify;
+  play.play.loopsLeft = loops;
+  return engine.Send(open) && engine.Send(play);
 }
 
 }  // namespace mixcore
