@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -173,6 +174,20 @@ class PulseSinks : public testing::Test {
   std::unique_ptr<PulseOutput> output_;
 };
 
+// The latency `sink` is configured for, in frames: how far ahead of its
+// clock a null sink renders, and so posts to its monitor, at most. 0 when
+// the server does not say.
+uint32_t ConfiguredLatencyFrames(const std::string& sink) {
+  const std::string sinks = Shell("LC_ALL=C pactl list sinks");
+  const size_t named = sinks.find("Name: " + sink + "\n");
+  if (named == std::string::npos) return 0;
+  const size_t line = sinks.find("Latency:", named);
+  const size_t configured = sinks.find("configured ", line);
+  if (line == std::string::npos || configured == std::string::npos) return 0;
+  const unsigned long long usec = std::strtoull(sinks.c_str() + configured + 11, nullptr, 10);
+  return static_cast<uint32_t>(usec * kRate / 1000000);
+}
+
 bool Listed(const std::string& name, const char* description = nullptr) {
   uint32_t version = 0;
   for (const OutputDevice& device : OutputDevices::Instance().Snapshot(&version))
@@ -228,6 +243,7 @@ TEST_F(PulseSinks, AMoveWhileALoopPlaysIsHeardAtOnceWithoutARepeat) {
   StartLoop("house");
   ASSERT_TRUE(Within(3, [&] { return house.SoundAfter(start); }));
   std::this_thread::sleep_for(milliseconds(400));
+  const uint32_t renderedAhead = ConfiguredLatencyFrames("house");
   const auto chosen = Clock::now();
   output_->ChooseDevice("phones");
   ASSERT_TRUE(Within(2, [&] { return phones.SoundAfter(chosen); })) << "nothing on phones";
@@ -254,13 +270,19 @@ TEST_F(PulseSinks, AMoveWhileALoopPlaysIsHeardAtOnceWithoutARepeat) {
   EXPECT_LE(heardAfterMs, 100.0);
   EXPECT_LE(gapMs, 50.0);
   // A repeat shows as phones starting on a frame house had played: a skip
-  // of nearly the whole loop. The server moves the stream from where its
-  // read index stands, and the null sink may already have played a few
-  // frames past it (seen: 14 frames, 0.3 ms, in one run of five); anything
-  // longer than a millisecond is the program's.
+  // of nearly the whole loop. The server moves the stream from the frame
+  // house's clock stands at and rewinds house, but a null sink has already
+  // rendered, and posted to its monitor, up to its configured latency past
+  // that clock (seen: 14 and 31 frames). A rewind on a sound card takes
+  // back what was never heard; the monitor cannot. So the repeat is held to
+  // that latency: anything longer is the program's, which writes ahead of
+  // the server by its whole buffer.
   const int repeated =
       skipped > static_cast<int>(kLoopFrames) / 2 ? static_cast<int>(kLoopFrames) - skipped : 0;
-  EXPECT_LE(repeated, static_cast<int>(kRate / 1000)) << "the loop repeated at the seam";
+  std::printf("house renders up to %u frames ahead; %d frames heard twice\n", renderedAhead,
+              repeated);
+  EXPECT_LE(repeated, static_cast<int>(std::max(renderedAhead, kRate / 1000)))
+      << "the loop repeated at the seam";
   if (repeated == 0) {
     EXPECT_LT(skipped, static_cast<int>(kRate / 20)) << "the loop jumped at the seam";
   }
