@@ -130,9 +130,10 @@ bool HelpFile::Parse(std::string_view text, std::string* error) {
   }
 
   if (parsed.empty()) return Fail(error, 0, "no topics");
-  for (auto [target, line] : links) {
+  for (const auto& [target, line] : links) {
+    const int wanted = target;
     bool found = std::any_of(parsed.begin(), parsed.end(),
-                             [&](const Pending& p) { return p.topic.Context == target; });
+                             [wanted](const Pending& p) { return p.topic.Context == wanted; });
     if (!found) return Fail(error, line, "link to missing topic " + std::to_string(target));
   }
 

@@ -31,7 +31,7 @@ class TOpenDialog;
 class TProgressDialog;
 class TSaveDialog;
 class TTimer;
-class TMessage;
+struct TMessage;
 
 class BoardKeeper {
  public:

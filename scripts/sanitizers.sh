@@ -6,9 +6,9 @@
 #  - the mixer and session tests under ThreadSanitizer, whose racing tests
 #    run the UI calls against a real audio thread, and the remote-control
 #    tests, whose listener threads post to the UI thread.
-# Benchmarks are not built, and every file is compiled at -O1 with line
-# tables only, as the sanitizers advise, which also keeps CI short: the
-# presets asan and tsan of CMakePresets.json. Each build after the first
+# Benchmarks are not built; clang compiles the program's code at -O1, as
+# the sanitizers advise, and the tests' own files at -O0, with line tables
+# only, which keeps CI short: the presets asan and tsan of CMakePresets.json. Each build after the first
 # runs in the background during the end-to-end tests before it (configure.sh:
 # build_in_background). Build folders:
 # $JINGLER_BUILD-asan and -tsan; JINGLER_JOBS sets the parallel jobs (the
@@ -42,5 +42,22 @@ await_build
 echo "== ThreadSanitizer: mixer, session and remote-control tests"
 export SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
-for test in "${tsan_tests[@]}"; do "$base-tsan/tests/$test" --gtest_brief=1; done
+# Side by side: the programs mostly wait on their audio and listener
+# threads, so running them one after another leaves the cores idle.
+tsan_pids=()
+for test in "${tsan_tests[@]}"; do
+  "$base-tsan/tests/$test" --gtest_brief=1 >"$base-tsan/${test##*/}.log" 2>&1 &
+  tsan_pids+=("$!")
+done
+tsan_failed=0
+for i in "${!tsan_tests[@]}"; do
+  if wait "${tsan_pids[$i]}"; then
+    tail -n 1 "$base-tsan/${tsan_tests[$i]##*/}.log"
+  else
+    tsan_failed=1
+    echo "ThreadSanitizer: ${tsan_tests[$i]} failed:" >&2
+    cat "$base-tsan/${tsan_tests[$i]##*/}.log" >&2
+  fi
+done
+((tsan_failed == 0)) || exit 1
 echo "sanitizers: all passed"

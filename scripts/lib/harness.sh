@@ -65,6 +65,11 @@ wait_until() {
 
 exited() { ! kill -0 "$1" 2>/dev/null; }
 
+# Whether program $1 is built with AddressSanitizer: GCC links its runtime
+# as a shared library, clang into the program, and either way the program
+# holds the runtime's entry point.
+built_with_asan() { grep -aq __asan_init "$1"; }
+
 # Installs the Debian packages named that are not installed yet (apt-get
 # update first; through sudo unless root).
 install_missing() {

@@ -46,7 +46,10 @@ TEST_F(Startup, CreatesTheSevenFormsMainWindowFirstAndHandsOverTheAboutBox) {
   const std::type_info* expected[] = {&typeid(TJingler),   &typeid(TEdtBtnForm), &typeid(TMixerSet),
                                       &typeid(TConfClear), &typeid(TAboutBox),   &typeid(TMixerVrs),
                                       &typeid(TLevels)};
-  for (size_t i = 0; i < forms.size(); ++i) EXPECT_EQ(typeid(*forms[i]), *expected[i]) << i;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const auto& form = *forms[i];
+    EXPECT_EQ(typeid(form), *expected[i]) << i;
+  }
   EXPECT_EQ(Application->MainForm(), Jingler);
   EXPECT_EQ(AboutBox, forms[4]);
   EXPECT_EQ(LevelsWindow, forms[6]);

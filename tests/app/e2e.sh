@@ -396,7 +396,7 @@ case "$case_name" in
     # end-to-end tests on two cores): it is held only to ending at all, and
     # with status 0, within the 5 s above.
     bound_ms=1000
-    if ldd "$jingler" 2>/dev/null | grep -q libasan; then bound_ms=5001; fi
+    if built_with_asan "$jingler"; then bound_ms=5001; fi
     [ "$elapsed_ms" -lt "$bound_ms" ] || fail "SIGTERM in the hang took ${elapsed_ms} ms"
     kill -CONT "$pulse_pid"
     ;;

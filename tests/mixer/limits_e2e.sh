@@ -78,7 +78,7 @@ for n in 4 8 10 12 14 16 20 24 32; do
 done
 # AddressSanitizer reserves terabytes of shadow address space at start, so
 # a sanitized build cannot start under any address-space limit at all.
-if ldd "$jingler" 2>/dev/null | grep -q libasan; then
+if built_with_asan "$jingler"; then
   echo "skipped: the address-space limits (a sanitized build reserves its shadow memory)"
 else
   for v in 600000 800000 1000000 1536000 2000000; do
