@@ -6,19 +6,27 @@
 # more than that on a loaded machine lets their timing, not the program,
 # decide them.
 set -euo pipefail
+# The "== " lines name the phases (scripts/ci-times.sh times them).
+echo "== set-up and the plain build"
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/setup.sh"
+echo "== format check"
 # The code follows .clang-format; a file that does not fails the run first.
 "$JINGLER_ROOT/scripts/format.sh" --check
 cd "$JINGLER_BUILD"
 jobs="$(nproc 2>/dev/null || echo 2)"
+echo "== quick suite"
 ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
 # While the end-to-end tests wait on their servers, the AddressSanitizer
 # stage's build takes the cores they leave idle, at the lowest priority.
 if [ "${JINGLER_SANITIZERS:-on}" != off ]; then
   build_in_background asan "$JINGLER_BUILD-asan"
 fi
+echo "== end-to-end and install tests"
 ctest --output-on-failure -j 4 --timeout 300 -L 'e2e|package'
-if [ "${JINGLER_SANITIZERS:-on}" != off ]; then await_build; fi
+if [ "${JINGLER_SANITIZERS:-on}" != off ]; then
+  echo "== the rest of the AddressSanitizer build"
+  await_build
+fi
 # Then the same suite under the sanitizers; the plain tests above run first
 # so that a failure shows fast.
 "$JINGLER_ROOT/scripts/sanitizers.sh"

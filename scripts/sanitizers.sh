@@ -26,7 +26,7 @@ jobs="${JINGLER_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 source "$root/scripts/configure.sh"
 
-echo "== AddressSanitizer + UBSan: the whole suite"
+echo "== AddressSanitizer + UBSan: the quick suite"
 # (Already built when test.sh built it during the plain end-to-end tests.)
 configure_preset asan "$base-asan"
 cmake --build "$base-asan" -j "$jobs"
@@ -36,7 +36,9 @@ cmake --build "$base-asan" -j "$jobs"
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs" -LE e2e)
 tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
 build_in_background tsan "$base-tsan" "${tsan_tests[@]##*/}"
+echo "== AddressSanitizer + UBSan: the end-to-end tests"
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j 4 -L e2e)
+echo "== the rest of the ThreadSanitizer build"
 await_build
 
 echo "== ThreadSanitizer: mixer, session and remote-control tests"
@@ -52,7 +54,7 @@ done
 tsan_failed=0
 for i in "${!tsan_tests[@]}"; do
   if wait "${tsan_pids[$i]}"; then
-    tail -n 1 "$base-tsan/${tsan_tests[$i]##*/}.log"
+    echo "${tsan_tests[$i]}: $(grep -m 1 '^\[  PASSED' "$base-tsan/${tsan_tests[$i]##*/}.log")"
   else
     tsan_failed=1
     echo "ThreadSanitizer: ${tsan_tests[$i]} failed:" >&2
