@@ -42,11 +42,20 @@ int CatchShutdownSignals() {
 
 void WatchShutdownSignals(std::function<void()> onShutdown) {
   if (pipeEnds[0] < 0) return;
-  Application->WatchReadable(pipeEnds[0], [onShutdown = std::move(onShutdown)] {
+  // One watch of the pipe for the process, whose callback a later call
+  // replaces: a second watch beside it would hand each signal to whichever
+  // read the pipe first, perhaps a callback whose owner has gone.
+  static std::function<void()> current;
+  static bool watching = false;
+  current = std::move(onShutdown);
+  if (watching) return;
+  watching = true;
+  Application->WatchReadable(pipeEnds[0], [] {
     unsigned char bytes[16];
     ssize_t n;
     while ((n = ::read(pipeEnds[0], bytes, sizeof bytes)) > 0) {
-      for (ssize_t i = 0; i < n; ++i) onShutdown();
+      for (ssize_t i = 0; i < n; ++i)
+        if (current) current();
     }
   });
 }

@@ -14,7 +14,8 @@
 int CatchShutdownSignals();
 
 // Runs `onShutdown` on the UI thread, once per signal that arrived, from the
-// message loop. Needs Application and a successful CatchShutdownSignals.
+// message loop. A later call replaces the earlier `onShutdown`. Needs
+// Application and a successful CatchShutdownSignals.
 void WatchShutdownSignals(std::function<void()> onShutdown);
 
 // What a shutdown signal does in the program: ends every message loop,

@@ -44,21 +44,27 @@ await_build
 echo "== ThreadSanitizer: mixer, session and remote-control tests"
 export SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:exitcode=66"
-# Side by side: the programs mostly wait on their audio and listener
-# threads, so running them one after another leaves the cores idle.
-tsan_pids=()
+# Side by side, each program in three shards (GoogleTest's sharding): the
+# programs mostly wait on their audio and listener threads, so running them
+# one after another leaves the cores idle.
+tsan_runs=() tsan_pids=()
 for test in "${tsan_tests[@]}"; do
-  "$base-tsan/tests/$test" --gtest_brief=1 >"$base-tsan/${test##*/}.log" 2>&1 &
-  tsan_pids+=("$!")
+  for shard in 0 1 2; do
+    log="$base-tsan/${test##*/}.$shard.log"
+    GTEST_TOTAL_SHARDS=3 GTEST_SHARD_INDEX=$shard "$base-tsan/tests/$test" --gtest_brief=1 >"$log" 2>&1 &
+    tsan_runs+=("$test $shard $log")
+    tsan_pids+=("$!")
+  done
 done
 tsan_failed=0
-for i in "${!tsan_tests[@]}"; do
+for i in "${!tsan_runs[@]}"; do
+  read -r test shard log <<<"${tsan_runs[$i]}"
   if wait "${tsan_pids[$i]}"; then
-    echo "${tsan_tests[$i]}: $(grep -m 1 '^\[  PASSED' "$base-tsan/${tsan_tests[$i]##*/}.log")"
+    echo "$test, shard $shard of 3: $(grep -m 1 '^\[  PASSED' "$log")"
   else
     tsan_failed=1
-    echo "ThreadSanitizer: ${tsan_tests[$i]} failed:" >&2
-    cat "$base-tsan/${tsan_tests[$i]##*/}.log" >&2
+    echo "ThreadSanitizer: $test, shard $shard of 3, failed:" >&2
+    cat "$log" >&2
   fi
 done
 ((tsan_failed == 0)) || exit 1

@@ -36,6 +36,16 @@ TEST(ShutdownSignals, EachEndingSignalIsSeenOnceOnTheUiThreadAndSigpipeIsIgnored
     TUserInput::Wait(5);
     EXPECT_EQ(seen, c.calls) << strsignal(c.signo);
   }
+  // A later watch takes the place of this one, which is not called again.
+  seen = 0;
+  int seenLater = 0;
+  WatchShutdownSignals([&seenLater] { ++seenLater; });
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  for (int i = 0; i < 50 && seenLater < 1; ++i) TUserInput::Wait(2);
+  TUserInput::Wait(5);
+  EXPECT_EQ(seenLater, 1);
+  EXPECT_EQ(seen, 0) << "the replaced watch was called";
+  WatchShutdownSignals(nullptr);
 }
 
 TEST(ShutdownSignals, EndTheRunUnderTheSafetyLockThroughOpenDialogsAndCloseTheSession) {

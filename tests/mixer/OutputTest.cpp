@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -163,6 +164,19 @@ TEST(DeviceOutput, NoticesComeOnTimeAcrossALossAndTheDeviceComesBack) {
 
 TEST(DeviceOutput, WithoutADeviceSessionsPlaySilentlyAndSaySoOnce) {
   if (SDL_WasInit(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "SDL audio already started in this process";
+  // The driver the process had comes back after this case, for the cases
+  // that run after it in the same process.
+  const char* had = std::getenv("SDL_AUDIODRIVER");
+  const std::optional<std::string> driver = had ? std::optional<std::string>(had) : std::nullopt;
+  struct Restore {
+    const std::optional<std::string>& driver;
+    ~Restore() {
+      if (driver)
+        ::setenv("SDL_AUDIODRIVER", driver->c_str(), 1);
+      else
+        ::unsetenv("SDL_AUDIODRIVER");
+    }
+  } restore{driver};
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStderr();
   // The device is asked for off the UI thread: the sessions run at once
