@@ -17,17 +17,22 @@ command -v clang-format >/dev/null || { echo "format: clang-format is not instal
 
 cd "$root"
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h' '*.c')
+jobs="$(nproc 2>/dev/null || echo 2)"
 if ! $check; then
-  printf '%s\0' "${files[@]}" | xargs -0 -r -P "$(nproc 2>/dev/null || echo 2)" -n 16 clang-format -i
+  printf '%s\0' "${files[@]}" | xargs -0 -r -P "$jobs" -n 16 clang-format -i
   exit 0
 fi
-differ=()
-for f in "${files[@]}"; do
-  clang-format "$f" | cmp -s - "$f" || differ+=("$f")
-done
+# --dry-run -Werror: an error line per place that differs, naming its file.
+said="$(printf '%s\0' "${files[@]}" |
+  xargs -0 -r -P "$jobs" -n 16 clang-format --dry-run -Werror 2>&1 >/dev/null)" && status=0 || status=$?
+mapfile -t differ < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$said" | sort -u)
 if ((${#differ[@]})); then
   echo "format: ${#differ[@]} files differ from .clang-format (scripts/format.sh rewrites them):" >&2
   printf '  %s\n' "${differ[@]}" >&2
   exit 1
+fi
+if ((status != 0)); then
+  echo "format: clang-format failed: $said" >&2
+  exit 2
 fi
 echo "format: every file follows .clang-format"
