@@ -147,7 +147,12 @@ TEST_F(Osc, AFloodFromOneSenderLeavesAnotherItsPlays) {
   done.store(true);
   ui.join();
   ::close(genuine);
-  EXPECT_GE(std::count(window.calls.begin(), window.calls.end(), "press 0"), 19);
+  // A limit shared by the senders would let almost none of the twenty
+  // through. A few may be lost before the listener sees them: when it is
+  // not scheduled for a while (two loaded cores), the flood fills the
+  // socket's buffer and the system drops what comes next, whoever sent it
+  // (seen: 18 of 20).
+  EXPECT_GE(std::count(window.calls.begin(), window.calls.end(), "press 0"), 15);
   EXPECT_GT(listener_->Dropped(), 0u) << "the flood was cut";
 }
 
