@@ -14,13 +14,14 @@ echo "== format check"
 "$JINGLER_ROOT/scripts/format.sh" --check
 cd "$JINGLER_BUILD"
 jobs="$(nproc 2>/dev/null || echo 2)"
-echo "== quick suite"
-ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
-# While the end-to-end tests wait on their servers, the AddressSanitizer
-# stage's build takes the cores they leave idle, at the lowest priority.
+# While the tests below wait on their timers and servers, the
+# AddressSanitizer stage's build takes the cores they leave idle, at the
+# lowest priority.
 if [ "${JINGLER_SANITIZERS:-on}" != off ]; then
   build_in_background asan "$JINGLER_BUILD-asan"
 fi
+echo "== quick suite"
+ctest --output-on-failure -j "$jobs" --timeout 300 -LE 'e2e|package'
 echo "== end-to-end and install tests"
 ctest --output-on-failure -j 4 --timeout 300 -L 'e2e|package'
 if [ "${JINGLER_SANITIZERS:-on}" != off ]; then

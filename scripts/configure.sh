@@ -37,6 +37,9 @@ build_in_background() {
   set -m
   (
     renice -n 19 -p "$BASHPID" >/dev/null
+    # Below even that where the system has it: a test that wakes always
+    # takes the core from an idle-class process at once.
+    chrt --idle -p 0 "$BASHPID" >/dev/null 2>&1 || true
     configure_preset "$preset" "$dir" && cmake --build "$dir" -j "$jobs" "${targets[@]}"
   ) >"$dir.log" 2>&1 &
   background_build_pid=$!
@@ -49,6 +52,10 @@ await_build() {
   # Nothing runs beside it any more: its normal priority back, where the
   # system lets a process raise one (as root).
   renice -n 0 -g "$background_build_pid" >/dev/null 2>&1 || true
+  local pid
+  for pid in $(pgrep -g "$background_build_pid" 2>/dev/null); do
+    chrt --other -p 0 "$pid" >/dev/null 2>&1 || true
+  done
   wait "$background_build_pid" || status=$?
   trap - EXIT
   if ((status != 0)); then

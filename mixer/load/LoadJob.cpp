@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 #include "ThreadPriority.h"
@@ -17,7 +20,19 @@ constexpr int kNiceStep = 10;
 constexpr const char* kThreadName = "jingler-load";
 constexpr const char* kNoResources = "there are not enough system resources to load it";
 
+std::mutex heldMutex;
+std::condition_variable heldChanged;
+std::string heldPart;  // guarded by heldMutex
+
 }  // namespace
+
+void LoadJob::HoldLoadsForTest(const std::string& pathPart) {
+  {
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    heldPart = pathPart;
+  }
+  heldChanged.notify_all();
+}
 
 LoadJob::LoadJob(MixLoadHandle handle, MixSessionHandle session, std::string path, uint32_t rate,
                  uint16_t channels, int wakeFd)
@@ -46,6 +61,12 @@ void LoadJob::Run(std::string path, uint32_t rate, uint16_t channels) {
   // audio: this thread, and the loader's workers it starts (which inherit
   // it), run at a lower priority.
   LowerThisThreadsPriority(kNiceStep);
+  {
+    std::unique_lock<std::mutex> lock(heldMutex);
+    while (!heldPart.empty() && path.find(heldPart) != std::string::npos &&
+           !control_.cancel.load(std::memory_order_relaxed))
+      heldChanged.wait_for(lock, std::chrono::milliseconds(10));
+  }
   std::unique_ptr<WaveData> wave;
   std::string error;
   try {

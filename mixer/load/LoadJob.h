@@ -51,6 +51,12 @@ class LoadJob {
   // and, on failure, the reason in an operator's words.
   std::unique_ptr<WaveData> Take(std::string& error);
 
+  // For tests that need a load still under way whatever the machine's
+  // speed: a job whose path contains `pathPart` waits before it reads
+  // anything until a later call names another part, or none (""). A held
+  // job still ends at once when cancelled. Any thread.
+  static void HoldLoadsForTest(const std::string& pathPart);
+
  private:
   void Run(std::string path, uint32_t rate, uint16_t channels);
   // Marks the work over and wakes the UI thread.

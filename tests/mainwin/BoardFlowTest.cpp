@@ -738,11 +738,16 @@ TEST_F(BoardFlow, WhileTheProgressShowsLandedSlotsPlay) {
   const fs::path board = ShortAndLongBoard(Folder("plays"));
   ClearAll();
   CatchMessages();
+  // Slot 7 still loads however fast the machine (or slow the rest).
+  HoldLoadsOf("w7.wav");
+  struct Release {
+    ~Release() { HoldLoadsOf(""); }
+  } release;
   BeginHeldLoad(board);
   W().Boards->ShowProgressIfLoading();
   ASSERT_TRUE(W().Boards->Progress()->Started());
   DeliverUntilShortOnesEnded();
-  ASSERT_TRUE(SlotLoading(6)) << "this check needs a longer load";
+  ASSERT_TRUE(SlotLoading(6));
   EXPECT_FALSE(Application->ModalRunning());
   EXPECT_FALSE(Application->EditingDialogOpen());
 
@@ -766,6 +771,7 @@ TEST_F(BoardFlow, WhileTheProgressShowsLandedSlotsPlay) {
               MixWaveHandle{Slots[p.slot].Play.Wave});
   }
   EXPECT_TRUE(W().Boards->Progress()->Started()) << "the presses leave the dialog alone";
+  HoldLoadsOf("");
   HoldMixerNotices(false);
   WaitForLoads();
   Application->ProcessMessages();

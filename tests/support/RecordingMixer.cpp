@@ -1,5 +1,6 @@
 #include "RecordingMixer.h"
 
+#include "LoadJob.h"
 #include "MixerCore.h"
 
 namespace {
@@ -64,6 +65,8 @@ std::string MixCall::Text() const {
 const std::vector<MixCall>& RecordedMixCalls() { return Log(); }
 
 void ClearRecordedMixCalls() { Log().clear(); }
+
+void HoldLoadsOf(const std::string& pathPart) { mixcore::LoadJob::HoldLoadsForTest(pathPart); }
 
 std::vector<std::string> RecordedMixCallTexts(bool skipPumps) {
   std::vector<std::string> texts;

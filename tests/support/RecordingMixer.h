@@ -33,6 +33,10 @@ struct MixCall {
 const std::vector<MixCall>& RecordedMixCalls();
 void ClearRecordedMixCalls();
 
+// Holds every background load of a file whose path contains `pathPart`
+// before it reads anything, until called again with another part or "".
+void HoldLoadsOf(const std::string& pathPart);
+
 // Text() of every recorded call, in order; `skipPumps` leaves out MixPump.
 std::vector<std::string> RecordedMixCallTexts(bool skipPumps = false);
 
