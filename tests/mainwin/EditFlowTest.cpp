@@ -119,7 +119,7 @@ TEST_P(EditFlow, AppliesTheEditorsResult) {
   }
 }
 
-void Nothing(TEdtBtnForm&, const std::string&) {}
+void LeaveFormAsItIs(TEdtBtnForm&, const std::string&) {}
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, EditFlow,
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_FALSE(e.LRChanl->Checked());
                 },
                 false, "", false, PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
-        EditRow{"FreshSlotOkWithoutChangeStaysEmpty", 6, Before::Fresh, Nothing, true, "", false,
+        EditRow{"FreshSlotOkWithoutChangeStaysEmpty", 6, Before::Fresh, LeaveFormAsItIs, true, "", false,
                 PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
         EditRow{"NewFileLoadsOnceAndEnablesTheButton", 7, Before::Fresh,
                 [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding",

@@ -45,8 +45,6 @@ TEST_P(KeyTableTest, KeysPlaySlotsOrSilenceAndGoOnUnchanged) {
   EXPECT_EQ(passedOn, pressed);
 }
 
-Calls Nothing() { return {}; }
-Calls Quiet() { return {QuietCall()}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
@@ -55,18 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Digit1PlaysSlot1", {{49, 0}}, [] { return PlayCalls(0); }},
         KeyCase{"Digit8PlaysSlot8", {{56, 0}}, [] { return PlayCalls(7); }},
         KeyCase{"ShiftDigit1PlaysSlot1", {{49, ssShift}}, [] { return PlayCalls(0); }},
-        KeyCase{"Digit9DoesNothing", {{57, 0}}, Nothing},
-        KeyCase{"Digit0DoesNothing", {{48, 0}}, Nothing},
-        KeyCase{"Keypad1DoesNothing", {{97, 0}}, Nothing},
-        KeyCase{"Keypad8DoesNothing", {{104, 0}}, Nothing},
-        KeyCase{"CtrlSilencesAll", {{VK_CONTROL, ssCtrl}}, Quiet},
+        KeyCase{"Digit9DoesNothing", {{57, 0}}, NoCalls},
+        KeyCase{"Digit0DoesNothing", {{48, 0}}, NoCalls},
+        KeyCase{"Keypad1DoesNothing", {{97, 0}}, NoCalls},
+        KeyCase{"Keypad8DoesNothing", {{104, 0}}, NoCalls},
+        KeyCase{"CtrlSilencesAll", {{VK_CONTROL, ssCtrl}}, QuietCalls},
         KeyCase{"CtrlThen3SilencesThenPlaysSlot3",
                 {{VK_CONTROL, ssCtrl}, {51, ssCtrl}},
-                [] { return Concat(Quiet(), PlayCalls(2)); }},
+                [] { return Concat(QuietCalls(), PlayCalls(2)); }},
         KeyCase{"HeldDigitPlaysOnce",
                 {{50, 0}, {50, 0, true}, {50, 0, true}},
                 [] { return PlayCalls(1); }},
-        KeyCase{"LetterDoesNothing", {{VK_A, 0}}, Nothing}),
+        KeyCase{"LetterDoesNothing", {{VK_A, 0}}, NoCalls}),
     [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

@@ -20,8 +20,6 @@ namespace {
 
 constexpr TKey PageUp = 33;
 constexpr TKey PageDown = 34;
-// A cut ramps to silence within this many frames, as QUIET!'s.
-constexpr size_t CutFrames = 128;
 
 class LevelsWindowTest : public MainWindowTest {
  public:

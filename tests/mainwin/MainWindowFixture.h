@@ -22,7 +22,7 @@
 using Calls = std::vector<std::string>;
 
 // The session in force, as the call texts show it.
-inline std::string SessionText() { return std::to_string(MixSession); }
+inline std::string SessionText() { return SessionText(MixSession); }
 inline std::string FlushCall(int16_t channel, uint32_t flags) {
   return "MixFlushChannel(" + SessionText() + ", " + std::to_string(channel) + ", " +
          std::to_string(flags) + ")";
@@ -33,6 +33,12 @@ inline std::string QuietCall() { return FlushCall(7, AllChannels); }
 // now. Taken before the event: a handler that changed the slot's channel,
 // flags or loops before playing must not match.
 inline Calls PlayCalls(int i) { return {"MixPump()", PlayText(Slots[i].Play)}; }
+// A cut ramps to silence within this many frames, QUIET!'s as any other
+// (plus what the device was already handed).
+inline constexpr size_t CutFrames = 128;
+// No mixer call at all; QUIET!'s call alone.
+inline Calls NoCalls() { return {}; }
+inline Calls QuietCalls() { return {QuietCall()}; }
 inline Calls Concat(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int K = 2;  // the slot driven
+constexpr int kPlayedSlot = 2;  // the slot driven
 
 enum class From { Idle, IdleChecked, Looping, Timed, TimedChecked };
 enum class Event { Press, Check, Uncheck, Quiet };
@@ -19,12 +19,12 @@ enum class Event { Press, Check, Uncheck, Quiet };
 struct PlaybackRow {
   const char* name;
   From from;
-  bool timedSlot;  // slot K is the timed slot
+  bool timedSlot;  // the driven slot is the timed slot
   Event event;
   TColor to;
   // The mixer calls of the event.
   std::function<Calls()> effect;
-  uint16_t loops;    // slot K's Loops afterwards
+  uint16_t loops;    // the driven slot's Loops afterwards
   bool timedLoopOn;  // afterwards
   bool timerRunning;
 };
@@ -40,18 +40,18 @@ void PrintTo(const PlaybackCase& c, std::ostream* os) {
 
 class PlaybackTable : public MainWindowTest, public ::testing::WithParamInterface<PlaybackCase> {
  protected:
-  // Brings slot K into `from` the way the operator would have, then sets the
+  // Brings the driven slot into `from` the way the operator would have, then sets the
   // colour as the handlers would have left it.
   void Enter(From from, bool timed) {
     // Next Chan. on, so the tests see who clears it.
-    Slots[K].Play.Flags = PlayClearQueue | PlayLruChannel | PlayHighPriority;
-    if (timed) ChooseTimed(std::to_string(K + 1));
+    Slots[kPlayedSlot].Play.Flags = PlayClearQueue | PlayLruChannel | PlayHighPriority;
+    if (timed) ChooseTimed(std::to_string(kPlayedSlot + 1));
     const bool checked = from == From::IdleChecked || from == From::Looping ||
                          from == From::TimedChecked;
-    if (checked) SetLoop(K, true);
-    if (from == From::Looping) W().LoopBox(K)->SetColor(clGreen);
+    if (checked) SetLoop(kPlayedSlot, true);
+    if (from == From::Looping) W().LoopBox(kPlayedSlot)->SetColor(clGreen);
     if (from == From::Timed || from == From::TimedChecked) {
-      W().LoopBox(K)->SetColor(clRed);
+      W().LoopBox(kPlayedSlot)->SetColor(clRed);
       TimedLoopOn = true;
       LoopDelayMs = 60000;
       W().LoopTimer->SetInterval(LoopDelayMs);  // pausing between passes
@@ -61,13 +61,13 @@ class PlaybackTable : public MainWindowTest, public ::testing::WithParamInterfac
   void Fire(Event event) {
     switch (event) {
       case Event::Press:
-        W().PlayButton(K)->Click();
+        W().PlayButton(kPlayedSlot)->Click();
         break;
       case Event::Check:
-        SetLoop(K, true);
+        SetLoop(kPlayedSlot, true);
         break;
       case Event::Uncheck:
-        SetLoop(K, false);
+        SetLoop(kPlayedSlot, false);
         break;
       case Event::Quiet:
         W().QuBtn->Click();
@@ -80,7 +80,7 @@ TEST_P(PlaybackTable, Transition) {
   const PlaybackRow& row = GetParam().row;
   Enter(row.from, row.timedSlot);
   if (GetParam().locked) W().Safety1->Click();
-  const bool checkedBefore = W().LoopBox(K)->Checked();
+  const bool checkedBefore = W().LoopBox(kPlayedSlot)->Checked();
   const int16_t timedBefore = TimedSlot;
   const Calls effect = row.effect();
   ClearRecordedMixCalls();
@@ -88,27 +88,25 @@ TEST_P(PlaybackTable, Transition) {
   Fire(row.event);
 
   EXPECT_EQ(RecordedMixCallTexts(), effect);
-  EXPECT_EQ(W().LoopBox(K)->Color(), row.to);
-  EXPECT_EQ(Slots[K].Play.Loops, row.loops);
+  EXPECT_EQ(W().LoopBox(kPlayedSlot)->Color(), row.to);
+  EXPECT_EQ(Slots[kPlayedSlot].Play.Loops, row.loops);
   EXPECT_EQ(TimedLoopOn, row.timedLoopOn);
   EXPECT_EQ(W().LoopTimer->Running(), row.timerRunning);
   EXPECT_EQ(TimedSlot, timedBefore) << "no handler here changes the choice";
   if (row.event == Event::Press || row.event == Event::Quiet) {
-    EXPECT_EQ(W().LoopBox(K)->Checked(), checkedBefore) << "presses and QUIET! keep the check";
+    EXPECT_EQ(W().LoopBox(kPlayedSlot)->Checked(), checkedBefore) << "presses and QUIET! keep the check";
   }
-  if (Slots[K].Play.Loops != 0) {
-    EXPECT_EQ(uint32_t{Slots[K].Play.Flags} & PlayLruChannel, 0u)
+  if (Slots[kPlayedSlot].Play.Loops != 0) {
+    EXPECT_EQ(uint32_t{Slots[kPlayedSlot].Play.Flags} & PlayLruChannel, 0u)
         << "a looping slot keeps to its channel";
   }
 }
 
-Calls None() { return {}; }
-Calls Play() { return PlayCalls(K); }
-Calls FlushOwn() { return {FlushCall(K, NoRemix)}; }
-Calls Quiet() { return {QuietCall()}; }
+Calls Play() { return PlayCalls(kPlayedSlot); }
+Calls FlushOwn() { return {FlushCall(kPlayedSlot, NoRemix)}; }
 
 // from, timed slot?, event -> colour, calls, Loops, TimedLoopOn, timer running
-const PlaybackRow kRows[] = {
+const PlaybackRow kPlaybackRows[] = {
     {"IdlePressUncheckedPlaysOnce", From::Idle, false, Event::Press, clBtnFace, Play, 0, false,
      false},
     {"IdlePressTimedStartsTimedLoop", From::Idle, true, Event::Press, clRed, Play, 0, true, false},
@@ -118,30 +116,30 @@ const PlaybackRow kRows[] = {
      LoopForever, false, false},
     {"LoopingPressFlushesOwnChannel", From::Looping, false, Event::Press, clBtnFace, FlushOwn,
      LoopForever, false, false},
-    {"TimedPressStopsRepetitionNotSound", From::Timed, true, Event::Press, clBtnFace, None, 0,
+    {"TimedPressStopsRepetitionNotSound", From::Timed, true, Event::Press, clBtnFace, NoCalls, 0,
      false, false},
     {"TimedPressCheckedLoopsAndLeavesTimedLoop", From::TimedChecked, true, Event::Press, clGreen,
      Play, LoopForever, true, true},
-    {"IdleCheckSetsLoopsOnly", From::Idle, false, Event::Check, clBtnFace, None, LoopForever, false,
+    {"IdleCheckSetsLoopsOnly", From::Idle, false, Event::Check, clBtnFace, NoCalls, LoopForever, false,
      false},
-    {"IdleUncheckMakesNoCall", From::IdleChecked, false, Event::Uncheck, clBtnFace, None, 0, false,
+    {"IdleUncheckMakesNoCall", From::IdleChecked, false, Event::Uncheck, clBtnFace, NoCalls, 0, false,
      false},
     {"LoopingUncheckFlushesOwnChannel", From::Looping, false, Event::Uncheck, clBtnFace, FlushOwn,
      0, false, false},
-    {"TimedCheckStaysTimed", From::Timed, true, Event::Check, clRed, None, LoopForever, true, true},
+    {"TimedCheckStaysTimed", From::Timed, true, Event::Check, clRed, NoCalls, LoopForever, true, true},
     {"TimedUncheckFlushesAndStopsTimer", From::TimedChecked, true, Event::Uncheck, clBtnFace,
      FlushOwn, 0, false, false},
-    {"LoopingQuietSilencesAll", From::Looping, false, Event::Quiet, clBtnFace, Quiet, LoopForever,
+    {"LoopingQuietSilencesAll", From::Looping, false, Event::Quiet, clBtnFace, QuietCalls, LoopForever,
      false, false},
-    {"TimedQuietSilencesAllAndStopsTimer", From::Timed, true, Event::Quiet, clBtnFace, Quiet, 0,
+    {"TimedQuietSilencesAllAndStopsTimer", From::Timed, true, Event::Quiet, clBtnFace, QuietCalls, 0,
      false, false},
-    {"IdleQuietSilencesAll", From::Idle, false, Event::Quiet, clBtnFace, Quiet, 0, false, false},
+    {"IdleQuietSilencesAll", From::Idle, false, Event::Quiet, clBtnFace, QuietCalls, 0, false, false},
 };
 
 std::vector<PlaybackCase> Cases() {
   std::vector<PlaybackCase> cases;
   for (bool locked : {false, true}) {
-    for (const PlaybackRow& row : kRows) cases.push_back({row, locked});
+    for (const PlaybackRow& row : kPlaybackRows) cases.push_back({row, locked});
   }
   return cases;
 }
@@ -201,7 +199,7 @@ TEST_F(ChannelSharing, PassNeverTouchesThePressedSlotsOwnBox) {
 // and the colour: what runs then sees the state from before the press.
 struct PendingCase {
   const char* name;
-  bool checked;  // D when checked, else B (slot K is the timed slot)
+  bool checked;  // D when checked, else B (the driven slot is the timed slot)
   TColor after;
 };
 
@@ -211,8 +209,8 @@ class PendingMessages : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(PendingMessages, HandlersRunMeanwhileSeeTheStateBeforeThePress) {
   constexpr uint16_t Probe = 0x0400;
-  ChooseTimed(std::to_string(K + 1));
-  if (GetParam().checked) SetLoop(K, true);
+  ChooseTimed(std::to_string(kPlayedSlot + 1));
+  if (GetParam().checked) SetLoop(kPlayedSlot, true);
   struct Seen {
     bool ran = false;
     TColor colour = 0;
@@ -221,7 +219,7 @@ TEST_P(PendingMessages, HandlersRunMeanwhileSeeTheStateBeforeThePress) {
   } seen;
   W().SetMessageHandler(Probe, [&](TMessage&) {
     seen.ran = true;
-    seen.colour = W().LoopBox(K)->Color();
+    seen.colour = W().LoopBox(kPlayedSlot)->Color();
     seen.timedLoopOn = TimedLoopOn;
     seen.callsSoFar = RecordedMixCalls().size();
   });
@@ -230,31 +228,31 @@ TEST_P(PendingMessages, HandlersRunMeanwhileSeeTheStateBeforeThePress) {
   PostMessage(W().Handle(), WaveDoneMessage, 0, 0);
   PostMessage(W().Handle(), Probe, 0, 0);
 
-  W().PlayButton(K)->Click();
+  W().PlayButton(kPlayedSlot)->Click();
 
   ASSERT_TRUE(seen.ran) << "pending messages run inside the press";
   EXPECT_EQ(seen.callsSoFar, 2u) << "after MixPump and MixPlay";
   EXPECT_EQ(seen.colour, clBtnFace);
   EXPECT_FALSE(seen.timedLoopOn);
   EXPECT_FALSE(W().LoopTimer->Running()) << "the wave-done notice found the loop stopped";
-  EXPECT_EQ(W().LoopBox(K)->Color(), GetParam().after);
+  EXPECT_EQ(W().LoopBox(kPlayedSlot)->Color(), GetParam().after);
   EXPECT_EQ(TimedLoopOn, !GetParam().checked);
 }
 
 TEST_P(PendingMessages, ASecondPressHandledMeanwhileTakesTheSameCase) {
   constexpr uint16_t SecondPress = 0x0401;
-  ChooseTimed(std::to_string(K + 1));
-  if (GetParam().checked) SetLoop(K, true);
-  W().SetMessageHandler(SecondPress, [&](TMessage&) { W().PlayButton(K)->Click(); });
+  ChooseTimed(std::to_string(kPlayedSlot + 1));
+  if (GetParam().checked) SetLoop(kPlayedSlot, true);
+  W().SetMessageHandler(SecondPress, [&](TMessage&) { W().PlayButton(kPlayedSlot)->Click(); });
   ClearRecordedMixCalls();
   PostMessage(W().Handle(), SecondPress, 0, 0);
-  const Calls play = PlayCalls(K);
+  const Calls play = PlayCalls(kPlayedSlot);
 
-  W().PlayButton(K)->Click();
+  W().PlayButton(kPlayedSlot)->Click();
 
   EXPECT_EQ(RecordedMixCallTexts(), Concat(play, play))
       << "the nested press saw the box not yet coloured and played too";
-  EXPECT_EQ(W().LoopBox(K)->Color(), GetParam().after);
+  EXPECT_EQ(W().LoopBox(kPlayedSlot)->Color(), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PendingMessages,
@@ -297,10 +295,10 @@ namespace {
 // the tick that follow must not play a slot that does not exist.
 TEST_F(MainWindowTest, NoneChosenDuringAStartingPressLeavesNoSlotToReplay) {
   constexpr uint16_t ChooseNone = 0x0403;
-  ChooseTimed(std::to_string(K + 1));
+  ChooseTimed(std::to_string(kPlayedSlot + 1));
   W().SetMessageHandler(ChooseNone, [&](TMessage&) { ChooseTimed("--"); });
   PostMessage(W().Handle(), ChooseNone, 0, 0);
-  W().PlayButton(K)->Click();
+  W().PlayButton(kPlayedSlot)->Click();
   ASSERT_EQ(TimedSlot, -1);
   ASSERT_TRUE(TimedLoopOn);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int K = 2;  // the slot driven; its button is "Slot 3"
+constexpr int kShownSlot = 2;  // the slot driven; its button is "Slot 3"
 
 struct ProgressCase {
   const char* name;
@@ -44,12 +44,12 @@ class ProgressShown : public MainWindowTest, public ::testing::WithParamInterfac
 TEST_P(ProgressShown, FollowsThePassAndStopsWhenSilent) {
   const ProgressCase& c = GetParam();
   const uint32_t frames = 2 * SessionRate();
-  GiveSlotSound(K, "Applause", frames);
-  GiveSlotSound(K + 1, "Bell", frames);
+  GiveSlotSound(kShownSlot, "Applause", frames);
+  GiveSlotSound(kShownSlot + 1, "Bell", frames);
   c.prepare(*this);
   EXPECT_FALSE(W().ProgressTimer->Running()) << "no refresh while idle";
 
-  W().PlayButton(K)->Click();
+  W().PlayButton(kShownSlot)->Click();
   EXPECT_TRUE(W().ProgressTimer->Running());
   EXPECT_GE(W().ProgressTimer->Interval(), 1000u / 30) << "at most 30 refreshes a second";
   Tick();  // nothing mixed yet: the play has not begun, the refresh goes on
@@ -57,19 +57,19 @@ TEST_P(ProgressShown, FollowsThePassAndStopsWhenSilent) {
 
   Render(static_cast<size_t>(frames * c.passes));
   Tick();
-  EXPECT_NEAR(W().PlayButton(K)->Progress(), c.passes - static_cast<int>(c.passes), 0.01);
-  EXPECT_EQ(W().PlayButton(K)->Hint(), "Play slot 3 (key 3)\n" + c.hint);
-  EXPECT_EQ(W().PlayButton(K)->ProgressText(), c.timeLeft);
-  EXPECT_EQ(W().PlayButton(K)->AccessibleDescription(), "Sounding; key 3 presses it");
-  EXPECT_EQ(W().LoopBox(K)->AccessibleName(), c.loopName);
+  EXPECT_NEAR(W().PlayButton(kShownSlot)->Progress(), c.passes - static_cast<int>(c.passes), 0.01);
+  EXPECT_EQ(W().PlayButton(kShownSlot)->Hint(), "Play slot 3 (key 3)\n" + c.hint);
+  EXPECT_EQ(W().PlayButton(kShownSlot)->ProgressText(), c.timeLeft);
+  EXPECT_EQ(W().PlayButton(kShownSlot)->AccessibleDescription(), "Sounding; key 3 presses it");
+  EXPECT_EQ(W().LoopBox(kShownSlot)->AccessibleName(), c.loopName);
   for (int i = 0; i < SlotCount; ++i)
-    if (i != K) ExpectIdle(i);
+    if (i != kShownSlot) ExpectIdle(i);
 
   W().QuBtn->Click();
   Render(BufferFrames());
   Tick();
-  ExpectIdle(K);
-  EXPECT_EQ(W().PlayButton(K)->AccessibleDescription(), "key 3 presses it");
+  ExpectIdle(kShownSlot);
+  EXPECT_EQ(W().PlayButton(kShownSlot)->AccessibleDescription(), "key 3 presses it");
   for (int n = 0; n < 30 && W().ProgressTimer->Running(); ++n) Tick();
   EXPECT_FALSE(W().ProgressTimer->Running()) << "silence stops the refresh";
 }
@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ProgressShown,
     ::testing::Values(
         ProgressCase{"Once", [](MainWindowTest&) {}, 0.5, "0:01.0 left", "0:01.0", "Slot 3 loop"},
-        ProgressCase{"Looping", [](MainWindowTest& mw) { mw.SetLoop(K, true); }, 1.3,
+        ProgressCase{"Looping", [](MainWindowTest& mw) { mw.SetLoop(kShownSlot, true); }, 1.3,
                      "Looping, 0:01.4 left in this pass", "\u221e 0:01.4", "Slot 3 loop, looping"},
-        ProgressCase{"Timed", [](MainWindowTest& mw) { mw.ChooseTimed(std::to_string(K + 1)); },
+        ProgressCase{"Timed", [](MainWindowTest& mw) { mw.ChooseTimed(std::to_string(kShownSlot + 1)); },
                      0.8, "Timed loop, 0:00.4 left in this pass", "\u21bb 0:00.4",
                      "Slot 3 loop, timed loop running"}),
     [](const auto& each) { return std::string(each.param.name); });

@@ -68,10 +68,6 @@ class SoundTest : public MainWindowTest {
   }
 };
 
-// A cut ramps to silence within this many frames (plus what the device was
-// already handed).
-constexpr size_t CutFrames = 128;
-
 struct StopCase {
   const char* name;
   bool byPress;  // else by unchecking the loop box

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int K = 3;  // the timed slot in the table
+constexpr int kTimedSlot = 3;  // the timed slot in the table
 constexpr int J = 5;  // another slot
 
 enum class Loop { Off, Ready, Playing, Pausing };
@@ -33,13 +33,13 @@ const char* Name(Loop s) {
 
 class TimedLoop : public MainWindowTest {
  protected:
-  // Slot K chosen and, for Playing and Pausing, started by its press.
+  // The timed slot chosen and, for Playing and Pausing, started by its press.
   void Enter(Loop state) {
     LoopDelayMs = 60000;  // no tick comes during a table row
     if (state == Loop::Off) return;
-    ChooseTimed(std::to_string(K + 1));
+    ChooseTimed(std::to_string(kTimedSlot + 1));
     if (state == Loop::Ready) return;
-    W().PlayButton(K)->Click();
+    W().PlayButton(kTimedSlot)->Click();
     if (state == Loop::Pausing) W().WaveDone(notice_);
   }
 
@@ -66,7 +66,7 @@ struct LoopRow {
   Loop to;
   int16_t timedSlot;
   std::function<Calls()> effect;
-  TColor colourK;  // slot K's box afterwards
+  TColor colourK;  // the timed slot's box afterwards
 };
 
 void PrintTo(const LoopRow& c, std::ostream* os) { *os << c.name; }
@@ -85,75 +85,74 @@ TEST_P(TimedLoopTable, Transition) {
   EXPECT_EQ(Now(), row.to) << Name(Now());
   EXPECT_EQ(TimedSlot, row.timedSlot);
   EXPECT_EQ(RecordedMixCallTexts(), effect);
-  EXPECT_EQ(W().LoopBox(K)->Color(), row.colourK);
+  EXPECT_EQ(W().LoopBox(kTimedSlot)->Color(), row.colourK);
   if (row.to == Loop::Playing || row.to == Loop::Pausing) {
-    EXPECT_EQ(W().LoopBox(K)->Color(), clRed);
+    EXPECT_EQ(W().LoopBox(kTimedSlot)->Color(), clRed);
   }
   ExpectNotifyInvariant();
 }
 
-Calls None() { return {}; }
 
 void Choose(TimedLoop& t, const std::string& text) {
   t.W().LoopChnl->SetText(text);
   t.W().LoopChnlChange(t.W().LoopChnl);
 }
-void PressK(TimedLoop& t) { t.W().PlayButton(K)->Click(); }
+void PressK(TimedLoop& t) { t.W().PlayButton(kTimedSlot)->Click(); }
 void Notice(TimedLoop& t) {
   TMessage m{WaveDoneMessage, 0, 0, 0};
   t.W().WaveDone(m);
 }
 void Tick(TimedLoop& t) { t.W().LoopTimerTimer(t.W().LoopTimer); }
 
-const LoopRow kRows[] = {
-    {"OffChooseSlot", Loop::Off, [](TimedLoop& t) { Choose(t, "4"); }, Loop::Ready, K, None,
+const LoopRow kLoopRows[] = {
+    {"OffChooseSlot", Loop::Off, [](TimedLoop& t) { Choose(t, "4"); }, Loop::Ready, kTimedSlot, NoCalls,
      clBtnFace},
-    {"ReadyChooseOther", Loop::Ready, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J, None,
+    {"ReadyChooseOther", Loop::Ready, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J, NoCalls,
      clBtnFace},
-    {"ReadyChooseNone", Loop::Ready, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, None,
+    {"ReadyChooseNone", Loop::Ready, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, NoCalls,
      clBtnFace},
     // A new choice stops the repetition, not the sound: no mixer call.
-    {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, None,
+    {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, NoCalls,
      clBtnFace},
     {"PlayingChooseOther", Loop::Playing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
-     None, clBtnFace},
+     NoCalls, clBtnFace},
     {"PausingChooseOther", Loop::Pausing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
-     None, clBtnFace},
+     NoCalls, clBtnFace},
     {"PlayingChooseSameChangesNothing", Loop::Playing, [](TimedLoop& t) { Choose(t, "4"); },
-     Loop::Playing, K, None, clRed},
-    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, K, [] { return PlayCalls(K); }, clRed},
-    {"PlayingPressStops", Loop::Playing, PressK, Loop::Ready, K, None, clBtnFace},
-    {"PausingPressStops", Loop::Pausing, PressK, Loop::Ready, K, None, clBtnFace},
-    {"PlayingNoticeStartsPause", Loop::Playing, Notice, Loop::Pausing, K, None, clRed},
-    {"PausingNoticeKeepsPausing", Loop::Pausing, Notice, Loop::Pausing, K, None, clRed},
-    {"ReadyNoticeIgnored", Loop::Ready, Notice, Loop::Ready, K, None, clBtnFace},
-    {"OffNoticeIgnored", Loop::Off, Notice, Loop::Off, -1, None, clBtnFace},
-    {"PausingTickReplays", Loop::Pausing, Tick, Loop::Playing, K, [] { return PlayCalls(K); },
+     Loop::Playing, kTimedSlot, NoCalls, clRed},
+    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, kTimedSlot, [] { return PlayCalls(kTimedSlot); }, clRed},
+    {"PlayingPressStops", Loop::Playing, PressK, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
+    {"PausingPressStops", Loop::Pausing, PressK, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
+    {"PlayingNoticeStartsPause", Loop::Playing, Notice, Loop::Pausing, kTimedSlot, NoCalls, clRed},
+    {"PausingNoticeKeepsPausing", Loop::Pausing, Notice, Loop::Pausing, kTimedSlot, NoCalls, clRed},
+    {"ReadyNoticeIgnored", Loop::Ready, Notice, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
+    {"OffNoticeIgnored", Loop::Off, Notice, Loop::Off, -1, NoCalls, clBtnFace},
+    {"PausingTickReplays", Loop::Pausing, Tick, Loop::Playing, kTimedSlot, [] { return PlayCalls(kTimedSlot); },
      clRed},
-    {"ReadyTickOnlyPumps", Loop::Ready, Tick, Loop::Ready, K, [] { return Calls{"MixPump()"}; },
+    {"ReadyTickOnlyPumps", Loop::Ready, Tick, Loop::Ready, kTimedSlot, [] { return Calls{"MixPump()"}; },
      clBtnFace},
-    {"PausingQuiet", Loop::Pausing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready, K,
+    {"PausingQuiet", Loop::Pausing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready, kTimedSlot,
      [] { return Calls{QuietCall()}; }, clBtnFace},
-    {"PlayingQuiet", Loop::Playing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready, K,
+    {"PlayingQuiet", Loop::Playing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready, kTimedSlot,
      [] { return Calls{QuietCall()}; }, clBtnFace},
     {"PausingUncheckRedBox", Loop::Pausing,
      [](TimedLoop& t) {
-       t.SetLoop(K, true);
-       t.SetLoop(K, false);
+       t.SetLoop(kTimedSlot, true);
+       t.SetLoop(kTimedSlot, false);
      },
-     Loop::Ready, K, [] { return Calls{FlushCall(K, NoRemix)}; }, clBtnFace},
+     Loop::Ready, kTimedSlot, [] { return Calls{FlushCall(kTimedSlot, NoRemix)}; }, clBtnFace},
     {"PausingPauseStep", Loop::Pausing, [](TimedLoop& t) { t.W().Tenths->ClickDown(); },
-     Loop::Pausing, K, None, clRed},
+     Loop::Pausing, kTimedSlot, NoCalls, clRed},
 };
 
-INSTANTIATE_TEST_SUITE_P(States, TimedLoopTable, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(States, TimedLoopTable, ::testing::ValuesIn(kLoopRows),
                          [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(TimedLoop, ChoosingStripsNextChannelAndSetsTheNoticeWindow) {
-  Slots[K].Play.Flags = PlayClearQueue | PlayLruChannel | PlayHighPriority;
+  Slots[kTimedSlot].Play.Flags = PlayClearQueue | PlayLruChannel | PlayHighPriority;
   ChooseTimed("4");
-  EXPECT_EQ(uint32_t{Slots[K].Play.Flags}, PlayClearQueue | PlayHighPriority);
-  EXPECT_EQ(Slots[K].Play.NotifyWnd, MainWnd);
+  EXPECT_EQ(uint32_t{Slots[kTimedSlot].Play.Flags}, PlayClearQueue | PlayHighPriority);
+  EXPECT_EQ(Slots[kTimedSlot].Play.NotifyWnd, MainWnd);
   EXPECT_EQ(LoopChnlText, "4");
 }
 
@@ -307,7 +306,7 @@ TEST_P(Countdown, SecondNoticeDuringThePause) {
   W().WaveDone(notice_);
   TUserInput::Wait(100);
   if (GetParam().changePause) W().Tenths->ClickUp();  // 0.3 s
-  const Calls replay = PlayCalls(K);
+  const Calls replay = PlayCalls(kTimedSlot);
   ClearRecordedMixCalls();
   W().WaveDone(notice_);
   while (RecordedMixCalls().empty() && Clock::now() - start < std::chrono::seconds(2)) {

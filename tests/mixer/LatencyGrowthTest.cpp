@@ -23,8 +23,8 @@ namespace {
 
 using std::chrono::milliseconds;
 // As the sink runs, so that nothing converts the stream.
-constexpr uint32_t kRate = 44100;
-constexpr uint16_t kChannels = 2;
+constexpr uint32_t kGrowthRate = 44100;
+constexpr uint16_t kGrowthChannels = 2;
 
 void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
@@ -37,11 +37,11 @@ struct Rig {
     engine.Send(open);
   }
   bool Play(double seconds, bool loop) {
-    wave.assign(static_cast<size_t>(seconds * kRate) * kChannels, 3000);
+    wave.assign(static_cast<size_t>(seconds * kGrowthRate) * kGrowthChannels, 3000);
     MixCommand play;
     play.kind = MixCommand::Kind::Play;
     play.play.samples = wave.data();
-    play.play.frames = static_cast<uint32_t>(wave.size() / kChannels);
+    play.play.frames = static_cast<uint32_t>(wave.size() / kGrowthChannels);
     play.play.wave = 1;
     play.play.loopsLeft = loop ? kLoopForever : 0;
     play.flags = PlayClearQueue;
@@ -50,11 +50,11 @@ struct Rig {
     return true;
   }
   std::vector<int16_t> wave;  // outlives the output that renders it
-  MixEngine engine{kRate, kChannels, -1};
-  PulseOutput output{engine, kRate, kChannels, -1};
+  MixEngine engine{kGrowthRate, kGrowthChannels, -1};
+  PulseOutput output{engine, kGrowthRate, kGrowthChannels, -1};
 };
 
-struct Case {
+struct GrowthCase {
   const char* name;
   // Runs on a rig whose output has started and sleeps; plays what it needs,
   // and notes the target once its stream plays.
@@ -62,7 +62,7 @@ struct Case {
   bool grows;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GrowthCase& c, std::ostream* os) { *os << c.name; }
 
 void LoopFor(Rig& rig, int ms, uint32_t& before) {
   ASSERT_TRUE(rig.Play(1, true));
@@ -71,7 +71,7 @@ void LoopFor(Rig& rig, int ms, uint32_t& before) {
   before = PulseOutput::LatencyTargetUs();
 }
 
-const Case kCases[] = {
+const GrowthCase kGrowthCases[] = {
     {"ServerStoppedAndWentOn",
      [](Rig& rig, uint32_t& before) {
        LoopFor(rig, 300, before);
@@ -96,7 +96,7 @@ const Case kCases[] = {
                             return rig.output.BufferFrames() ==
                                    static_cast<uint32_t>(
                                        static_cast<uint64_t>(PulseOutput::LatencyTargetUs()) *
-                                       kRate / 1000000);
+                                       kGrowthRate / 1000000);
                           }))
            << rig.output.BufferFrames() << " frames, the target is "
            << PulseOutput::LatencyTargetUs() << " us";
@@ -104,7 +104,7 @@ const Case kCases[] = {
      true},
 };
 
-class PulseGrowth : public testing::TestWithParam<Case> {
+class PulseGrowth : public testing::TestWithParam<GrowthCase> {
  protected:
   void SetUp() override {
     if (ServerPid() == 0) GTEST_SKIP() << "no private sound server";
@@ -133,13 +133,13 @@ TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
   }
   EXPECT_GT(after, before);
   // For good: a later stream asks for it too.
-  MixEngine engine(kRate, kChannels, -1);
-  PulseOutput later(engine, kRate, kChannels, -1);
+  MixEngine engine(kGrowthRate, kGrowthChannels, -1);
+  PulseOutput later(engine, kGrowthRate, kGrowthChannels, -1);
   EXPECT_EQ(later.BufferFrames(),
-            static_cast<uint32_t>(static_cast<uint64_t>(after) * kRate / 1000000));
+            static_cast<uint32_t>(static_cast<uint64_t>(after) * kGrowthRate / 1000000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PulseGrowth, testing::ValuesIn(kGrowthCases),
                          [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

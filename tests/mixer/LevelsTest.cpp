@@ -13,9 +13,7 @@
 namespace mixertest {
 namespace {
 
-constexpr size_t kRampFrames = 64;  // the fade of a cut
-
-int LargestStep(const std::vector<int16_t>& samples, size_t from, size_t to) {
+int LargestStepBetween(const std::vector<int16_t>& samples, size_t from, size_t to) {
   int step = 0;
   for (size_t i = from + 1; i < to; ++i)
     step = std::max(step, std::abs(samples[i] - samples[i - 1]));
@@ -200,7 +198,7 @@ TEST_P(LevelChange, RampsWithinTenMillisecondsInEvenSteps) {
   for (size_t i = ramp; i < out.size(); ++i) ASSERT_NEAR(out[i], target, 1) << "frame " << i;
   const int allowed =
       static_cast<int>(std::ceil(std::abs(kValue - target) / static_cast<double>(ramp))) + 1;
-  EXPECT_LE(LargestStep(out, 0, out.size()), allowed);
+  EXPECT_LE(LargestStepBetween(out, 0, out.size()), allowed);
   EXPECT_LE(std::abs(out[0] - kValue), allowed);
 }
 
@@ -236,7 +234,7 @@ TEST(Fades, ToSilenceEndAtTheirTimeAndFreeTheChannelWithoutANotice) {
   EXPECT_GE(lastSound + 1 + buffer, 88200u);
   EXPECT_LE(lastSound + 1, 88200u + buffer);
   // Nothing falls more than the level allows from one frame to the next.
-  EXPECT_LE(LargestStep(out, 0, out.size()), 20000 * 3 / 1000 + 1);
+  EXPECT_LE(LargestStepBetween(out, 0, out.size()), 20000 * 3 / 1000 + 1);
   EXPECT_EQ(CurrentWave(mixer, 4), 0u);
   EXPECT_TRUE(mixer.Pump().empty()) << "a cut play posts no notice";
   ASSERT_TRUE(MixReadMeters(s, &meters));
@@ -303,7 +301,7 @@ TEST_P(FadeMeets, WhatComesAfterIsAtItsOwnLevel) {
   mixer.Render(22050);
   c.meet(mixer, fresh);
   const auto out = mixer.Render(44100);
-  EXPECT_LE(LargestStep(out, 0, kRampFrames + 1), 20000 / 64 + 1);
+  EXPECT_LE(LargestStepBetween(out, 0, kRampFrames + 1), 20000 / 64 + 1);
   for (size_t i = 2 * kRampFrames; i < out.size(); ++i)
     ASSERT_NEAR(out[i], c.freshValue, 1) << "frame " << i;
 }
@@ -353,7 +351,7 @@ TEST(Stop, CutsOneChannelAndLeavesTheOthers) {
   mixer.Render(50);
   ASSERT_EQ(MixStopChannel(mixer.Session(), 1), 0);
   const auto out = mixer.Render(2000);
-  EXPECT_LE(LargestStep(out, 0, out.size()), 2000 / 64 + 1);
+  EXPECT_LE(LargestStepBetween(out, 0, out.size()), 2000 / 64 + 1);
   for (size_t i = kRampFrames; i < out.size(); ++i) ASSERT_EQ(out[i], 4000) << "frame " << i;
   EXPECT_EQ(CurrentWave(mixer, 1), 0u);
   EXPECT_NE(CurrentWave(mixer, 0), 0u);
@@ -421,7 +419,7 @@ TEST(Meters, AreMeasuredFromTheFirstReadAfterAPause) {
 // The limiter, against hard clipping, on a mix 6 dB over full scale: two
 // cues of 441 Hz and two of 630 Hz, each at -6 dBFS.
 
-std::vector<int16_t> Tone(double hertz, size_t frames, double amplitude) {
+std::vector<int16_t> Pcm16Tone(double hertz, size_t frames, double amplitude) {
   std::vector<int16_t> v(frames);
   for (size_t i = 0; i < frames; ++i)
     v[i] = static_cast<int16_t>(
@@ -451,8 +449,8 @@ struct LimitedMix {
 LimitedMix MixSixDbOver(bool limiter) {
   constexpr size_t kWave = 7000;  // whole periods of both tones
   OfflineMixer mixer(44, 1);
-  const auto low = Tone(441, kWave, 16384);
-  const auto high = Tone(630, kWave, 16384);
+  const auto low = Pcm16Tone(441, kWave, 16384);
+  const auto high = Pcm16Tone(630, kWave, 16384);
   EXPECT_EQ(MixSetLimiter(mixer.Session(), limiter ? 1 : 0), 0);
   const MixWaveHandle a = mixer.Load(low);
   const MixWaveHandle b = mixer.Load(high);
@@ -493,7 +491,7 @@ TEST(Limiter, ChangesNothingUnderItsCeilingAndReturnsToExactWhenOff) {
     OfflineMixer mixer(44, 1);
     const MixSessionHandle s = mixer.Session();
     const MixWaveHandle loud = mixer.LoadConstant(30000, 2000);
-    const MixWaveHandle soft = mixer.Load(Tone(441, 14000, 20000));
+    const MixWaveHandle soft = mixer.Load(Pcm16Tone(441, 14000, 20000));
     if (limiterSteps > 0) {
       EXPECT_EQ(MixSetLimiter(s, 1), 0);
     }
@@ -522,7 +520,7 @@ TEST(Limiter, ChangesNothingUnderItsCeilingAndReturnsToExactWhenOff) {
   // Switched off, it is exact again after its 10 ms ramp.
   const size_t back = 5500 + 441;
   EXPECT_TRUE(std::equal(plain.begin() + back, plain.end(), switchedOff.begin() + back));
-  EXPECT_LE(LargestStep(switchedOff, 5500, back), 2 * 20000 * 2 * std::numbers::pi * 441 / 44100);
+  EXPECT_LE(LargestStepBetween(switchedOff, 5500, back), 2 * 20000 * 2 * std::numbers::pi * 441 / 44100);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void PrintTo(const EndedCase& c, std::ostream* os) { *os << c.name; }
 std::vector<MixLoadHandle> told;
 std::function<void()> onTold;
 
-void Sink(void*, const MixLoadEnd* end) {
+void RecordToldLoad(void*, const MixLoadEnd* end) {
   told.push_back(end->Load);
   if (onTold) std::exchange(onTold, nullptr)();
 }
@@ -34,7 +34,7 @@ class EndedLoadCancelled : public ::testing::TestWithParam<EndedCase> {
  protected:
   void SetUp() override {
     told.clear();
-    MixSetLoadSink(Sink, nullptr);
+    MixSetLoadSink(RecordToldLoad, nullptr);
     WritePcm16(path_ = dir_.Path("a.wav"), 44100, 2, std::vector<int16_t>(2 * 4000, 1000));
   }
   void TearDown() override {

@@ -23,6 +23,9 @@ inline void PrintTo(const Notice& n, std::ostream* os) {
   *os << "{window " << n.window << ", message " << n.message << "}";
 }
 
+// The length of the fade every cut gets.
+inline constexpr size_t kRampFrames = 64;
+
 // The threads the process runs now, from /proc/self/task.
 int ThreadCount();
 // Waits up to a minute for the process to run `count` threads or fewer:

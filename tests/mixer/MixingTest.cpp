@@ -23,9 +23,6 @@ std::vector<int16_t> Ramp(int16_t from, size_t frames) {
   return v;
 }
 
-// The length of the fade every cut gets.
-constexpr size_t kRampFrames = 64;
-
 int LargestStep(const std::vector<int16_t>& samples) {
   int step = 0;
   for (size_t i = 1; i < samples.size(); ++i)

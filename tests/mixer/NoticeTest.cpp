@@ -52,13 +52,13 @@ TEST(Notices, ComeWhenDeliveredDirectlyWithoutPump) {
   EXPECT_EQ(mixer.Pump(), (std::vector<Notice>{{77, WaveDoneMessage}}));
 }
 
-struct CutCase {
+struct NoticeCutCase {
   const char* name;
   void (*cut)(OfflineMixer& mixer, MixWaveHandle wave);
 };
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NoticeCutCase& c, std::ostream* os) { *os << c.name; }
 
-class NoNoticeAfterCut : public testing::TestWithParam<CutCase> {};
+class NoNoticeAfterCut : public testing::TestWithParam<NoticeCutCase> {};
 
 // A timed loop replays on each notice: a play cut short must post nothing,
 // or the loop would replay early.
@@ -81,19 +81,19 @@ TEST_P(NoNoticeAfterCut, CutPlaysStaySilent) {
 INSTANTIATE_TEST_SUITE_P(
     Notices, NoNoticeAfterCut,
     testing::Values(
-        CutCase{"Flush",
+        NoticeCutCase{"Flush",
                 [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, NoRemix); }},
-        CutCase{"FlushAll", [](OfflineMixer& m,
+        NoticeCutCase{"FlushAll", [](OfflineMixer& m,
                                MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
-        CutCase{"ClearQueue",
+        NoticeCutCase{"ClearQueue",
                 [](OfflineMixer& m, MixWaveHandle) {
                   // The new play has a window of its own, which must be the only one heard from.
                   ASSERT_EQ(m.Play(m.LoadConstant(5, 10), 2, PlayClearQueue, 0, 0x111), 0);
                 }},
-        CutCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
-        CutCase{"CloseChannel",
+        NoticeCutCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
+        NoticeCutCase{"CloseChannel",
                 [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
-        CutCase{"CloseSession",
+        NoticeCutCase{"CloseSession",
                 [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
     [](const auto& each) { return each.param.name; });
 

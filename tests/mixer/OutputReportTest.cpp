@@ -23,14 +23,14 @@ namespace {
 
 using mixcore::OutputReport;
 
-struct Case {
+struct ReportCase {
   const char* name;
   std::vector<std::function<void()>> calls;
   const char* said;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
-class OutputReportTest : public testing::TestWithParam<Case> {
+class OutputReportTest : public testing::TestWithParam<ReportCase> {
  protected:
   void SetUp() override { OutputReport::ResetForTest(); }
   // The run's state is the process's: the device tests that follow start
@@ -51,28 +51,31 @@ std::function<void()> Missing(const char* reason) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, OutputReportTest,
     testing::Values(
-        Case{"NothingReachedSaysSoOncePerRun",
+        ReportCase{"NothingReachedSaysSoOncePerRun",
              {Missing("no server"), Missing("no server"), Missing("other")},
              NONE_LINE},
-        Case{"NoReasonSaysWhatFailed",
+        ReportCase{"NoReasonSaysWhatFailed",
              {Missing(nullptr), kReached, Missing("")},
              "jingler: no audio output available (the device did not open); playing silently\n"
              "jingler: the audio output was lost (the device stopped); playing silently "
              "meanwhile\n"},
-        Case{"EveryLossAfterADeviceIsTold",
+        ReportCase{"EveryLossAfterADeviceIsTold",
              {kReached, Missing("it hung"), Missing("it hung")},
              LOST_LINE LOST_LINE},
-        Case{"AReturnCountsAsReachedAndIsTold",
+        ReportCase{"AReturnCountsAsReachedAndIsTold",
              {Missing("no server"), kBack, Missing("it hung"), kBack},
              NONE_LINE BACK_LINE LOST_LINE BACK_LINE},
-        Case{"RanDrySaysWhatIsKept",
+        ReportCase{"RanDrySaysWhatIsKept",
              {[] { OutputReport::RanDry(15); }},
              "jingler: the sound server ran dry; the output now keeps 15 ms buffered\n"},
-        Case{"NoRewritesIsSaidOncePerRun",
+        ReportCase{"NoRewritesIsSaidOncePerRun",
              {[] { OutputReport::NoRewrites(); }, kReached, [] { OutputReport::NoRewrites(); }},
              "jingler: the sound server does not take rewrites of its buffer; "
              "a press waits behind what is buffered\n"}),
-    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+    [](const testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
+#undef NONE_LINE
+#undef LOST_LINE
+#undef BACK_LINE
 
 TEST_P(OutputReportTest, SaysWhatTheOperatorHears) {
   testing::internal::CaptureStderr();

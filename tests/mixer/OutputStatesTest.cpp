@@ -28,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-constexpr uint32_t kRate = 22050;
+constexpr uint32_t kOutputRate = 22050;
 
 // One way of losing the device and getting it back, per output.
 struct Kind {
@@ -38,11 +38,11 @@ struct Kind {
   bool needsServer;
 };
 
-const Kind kSdl{"Sdl", [](MixEngine& e) { return std::make_unique<SdlOutput>(e, kRate, 1, -1); },
+const Kind kSdl{"Sdl", [](MixEngine& e) { return std::make_unique<SdlOutput>(e, kOutputRate, 1, -1); },
                 [](bool lost) { SdlOutput::BlockDeviceForTest(lost); }, false};
 // A stopped server is a hung one: the socket stays, nothing answers.
 const Kind kPulse{"Pulse",
-                  [](MixEngine& e) { return std::make_unique<PulseOutput>(e, kRate, 1, -1); },
+                  [](MixEngine& e) { return std::make_unique<PulseOutput>(e, kOutputRate, 1, -1); },
                   [](bool lost) { ::kill(ServerPid(), lost ? SIGSTOP : SIGCONT); }, true};
 
 void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
@@ -67,7 +67,7 @@ class Outputs : public testing::TestWithParam<Kind> {
   // Plays `seconds` of a steady level on channel 0 (looping with `loop`),
   // with a notice to window 1 at its end.
   void Play(double seconds, bool loop = false) {
-    wave_.assign(static_cast<size_t>(seconds * kRate), 3000);
+    wave_.assign(static_cast<size_t>(seconds * kOutputRate), 3000);
     MixCommand play;
     play.kind = MixCommand::Kind::Play;
     play.channel = 0;
@@ -91,7 +91,7 @@ class Outputs : public testing::TestWithParam<Kind> {
     return Within(limit, [&] { return engine_.TakeNotice(notice); });
   }
 
-  MixEngine engine_{kRate, 1, -1};
+  MixEngine engine_{kOutputRate, 1, -1};
   std::vector<int16_t> wave_;
   std::unique_ptr<AudioOutput> output_;
 };
@@ -164,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Both, Outputs, testing::Values(kSdl, kPulse),
 // counts as missing.
 TEST(SdlOutputStall, AStalledDeviceIsTold) {
   // The wave outlives the output that renders it.
-  const std::vector<int16_t> wave(kRate, 1000);
-  MixEngine engine(kRate, 1, -1);
-  SdlOutput output(engine, kRate, 1, -1);
+  const std::vector<int16_t> wave(kOutputRate, 1000);
+  MixEngine engine(kOutputRate, 1, -1);
+  SdlOutput output(engine, kOutputRate, 1, -1);
   ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping() && !output.MissingDevice(); }));
@@ -181,9 +181,9 @@ TEST(SdlOutputStall, AStalledDeviceIsTold) {
 // An open that hangs (SDL's, on a server that does not answer) holds up
 // neither a session's start nor its stop: the UI thread never waits for it.
 TEST(SdlOutputOpen, AHangingOpenHoldsNothingUp) {
-  MixEngine engine(kRate, 1, -1);
+  MixEngine engine(kOutputRate, 1, -1);
   SdlOutput::HoldOpensForTest(true);
-  auto output = std::make_unique<SdlOutput>(engine, kRate, 1, -1);
+  auto output = std::make_unique<SdlOutput>(engine, kOutputRate, 1, -1);
   ASSERT_TRUE(output->Start(nullptr));
   EXPECT_TRUE(Within(1.5, [&] { return output->MissingDevice(); }))
       << "the open's deadline passed unseen";
@@ -212,9 +212,9 @@ class PulseServer : public testing::Test {
 
 TEST_F(PulseServer, TheStreamDescribesItself) {
   // The wave outlives the output that renders it.
-  const std::vector<int16_t> wave(kRate, 1000);
-  MixEngine engine(kRate, 1, -1);
-  PulseOutput output(engine, kRate, 1, -1);
+  const std::vector<int16_t> wave(kOutputRate, 1000);
+  MixEngine engine(kOutputRate, 1, -1);
+  PulseOutput output(engine, kOutputRate, 1, -1);
   ASSERT_TRUE(SendPlay(engine, wave, kLoopForever));
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return !output.Sleeping(); }));
@@ -231,7 +231,7 @@ TEST_F(PulseServer, TheStreamDescribesItself) {
 // `engine`, which `output` renders, to its end notice; -1 when none came
 // within five seconds.
 double SecondsToTheEndNotice(MixEngine& engine, AudioOutput& output, double seconds) {
-  const std::vector<int16_t> wave(static_cast<size_t>(seconds * kRate), 3000);
+  const std::vector<int16_t> wave(static_cast<size_t>(seconds * kOutputRate), 3000);
   if (!SendPlay(engine, wave, 0, 1)) return -1;
   const auto sent = Clock::now();
   output.Wake();
@@ -257,8 +257,8 @@ struct ScopedEnv {
 // the 10 ms asked for, which the server's buffer swallows whole.
 TEST_F(PulseServer, ThePlaysEndIsToldWhenTheServerHasPlayedIt) {
   const ScopedEnv latency("PULSE_LATENCY_MSEC", "400");
-  MixEngine engine(kRate, 1, -1);
-  PulseOutput output(engine, kRate, 1, -1);
+  MixEngine engine(kOutputRate, 1, -1);
+  PulseOutput output(engine, kOutputRate, 1, -1);
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return output.Sleeping() && !output.MissingDevice(); }));
   const double elapsed = SecondsToTheEndNotice(engine, output, 0.3);
@@ -276,8 +276,8 @@ TEST_F(PulseServer, SdlOnItTellsAOneSecondPlayWithinASecondAndAHalf) {
       std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0)
     GTEST_SKIP() << "SDL audio already started on another driver in this process";
   const ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
-  MixEngine engine(kRate, 1, -1);
-  SdlOutput output(engine, kRate, 1, -1);
+  MixEngine engine(kOutputRate, 1, -1);
+  SdlOutput output(engine, kOutputRate, 1, -1);
   ASSERT_TRUE(output.Start(nullptr));
   ASSERT_TRUE(Within(3, [&] { return output.Sleeping() && !output.MissingDevice(); }));
   const double elapsed = SecondsToTheEndNotice(engine, output, 1.0);

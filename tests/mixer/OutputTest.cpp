@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "MixerFixture.h"
+#include "OutputWaits.h"
 #include "SdlOutput.h"
 
 namespace mixertest {
@@ -116,14 +117,7 @@ bool SoundOutputMissingWithin(bool missing, double limit) {
   return true;
 }
 
-bool Within(double limit, const std::function<bool()>& done) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (std::chrono::duration<double>(Clock::now() - start).count() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using mixcore::Within;
 
 TEST(DeviceOutput, NoticesComeOnTimeAcrossALossAndTheDeviceComesBack) {
   TempDir dir;

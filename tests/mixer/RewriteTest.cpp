@@ -17,9 +17,9 @@
 namespace mixcore {
 namespace {
 
-constexpr uint32_t kRate = 8000;
-constexpr uint16_t kChannels = 2;
-constexpr size_t kBlock = 64;           // frames per write, as the server asks
+constexpr uint32_t kRewriteRate = 8000;
+constexpr uint16_t kRewriteChannels = 2;
+constexpr size_t kServerBlock = 64;           // frames per write, as the server asks
 constexpr uint64_t kBuffered = 300;     // frames written ahead of the one played
 constexpr uint64_t kFirstBuffer = 384;  // written before playing begins
 constexpr uint32_t kMargin = 10;
@@ -27,10 +27,10 @@ constexpr uint64_t kTotal = 1600;
 
 // Waves of distinct ramps, so that a frame out of place shows.
 std::vector<int16_t> Ramp(size_t frames, int16_t from, int16_t step) {
-  std::vector<int16_t> wave(frames * kChannels);
+  std::vector<int16_t> wave(frames * kRewriteChannels);
   for (size_t f = 0; f < frames; ++f)
-    for (size_t c = 0; c < kChannels; ++c)
-      wave[f * kChannels + c] =
+    for (size_t c = 0; c < kRewriteChannels; ++c)
+      wave[f * kRewriteChannels + c] =
           static_cast<int16_t>(from + step * static_cast<int>(f) + 7 * static_cast<int>(c));
   return wave;
 }
@@ -46,7 +46,7 @@ MixCommand Play(int channel, const std::vector<int16_t>& wave, MixWaveHandle han
   play.channel = static_cast<int16_t>(channel);
   play.flags = flags;
   play.play.samples = wave.data();
-  play.play.frames = static_cast<uint32_t>(wave.size() / kChannels);
+  play.play.frames = static_cast<uint32_t>(wave.size() / kRewriteChannels);
   play.play.wave = handle;
   play.play.notifyWindow = notify;
   play.play.loopsLeft = loops;
@@ -86,9 +86,9 @@ class TestServer : public RewriteWindow::Sink {
   explicit TestServer(bool honoursSeeks) : honoursSeeks_(honoursSeeks) {}
   bool Put(const int16_t* frames, size_t count, uint64_t at) override {
     if (!honoursSeeks_) at = writeIndex_;
-    if (stream_.size() < (at + count) * kChannels) stream_.resize((at + count) * kChannels);
-    std::copy(frames, frames + count * kChannels,
-              stream_.begin() + static_cast<ptrdiff_t>(at * kChannels));
+    if (stream_.size() < (at + count) * kRewriteChannels) stream_.resize((at + count) * kRewriteChannels);
+    std::copy(frames, frames + count * kRewriteChannels,
+              stream_.begin() + static_cast<ptrdiff_t>(at * kRewriteChannels));
     writeIndex_ = at + count;
     return true;
   }
@@ -107,7 +107,7 @@ using Notices = std::vector<std::pair<MixWindowHandle, uint64_t>>;
 void Take(MixEngine& engine, uint64_t at, Notices& notices) {
   EndNotice notice;
   while (engine.TakeNotice(notice))
-    notices.emplace_back(notice.window, (at + kBlock - 1) / kBlock * kBlock);
+    notices.emplace_back(notice.window, (at + kServerBlock - 1) / kServerBlock * kServerBlock);
 }
 
 // One command, sent when the stream holds `sentAt` frames written.
@@ -116,18 +116,18 @@ struct Step {
   std::function<void(MixEngine&)> send;
 };
 
-struct Case {
+struct RewriteCase {
   const char* name;
   std::vector<Step> steps;
   // The command lets out notices of plays that ended before it was sent:
   // with the window they leave at that moment, not before.
   bool bringsNoticesForward = false;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RewriteCase& c, std::ostream* os) { *os << c.name; }
 
 void Send(MixEngine& engine, const MixCommand& command) { ASSERT_TRUE(engine.Send(command)); }
 
-const Case kCases[] = {
+const RewriteCase kRewriteCases[] = {
     {"APlay", {{640, [](MixEngine& e) { Send(e, Play(2, kPress, 4, 9)); }}}},
     // Channel 1 moved on to its queued play inside the stretch: rendered
     // again, that play starts from its first frame again.
@@ -187,14 +187,14 @@ struct Outcome {
 
 // Writes the stream block by block as the server asks, the server playing a
 // block for each block written, and rewrites at each command.
-Outcome WithWindow(const Case& c, TestServer& server) {
+Outcome WithWindow(const RewriteCase& c, TestServer& server) {
   Outcome out;
-  MixEngine engine(kRate, kChannels, -1);
+  MixEngine engine(kRewriteRate, kRewriteChannels, -1);
   Start(engine);
   engine.SetHeardDelay(static_cast<uint32_t>(kBuffered));
   RewriteWindow window(engine, kMargin);
   window.Open();
-  std::vector<int16_t> block(kBlock * kChannels);
+  std::vector<int16_t> block(kServerBlock * kRewriteChannels);
   size_t next = 0;
   while (window.Written() < kTotal) {
     if (window.Written() == kFirstBuffer) {
@@ -207,38 +207,38 @@ Outcome WithWindow(const Case& c, TestServer& server) {
       out.appliedAt.push_back(window.Rewrite(window.Written() - kBuffered, server));
       Take(engine, window.Written(), out.notices);
     }
-    engine.Render(block.data(), kBlock);
-    server.Put(block.data(), kBlock, window.Written());
-    window.Appended(kBlock);
+    engine.Render(block.data(), kServerBlock);
+    server.Put(block.data(), kServerBlock, window.Written());
+    window.Appended(kServerBlock);
     Take(engine, window.Written(), out.notices);
   }
   out.frames = server.Stream();
-  out.frames.resize(kTotal * kChannels);
+  out.frames.resize(kTotal * kRewriteChannels);
   return out;
 }
 
 // A plain render that meets each command at `appliedAt`, in the same
 // blocks but for the splits there.
-Outcome Plain(const Case& c, const std::vector<uint64_t>& appliedAt) {
+Outcome Plain(const RewriteCase& c, const std::vector<uint64_t>& appliedAt) {
   Outcome out;
-  MixEngine engine(kRate, kChannels, -1);
+  MixEngine engine(kRewriteRate, kRewriteChannels, -1);
   Start(engine);
   engine.SetHeardDelay(static_cast<uint32_t>(kBuffered));
-  out.frames.resize(kTotal * kChannels);
+  out.frames.resize(kTotal * kRewriteChannels);
   uint64_t done = 0;
   size_t next = 0;
   while (done < kTotal) {
     if (next < appliedAt.size() && done == appliedAt[next]) c.steps[next++].send(engine);
-    uint64_t end = std::min<uint64_t>((done / kBlock + 1) * kBlock, kTotal);
+    uint64_t end = std::min<uint64_t>((done / kServerBlock + 1) * kServerBlock, kTotal);
     if (next < appliedAt.size()) end = std::min(end, appliedAt[next]);
-    engine.Render(out.frames.data() + done * kChannels, end - done);
+    engine.Render(out.frames.data() + done * kRewriteChannels, end - done);
     done = end;
     Take(engine, done, out.notices);
   }
   return out;
 }
 
-class Rewrites : public testing::TestWithParam<Case> {};
+class Rewrites : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
   TestServer server(true);
@@ -253,7 +253,7 @@ TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
   ASSERT_EQ(rewritten.frames.size(), plain.frames.size());
   for (size_t i = 0; i < plain.frames.size(); ++i)
     ASSERT_EQ(rewritten.frames[i], plain.frames[i])
-        << "frame " << i / kChannels << " channel " << i % kChannels;
+        << "frame " << i / kRewriteChannels << " channel " << i % kRewriteChannels;
   for (size_t i = 0; GetParam().bringsNoticesForward && i < GetParam().steps.size(); ++i)
     for (auto& [window, at] : plain.notices)
       if (at > rewritten.appliedAt[i] && at < GetParam().steps[i].sentAt)
@@ -261,13 +261,13 @@ TEST_P(Rewrites, LeaveWhatARenderWithTheChangeThereGives) {
   EXPECT_EQ(rewritten.notices, plain.notices);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, Rewrites, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Commands, Rewrites, testing::ValuesIn(kRewriteCases),
                          [](const auto& each) { return std::string(each.param.name); });
 
 // A server that ignores the seek: the test write shows it, the window
 // closes, and each command applies at the write index as without one.
 TEST(RewriteFallback, AServerIgnoringSeeksGetsTheCommandsAtTheWriteIndex) {
-  for (const Case& c : kCases) {
+  for (const RewriteCase& c : kRewriteCases) {
     SCOPED_TRACE(c.name);
     TestServer server(false);
     Outcome appended = WithWindow(c, server);
@@ -277,10 +277,10 @@ TEST(RewriteFallback, AServerIgnoringSeeksGetsTheCommandsAtTheWriteIndex) {
     // The server holds the plain stream, and the test write's frame twice.
     const Outcome plain = Plain(c, atWrite);
     std::vector<int16_t> held = server.Stream();
-    const auto copy = held.begin() + static_cast<ptrdiff_t>(kFirstBuffer * kChannels);
-    EXPECT_TRUE(std::equal(copy - kChannels, copy, copy));
-    held.erase(copy, copy + kChannels);
-    held.resize(kTotal * kChannels);
+    const auto copy = held.begin() + static_cast<ptrdiff_t>(kFirstBuffer * kRewriteChannels);
+    EXPECT_TRUE(std::equal(copy - kRewriteChannels, copy, copy));
+    held.erase(copy, copy + kRewriteChannels);
+    held.resize(kTotal * kRewriteChannels);
     EXPECT_EQ(held, plain.frames);
     EXPECT_EQ(appended.notices, plain.notices);
   }
@@ -288,16 +288,16 @@ TEST(RewriteFallback, AServerIgnoringSeeksGetsTheCommandsAtTheWriteIndex) {
 
 // Nothing waits: nothing is rewritten, and the engine goes on as before.
 TEST(RewriteWindowIdle, NoCommandNoRewrite) {
-  MixEngine engine(kRate, kChannels, -1);
+  MixEngine engine(kRewriteRate, kRewriteChannels, -1);
   Start(engine);
   RewriteWindow window(engine, kMargin);
   window.Open();
-  std::vector<int16_t> block(kBlock * kChannels);
+  std::vector<int16_t> block(kServerBlock * kRewriteChannels);
   TestServer server(true);
   for (int i = 0; i < 8; ++i) {
-    engine.Render(block.data(), kBlock);
-    server.Put(block.data(), kBlock, window.Written());
-    window.Appended(kBlock);
+    engine.Render(block.data(), kServerBlock);
+    server.Put(block.data(), kServerBlock, window.Written());
+    window.Appended(kServerBlock);
   }
   EXPECT_EQ(window.Rewrite(100, server), window.Written());
   EXPECT_EQ(server.WriteIndex(), window.Written());
@@ -311,22 +311,22 @@ TEST(RewriteWindowIdle, NoCommandNoRewrite) {
 // The meters go on showing the mix after a rewind has taken the clock back
 // before their last read.
 TEST(RewriteWindowMeters, ShowTheStretchRenderedAgain) {
-  MixEngine engine(kRate, kChannels, -1);
+  MixEngine engine(kRewriteRate, kRewriteChannels, -1);
   Start(engine);
   RewriteWindow window(engine, kMargin);
   window.Open();
-  std::vector<int16_t> block(kBlock * kChannels);
+  std::vector<int16_t> block(kServerBlock * kRewriteChannels);
   TestServer server(true);
   MixMeters meters{};
   for (int i = 0; i < 8; ++i) {
-    engine.Render(block.data(), kBlock);
-    server.Put(block.data(), kBlock, window.Written());
-    window.Appended(kBlock);
+    engine.Render(block.data(), kServerBlock);
+    server.Put(block.data(), kServerBlock, window.Written());
+    window.Appended(kServerBlock);
     engine.ReadMeters(&meters);
   }
   ASSERT_GT(meters.Channel[0], 0.0f);
   ASSERT_TRUE(engine.Send(Play(2, kPress, 4, 9)));
-  ASSERT_LT(window.Rewrite(window.Written() - 4 * kBlock, server), window.Written());
+  ASSERT_LT(window.Rewrite(window.Written() - 4 * kServerBlock, server), window.Written());
   engine.ReadMeters(&meters);
   EXPECT_GT(meters.Channel[0], 0.0f);
   EXPECT_GT(meters.Channel[2], 0.0f);

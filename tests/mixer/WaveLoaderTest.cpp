@@ -246,15 +246,15 @@ struct Encoding {
 };
 void PrintTo(const Encoding& e, std::ostream* os) { *os << e.name; }
 
-struct SessionKind {
+struct CodedSessionKind {
   uint16_t rateCode;
   uint16_t channels;
 };
-void PrintTo(const SessionKind& s, std::ostream* os) {
+void PrintTo(const CodedSessionKind& s, std::ostream* os) {
   *os << s.rateCode << (s.channels == 1 ? "kMono" : "kStereo");
 }
 
-class Encodings : public testing::TestWithParam<std::tuple<Encoding, SessionKind>> {};
+class Encodings : public testing::TestWithParam<std::tuple<Encoding, CodedSessionKind>> {};
 
 // A 440 Hz tone at half scale keeps its pitch, length and level through
 // decoding, channel mapping and rate conversion.
@@ -303,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
             Encoding{"MsAdpcm22kStereo", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2},
             Encoding{"Extensible48kSixChannels", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 6},
             Encoding{"ExtensibleFloat44kQuad", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 44100, 4}),
-        testing::Values(SessionKind{11, 1}, SessionKind{11, 2}, SessionKind{22, 1},
-                        SessionKind{22, 2}, SessionKind{44, 1}, SessionKind{44, 2})),
+        testing::Values(CodedSessionKind{11, 1}, CodedSessionKind{11, 2}, CodedSessionKind{22, 1},
+                        CodedSessionKind{22, 2}, CodedSessionKind{44, 1}, CodedSessionKind{44, 2})),
     [](const auto& each) {
       std::ostringstream name;
       PrintTo(std::get<1>(each.param), &name);

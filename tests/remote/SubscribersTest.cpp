@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = Subscribers::Clock;
 
-OscPeer Peer(uint8_t id) {
+OscPeer SubscriberPeer(uint8_t id) {
   OscPeer peer;
   peer.Size = 4;
   peer.Bytes[0] = id;
@@ -45,7 +45,7 @@ TEST(Subscribers, AreToldAtChangesAndWhileSoundingAtMostTenTimesASecond) {
       {900, Report(RemoteSlotState::Idle), false},
   };
   Subscribers subscribers;
-  subscribers.Subscribe(Peer(1), t0);
+  subscribers.Subscribe(SubscriberPeer(1), t0);
   for (const Step& step : steps) {
     EXPECT_EQ(subscribers.Due(step.report, t0 + std::chrono::milliseconds(step.ms)), step.due)
         << "at " << step.ms << " ms";
@@ -55,12 +55,12 @@ TEST(Subscribers, AreToldAtChangesAndWhileSoundingAtMostTenTimesASecond) {
 TEST(Subscribers, LeasesLastSixtySecondsFromTheLastSubscribe) {
   const Clock::time_point t0{};
   Subscribers subscribers;
-  subscribers.Subscribe(Peer(1), t0);
-  subscribers.Subscribe(Peer(2), t0 + 30s);
-  subscribers.Subscribe(Peer(1), t0 + 50s);  // renewed, not added twice
+  subscribers.Subscribe(SubscriberPeer(1), t0);
+  subscribers.Subscribe(SubscriberPeer(2), t0 + 30s);
+  subscribers.Subscribe(SubscriberPeer(1), t0 + 50s);  // renewed, not added twice
   EXPECT_EQ(subscribers.Peers().size(), 2u);
   subscribers.Expire(t0 + 90s);
-  EXPECT_EQ(subscribers.Peers(), std::vector<OscPeer>{Peer(1)});
+  EXPECT_EQ(subscribers.Peers(), std::vector<OscPeer>{SubscriberPeer(1)});
   subscribers.Expire(t0 + 110s);
   EXPECT_TRUE(subscribers.Empty());
   EXPECT_FALSE(subscribers.Due(Report(RemoteSlotState::Idle), t0 + 111s));
@@ -86,12 +86,12 @@ OscPeer Loopback(uint8_t last, uint16_t port) {
 TEST(Subscribers, ANewcomerWhenFullTakesTheOldestLease) {
   const Clock::time_point t0{};
   Subscribers subscribers;
-  for (uint8_t i = 0; i < Subscribers::MaxPeers; ++i) subscribers.Subscribe(Peer(i), t0 + i * 1s);
-  subscribers.Subscribe(Peer(0), t0 + 20s);  // renewed: now the newest lease
-  subscribers.Subscribe(Peer(200), t0 + 21s);
-  EXPECT_TRUE(Holds(subscribers, Peer(200))) << "the newest is served";
-  EXPECT_TRUE(Holds(subscribers, Peer(0))) << "a renewed lease keeps its place";
-  EXPECT_FALSE(Holds(subscribers, Peer(1))) << "the lease renewed longest ago goes";
+  for (uint8_t i = 0; i < Subscribers::MaxPeers; ++i) subscribers.Subscribe(SubscriberPeer(i), t0 + i * 1s);
+  subscribers.Subscribe(SubscriberPeer(0), t0 + 20s);  // renewed: now the newest lease
+  subscribers.Subscribe(SubscriberPeer(200), t0 + 21s);
+  EXPECT_TRUE(Holds(subscribers, SubscriberPeer(200))) << "the newest is served";
+  EXPECT_TRUE(Holds(subscribers, SubscriberPeer(0))) << "a renewed lease keeps its place";
+  EXPECT_FALSE(Holds(subscribers, SubscriberPeer(1))) << "the lease renewed longest ago goes";
   EXPECT_EQ(subscribers.Peers().size(), Subscribers::MaxPeers);
 }
 

@@ -15,8 +15,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::string S(MixSessionHandle s) { return std::to_string(s); }
-
 MixerConfig Config(uint32_t flags, uint16_t channels, uint16_t rate) {
   return MixerConfig{10, flags, channels, rate};
 }
@@ -38,7 +36,7 @@ class MixerSessionTest : public ::testing::Test {
 
 TEST_F(MixerSessionTest, StartUpOpensOneSessionAndFreesOrClosesNothing) {
   StartUp();
-  const std::string s = S(MixSession);
+  const std::string s = SessionText(MixSession);
   EXPECT_EQ(RecordedMixCallTexts(), (Calls{
                                         ConfigText(Config(3, 1, 11)),
                                         "MixOpenChannel(" + s + ", 7, 1)",
@@ -84,8 +82,8 @@ TEST_P(ReconfigureTest, FreesClosesOpensAndReloadsInOrder) {
   EXPECT_TRUE(SlotLoading(5));
   ASSERT_TRUE(WaitForSlotLoads());
 
-  const std::string s1 = S(oldSession);
-  const std::string s2 = S(MixSession);
+  const std::string s1 = SessionText(oldSession);
+  const std::string s2 = SessionText(MixSession);
   EXPECT_EQ(RecordedMixCallTexts(), (Calls{
                                         "MixFreeWave(" + s1 + ", " + std::to_string(oldWave) + ")",
                                         "MixActivate(" + s1 + ", 0)",
@@ -159,7 +157,7 @@ TEST_F(MixerSessionTest, EndOfRunClosesChannelsFreesWavesThenDeactivatesAndClose
   OpenSlotWave(0, nullptr);
   Slots[6].WavePath = good;
   OpenSlotWave(6, nullptr);
-  const std::string s = S(MixSession);
+  const std::string s = SessionText(MixSession);
   const std::string w0 = std::to_string(Slots[0].Play.Wave);
   const std::string w6 = std::to_string(Slots[6].Play.Wave);
   ClearRecordedMixCalls();
@@ -192,7 +190,7 @@ TEST_F(MixerSessionTest, OpenSlotWaveHandsTheWholePathAndReportsWhyItFailed) {
     WaveLoadFailure failure;
     const MixWaveHandle wave = OpenSlotWave(4, &failure);
     EXPECT_EQ(RecordedMixCallTexts(),
-              Calls{"MixOpenWave(" + S(MixSession) + ", \"" + row.path + "\", 0, 1)"});
+              Calls{"MixOpenWave(" + SessionText(MixSession) + ", \"" + row.path + "\", 0, 1)"});
     EXPECT_EQ(WaveFileName, row.path);
     EXPECT_EQ(MixWaveHandle{Slots[4].Play.Wave}, wave);
     EXPECT_EQ(wave != 0, row.loads);

@@ -25,12 +25,10 @@ namespace {
 using Calls = std::vector<std::string>;
 using Outcome = SlotLoadOutcome;
 
-std::string S(MixSessionHandle s) { return std::to_string(s); }
-
 // The recorded texts of a load's start in the session in force, and of a
 // cancel of the load that the last recorded call started.
 std::string BeginText(const std::string& path) {
-  return "MixBeginLoad(" + S(MixSession) + ", \"" + path + "\", 1)";
+  return "MixBeginLoad(" + SessionText(MixSession) + ", \"" + path + "\", 1)";
 }
 std::string CancelLastText() {
   return "MixCancelLoad(" + std::to_string(RecordedMixCalls().back().Result) + ")";
@@ -206,10 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"ANewSessionCancelsAndReloadsIntoItself",
                 [](Context& c, Calls& calls) {
                   c.Load(2, c.files.a);
-                  const std::string old = S(MixSession);
+                  const std::string old = SessionText(MixSession);
                   const MixLoadHandle load = RecordedMixCalls().back().Result;
                   ConfigureMixerSession(22, 1, c.Recorder());
-                  const std::string now = S(MixSession);
+                  const std::string now = SessionText(MixSession);
                   calls = {"MixBeginLoad(" + old + ", \"" + c.files.a + "\", 1)",
                            "MixCancelLoad(" + std::to_string(load) + ")",
                            "MixActivate(" + old + ", 0)",
@@ -229,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                   const int threads = ProcessThreadCount();
                   c.Load(2, c.files.a);
                   c.Load(5, c.files.b);
-                  const std::string s = S(MixSession);
+                  const std::string s = SessionText(MixSession);
                   const std::string first = std::to_string(RecordedMixCalls()[0].Result);
                   const std::string second = std::to_string(RecordedMixCalls()[1].Result);
                   CloseSession();
@@ -336,7 +334,7 @@ TEST_F(SlotLoadsTest, AKeepingLoadLeavesTheSlotAsItWasUntilItLands) {
       EXPECT_EQ(ends[0].Outcome, Outcome::Loaded);
       EXPECT_EQ(Slots[2].WavePath, pathB);
       EXPECT_EQ(MixWaveFrames(MixSession, Slots[2].Play.Wave), Files::BFrames);
-      EXPECT_EQ(frees, Calls{"MixFreeWave(" + S(MixSession) + ", " + std::to_string(old) + ")"});
+      EXPECT_EQ(frees, Calls{"MixFreeWave(" + SessionText(MixSession) + ", " + std::to_string(old) + ")"});
     } else {
       EXPECT_EQ(ends[0].Outcome, row.then == Then::Fails ? Outcome::Failed : Outcome::Cancelled);
       if (row.then == Then::Fails) {

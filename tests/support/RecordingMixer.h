@@ -30,6 +30,9 @@ struct MixCall {
   std::string Text() const;
 };
 
+// A session's handle as the call texts show it.
+inline std::string SessionText(MixSessionHandle session) { return std::to_string(session); }
+
 const std::vector<MixCall>& RecordedMixCalls();
 void ClearRecordedMixCalls();
 

@@ -247,13 +247,13 @@ TEST(OpenDialogReal, DetailColumnsFitWhatTheyShow) {
 // file name as it was.
 TEST(OpenDialogReal, OpensInTheSeedsFolderElseTheInitialOneAndCancelKeepsTheName) {
   WaveFolder seedFolder, lastFolder;
-  struct Case {
+  struct FolderCase {
     const char* name;
     std::string seed;
     std::string initialDir;
     QString expectedDir;
   };
-  const Case cases[] = {
+  const FolderCase cases[] = {
       {"full path", seedFolder.dir.filePath("TAKE2.WAV").toStdString(),
        lastFolder.dir.path().toStdString(), QDir(seedFolder.dir.path()).absolutePath()},
       {"bare name", "TAKE2.WAV", lastFolder.dir.path().toStdString(),
@@ -261,7 +261,7 @@ TEST(OpenDialogReal, OpensInTheSeedsFolderElseTheInitialOneAndCancelKeepsTheName
       {"full path, no initial folder", seedFolder.dir.filePath("TAKE2.WAV").toStdString(), "",
        QDir(seedFolder.dir.path()).absolutePath()},
   };
-  for (const Case& c : cases) {
+  for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
     TOpenDialog dialog(nullptr);
     ConfigureForWaves(dialog);
