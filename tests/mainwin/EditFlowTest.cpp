@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_FALSE(e.LRChanl->Checked());
                 },
                 false, "", false, PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
-        EditRow{"FreshSlotOkWithoutChangeStaysEmpty", 6, Before::Fresh, LeaveFormAsItIs, true, "", false,
-                PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
+        EditRow{"FreshSlotOkWithoutChangeStaysEmpty", 6, Before::Fresh, LeaveFormAsItIs, true, "",
+                false, PathAfter::Unchanged, WaveAfter::Kept, 6, 5},
         EditRow{"NewFileLoadsOnceAndEnablesTheButton", 7, Before::Fresh,
                 [](TEdtBtnForm& e, const std::string& f) { ChooseWaveFile(e, f); }, true, "ding",
                 true, PathAfter::New, WaveAfter::New, 7, 5},

@@ -45,7 +45,6 @@ TEST_P(KeyTableTest, KeysPlaySlotsOrSilenceAndGoOnUnchanged) {
   EXPECT_EQ(passedOn, pressed);
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
     ::testing::Values(

@@ -94,7 +94,8 @@ TEST_P(PlaybackTable, Transition) {
   EXPECT_EQ(W().LoopTimer->Running(), row.timerRunning);
   EXPECT_EQ(TimedSlot, timedBefore) << "no handler here changes the choice";
   if (row.event == Event::Press || row.event == Event::Quiet) {
-    EXPECT_EQ(W().LoopBox(kPlayedSlot)->Checked(), checkedBefore) << "presses and QUIET! keep the check";
+    EXPECT_EQ(W().LoopBox(kPlayedSlot)->Checked(), checkedBefore)
+        << "presses and QUIET! keep the check";
   }
   if (Slots[kPlayedSlot].Play.Loops != 0) {
     EXPECT_EQ(uint32_t{Slots[kPlayedSlot].Play.Flags} & PlayLruChannel, 0u)
@@ -120,20 +121,22 @@ const PlaybackRow kPlaybackRows[] = {
      false, false},
     {"TimedPressCheckedLoopsAndLeavesTimedLoop", From::TimedChecked, true, Event::Press, clGreen,
      Play, LoopForever, true, true},
-    {"IdleCheckSetsLoopsOnly", From::Idle, false, Event::Check, clBtnFace, NoCalls, LoopForever, false,
-     false},
-    {"IdleUncheckMakesNoCall", From::IdleChecked, false, Event::Uncheck, clBtnFace, NoCalls, 0, false,
-     false},
+    {"IdleCheckSetsLoopsOnly", From::Idle, false, Event::Check, clBtnFace, NoCalls, LoopForever,
+     false, false},
+    {"IdleUncheckMakesNoCall", From::IdleChecked, false, Event::Uncheck, clBtnFace, NoCalls, 0,
+     false, false},
     {"LoopingUncheckFlushesOwnChannel", From::Looping, false, Event::Uncheck, clBtnFace, FlushOwn,
      0, false, false},
-    {"TimedCheckStaysTimed", From::Timed, true, Event::Check, clRed, NoCalls, LoopForever, true, true},
+    {"TimedCheckStaysTimed", From::Timed, true, Event::Check, clRed, NoCalls, LoopForever, true,
+     true},
     {"TimedUncheckFlushesAndStopsTimer", From::TimedChecked, true, Event::Uncheck, clBtnFace,
      FlushOwn, 0, false, false},
-    {"LoopingQuietSilencesAll", From::Looping, false, Event::Quiet, clBtnFace, QuietCalls, LoopForever,
-     false, false},
-    {"TimedQuietSilencesAllAndStopsTimer", From::Timed, true, Event::Quiet, clBtnFace, QuietCalls, 0,
-     false, false},
-    {"IdleQuietSilencesAll", From::Idle, false, Event::Quiet, clBtnFace, QuietCalls, 0, false, false},
+    {"LoopingQuietSilencesAll", From::Looping, false, Event::Quiet, clBtnFace, QuietCalls,
+     LoopForever, false, false},
+    {"TimedQuietSilencesAllAndStopsTimer", From::Timed, true, Event::Quiet, clBtnFace, QuietCalls,
+     0, false, false},
+    {"IdleQuietSilencesAll", From::Idle, false, Event::Quiet, clBtnFace, QuietCalls, 0, false,
+     false},
 };
 
 std::vector<PlaybackCase> Cases() {

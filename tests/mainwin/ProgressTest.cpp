@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"Once", [](MainWindowTest&) {}, 0.5, "0:01.0 left", "0:01.0", "Slot 3 loop"},
         ProgressCase{"Looping", [](MainWindowTest& mw) { mw.SetLoop(kShownSlot, true); }, 1.3,
                      "Looping, 0:01.4 left in this pass", "\u221e 0:01.4", "Slot 3 loop, looping"},
-        ProgressCase{"Timed", [](MainWindowTest& mw) { mw.ChooseTimed(std::to_string(kShownSlot + 1)); },
+        ProgressCase{"Timed",
+                     [](MainWindowTest& mw) { mw.ChooseTimed(std::to_string(kShownSlot + 1)); },
                      0.8, "Timed loop, 0:00.4 left in this pass", "\u21bb 0:00.4",
                      "Slot 3 loop, timed loop running"}),
     [](const auto& each) { return std::string(each.param.name); });

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kTimedSlot = 3;  // the timed slot in the table
-constexpr int J = 5;  // another slot
+constexpr int J = 5;           // another slot
 
 enum class Loop { Off, Ready, Playing, Pausing };
 
@@ -92,7 +92,6 @@ TEST_P(TimedLoopTable, Transition) {
   ExpectNotifyInvariant();
 }
 
-
 void Choose(TimedLoop& t, const std::string& text) {
   t.W().LoopChnl->SetText(text);
   t.W().LoopChnlChange(t.W().LoopChnl);
@@ -105,36 +104,37 @@ void Notice(TimedLoop& t) {
 void Tick(TimedLoop& t) { t.W().LoopTimerTimer(t.W().LoopTimer); }
 
 const LoopRow kLoopRows[] = {
-    {"OffChooseSlot", Loop::Off, [](TimedLoop& t) { Choose(t, "4"); }, Loop::Ready, kTimedSlot, NoCalls,
-     clBtnFace},
+    {"OffChooseSlot", Loop::Off, [](TimedLoop& t) { Choose(t, "4"); }, Loop::Ready, kTimedSlot,
+     NoCalls, clBtnFace},
     {"ReadyChooseOther", Loop::Ready, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J, NoCalls,
      clBtnFace},
     {"ReadyChooseNone", Loop::Ready, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, NoCalls,
      clBtnFace},
     // A new choice stops the repetition, not the sound: no mixer call.
-    {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, NoCalls,
-     clBtnFace},
+    {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1,
+     NoCalls, clBtnFace},
     {"PlayingChooseOther", Loop::Playing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
      NoCalls, clBtnFace},
     {"PausingChooseOther", Loop::Pausing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
      NoCalls, clBtnFace},
     {"PlayingChooseSameChangesNothing", Loop::Playing, [](TimedLoop& t) { Choose(t, "4"); },
      Loop::Playing, kTimedSlot, NoCalls, clRed},
-    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, kTimedSlot, [] { return PlayCalls(kTimedSlot); }, clRed},
+    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, kTimedSlot,
+     [] { return PlayCalls(kTimedSlot); }, clRed},
     {"PlayingPressStops", Loop::Playing, PressK, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
     {"PausingPressStops", Loop::Pausing, PressK, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
     {"PlayingNoticeStartsPause", Loop::Playing, Notice, Loop::Pausing, kTimedSlot, NoCalls, clRed},
     {"PausingNoticeKeepsPausing", Loop::Pausing, Notice, Loop::Pausing, kTimedSlot, NoCalls, clRed},
     {"ReadyNoticeIgnored", Loop::Ready, Notice, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
     {"OffNoticeIgnored", Loop::Off, Notice, Loop::Off, -1, NoCalls, clBtnFace},
-    {"PausingTickReplays", Loop::Pausing, Tick, Loop::Playing, kTimedSlot, [] { return PlayCalls(kTimedSlot); },
-     clRed},
-    {"ReadyTickOnlyPumps", Loop::Ready, Tick, Loop::Ready, kTimedSlot, [] { return Calls{"MixPump()"}; },
-     clBtnFace},
-    {"PausingQuiet", Loop::Pausing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready, kTimedSlot,
-     [] { return Calls{QuietCall()}; }, clBtnFace},
-    {"PlayingQuiet", Loop::Playing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready, kTimedSlot,
-     [] { return Calls{QuietCall()}; }, clBtnFace},
+    {"PausingTickReplays", Loop::Pausing, Tick, Loop::Playing, kTimedSlot,
+     [] { return PlayCalls(kTimedSlot); }, clRed},
+    {"ReadyTickOnlyPumps", Loop::Ready, Tick, Loop::Ready, kTimedSlot,
+     [] { return Calls{"MixPump()"}; }, clBtnFace},
+    {"PausingQuiet", Loop::Pausing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready,
+     kTimedSlot, [] { return Calls{QuietCall()}; }, clBtnFace},
+    {"PlayingQuiet", Loop::Playing, [](TimedLoop& t) { t.W().QuBtn->Click(); }, Loop::Ready,
+     kTimedSlot, [] { return Calls{QuietCall()}; }, clBtnFace},
     {"PausingUncheckRedBox", Loop::Pausing,
      [](TimedLoop& t) {
        t.SetLoop(kTimedSlot, true);

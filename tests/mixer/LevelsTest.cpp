@@ -520,7 +520,8 @@ TEST(Limiter, ChangesNothingUnderItsCeilingAndReturnsToExactWhenOff) {
   // Switched off, it is exact again after its 10 ms ramp.
   const size_t back = 5500 + 441;
   EXPECT_TRUE(std::equal(plain.begin() + back, plain.end(), switchedOff.begin() + back));
-  EXPECT_LE(LargestStepBetween(switchedOff, 5500, back), 2 * 20000 * 2 * std::numbers::pi * 441 / 44100);
+  EXPECT_LE(LargestStepBetween(switchedOff, 5500, back),
+            2 * 20000 * 2 * std::numbers::pi * 441 / 44100);
 }
 
 }  // namespace

@@ -81,20 +81,22 @@ TEST_P(NoNoticeAfterCut, CutPlaysStaySilent) {
 INSTANTIATE_TEST_SUITE_P(
     Notices, NoNoticeAfterCut,
     testing::Values(
-        NoticeCutCase{"Flush",
-                [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 2, NoRemix); }},
-        NoticeCutCase{"FlushAll", [](OfflineMixer& m,
-                               MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
+        NoticeCutCase{"Flush", [](OfflineMixer& m,
+                                  MixWaveHandle) { MixFlushChannel(m.Session(), 2, NoRemix); }},
+        NoticeCutCase{
+            "FlushAll",
+            [](OfflineMixer& m, MixWaveHandle) { MixFlushChannel(m.Session(), 7, AllChannels); }},
         NoticeCutCase{"ClearQueue",
-                [](OfflineMixer& m, MixWaveHandle) {
-                  // The new play has a window of its own, which must be the only one heard from.
-                  ASSERT_EQ(m.Play(m.LoadConstant(5, 10), 2, PlayClearQueue, 0, 0x111), 0);
-                }},
-        NoticeCutCase{"FreeWave", [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
+                      [](OfflineMixer& m, MixWaveHandle) {
+                        // The new play has a window of its own, which must be the only one heard from.
+                        ASSERT_EQ(m.Play(m.LoadConstant(5, 10), 2, PlayClearQueue, 0, 0x111), 0);
+                      }},
+        NoticeCutCase{"FreeWave",
+                      [](OfflineMixer& m, MixWaveHandle w) { MixFreeWave(m.Session(), w); }},
         NoticeCutCase{"CloseChannel",
-                [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
+                      [](OfflineMixer& m, MixWaveHandle) { MixCloseChannel(m.Session(), 2, 0); }},
         NoticeCutCase{"CloseSession",
-                [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
+                      [](OfflineMixer& m, MixWaveHandle) { MixCloseSession(m.Session()); }}),
     [](const auto& each) { return each.param.name; });
 
 TEST(Notices, ClearQueueReplacementStillPostsAtItsEnd) {

@@ -134,8 +134,8 @@ class MonitorRecording {
       const size_t n = static_cast<size_t>(got) / sizeof(int16_t);
       const std::lock_guard<std::mutex> lock(mutex_);
       for (size_t i = 0; i < n; ++i)
-        samples_.push_back(
-            Sample{now - std::chrono::microseconds((n - 1 - i) * 1000000ull / kDeviceRate), block[i]});
+        samples_.push_back(Sample{
+            now - std::chrono::microseconds((n - 1 - i) * 1000000ull / kDeviceRate), block[i]});
     }
   }
 

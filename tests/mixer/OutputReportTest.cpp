@@ -52,26 +52,28 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, OutputReportTest,
     testing::Values(
         ReportCase{"NothingReachedSaysSoOncePerRun",
-             {Missing("no server"), Missing("no server"), Missing("other")},
-             NONE_LINE},
-        ReportCase{"NoReasonSaysWhatFailed",
-             {Missing(nullptr), kReached, Missing("")},
-             "jingler: no audio output available (the device did not open); playing silently\n"
-             "jingler: the audio output was lost (the device stopped); playing silently "
-             "meanwhile\n"},
+                   {Missing("no server"), Missing("no server"), Missing("other")},
+                   NONE_LINE},
+        ReportCase{
+            "NoReasonSaysWhatFailed",
+            {Missing(nullptr), kReached, Missing("")},
+            "jingler: no audio output available (the device did not open); playing silently\n"
+            "jingler: the audio output was lost (the device stopped); playing silently "
+            "meanwhile\n"},
         ReportCase{"EveryLossAfterADeviceIsTold",
-             {kReached, Missing("it hung"), Missing("it hung")},
-             LOST_LINE LOST_LINE},
+                   {kReached, Missing("it hung"), Missing("it hung")},
+                   LOST_LINE LOST_LINE},
         ReportCase{"AReturnCountsAsReachedAndIsTold",
-             {Missing("no server"), kBack, Missing("it hung"), kBack},
-             NONE_LINE BACK_LINE LOST_LINE BACK_LINE},
+                   {Missing("no server"), kBack, Missing("it hung"), kBack},
+                   NONE_LINE BACK_LINE LOST_LINE BACK_LINE},
         ReportCase{"RanDrySaysWhatIsKept",
-             {[] { OutputReport::RanDry(15); }},
-             "jingler: the sound server ran dry; the output now keeps 15 ms buffered\n"},
-        ReportCase{"NoRewritesIsSaidOncePerRun",
-             {[] { OutputReport::NoRewrites(); }, kReached, [] { OutputReport::NoRewrites(); }},
-             "jingler: the sound server does not take rewrites of its buffer; "
-             "a press waits behind what is buffered\n"}),
+                   {[] { OutputReport::RanDry(15); }},
+                   "jingler: the sound server ran dry; the output now keeps 15 ms buffered\n"},
+        ReportCase{
+            "NoRewritesIsSaidOncePerRun",
+            {[] { OutputReport::NoRewrites(); }, kReached, [] { OutputReport::NoRewrites(); }},
+            "jingler: the sound server does not take rewrites of its buffer; "
+            "a press waits behind what is buffered\n"}),
     [](const testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
 #undef NONE_LINE
 #undef LOST_LINE

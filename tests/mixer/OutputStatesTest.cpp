@@ -38,7 +38,8 @@ struct Kind {
   bool needsServer;
 };
 
-const Kind kSdl{"Sdl", [](MixEngine& e) { return std::make_unique<SdlOutput>(e, kOutputRate, 1, -1); },
+const Kind kSdl{"Sdl",
+                [](MixEngine& e) { return std::make_unique<SdlOutput>(e, kOutputRate, 1, -1); },
                 [](bool lost) { SdlOutput::BlockDeviceForTest(lost); }, false};
 // A stopped server is a hung one: the socket stays, nothing answers.
 const Kind kPulse{"Pulse",

@@ -19,14 +19,14 @@ namespace {
 
 constexpr uint32_t kRewriteRate = 8000;
 constexpr uint16_t kRewriteChannels = 2;
-constexpr size_t kServerBlock = 64;           // frames per write, as the server asks
+constexpr size_t kServerBlock = 64;     // frames per write, as the server asks
 constexpr uint64_t kBuffered = 300;     // frames written ahead of the one played
 constexpr uint64_t kFirstBuffer = 384;  // written before playing begins
 constexpr uint32_t kMargin = 10;
 constexpr uint64_t kTotal = 1600;
 
 // Waves of distinct ramps, so that a frame out of place shows.
-std::vector<int16_t> Ramp(size_t frames, int16_t from, int16_t step) {
+std::vector<int16_t> StereoRamp(size_t frames, int16_t from, int16_t step) {
   std::vector<int16_t> wave(frames * kRewriteChannels);
   for (size_t f = 0; f < frames; ++f)
     for (size_t c = 0; c < kRewriteChannels; ++c)
@@ -34,10 +34,10 @@ std::vector<int16_t> Ramp(size_t frames, int16_t from, int16_t step) {
           static_cast<int16_t>(from + step * static_cast<int>(f) + 7 * static_cast<int>(c));
   return wave;
 }
-const std::vector<int16_t> kLoop = Ramp(97, -3000, 61);    // repeats at odd places
-const std::vector<int16_t> kShort = Ramp(250, 1000, 9);    // ends inside the stretch
-const std::vector<int16_t> kNext = Ramp(60, -200, -13);    // queued behind it
-const std::vector<int16_t> kPress = Ramp(180, 4000, -17);  // the press
+const std::vector<int16_t> kLoop = StereoRamp(97, -3000, 61);    // repeats at odd places
+const std::vector<int16_t> kShort = StereoRamp(250, 1000, 9);    // ends inside the stretch
+const std::vector<int16_t> kNext = StereoRamp(60, -200, -13);    // queued behind it
+const std::vector<int16_t> kPress = StereoRamp(180, 4000, -17);  // the press
 
 MixCommand Play(int channel, const std::vector<int16_t>& wave, MixWaveHandle handle,
                 MixWindowHandle notify, uint16_t loops = 0, uint32_t flags = 0) {
@@ -86,7 +86,8 @@ class TestServer : public RewriteWindow::Sink {
   explicit TestServer(bool honoursSeeks) : honoursSeeks_(honoursSeeks) {}
   bool Put(const int16_t* frames, size_t count, uint64_t at) override {
     if (!honoursSeeks_) at = writeIndex_;
-    if (stream_.size() < (at + count) * kRewriteChannels) stream_.resize((at + count) * kRewriteChannels);
+    if (stream_.size() < (at + count) * kRewriteChannels)
+      stream_.resize((at + count) * kRewriteChannels);
     std::copy(frames, frames + count * kRewriteChannels,
               stream_.begin() + static_cast<ptrdiff_t>(at * kRewriteChannels));
     writeIndex_ = at + count;

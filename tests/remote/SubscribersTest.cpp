@@ -86,7 +86,8 @@ OscPeer Loopback(uint8_t last, uint16_t port) {
 TEST(Subscribers, ANewcomerWhenFullTakesTheOldestLease) {
   const Clock::time_point t0{};
   Subscribers subscribers;
-  for (uint8_t i = 0; i < Subscribers::MaxPeers; ++i) subscribers.Subscribe(SubscriberPeer(i), t0 + i * 1s);
+  for (uint8_t i = 0; i < Subscribers::MaxPeers; ++i)
+    subscribers.Subscribe(SubscriberPeer(i), t0 + i * 1s);
   subscribers.Subscribe(SubscriberPeer(0), t0 + 20s);  // renewed: now the newest lease
   subscribers.Subscribe(SubscriberPeer(200), t0 + 21s);
   EXPECT_TRUE(Holds(subscribers, SubscriberPeer(200))) << "the newest is served";

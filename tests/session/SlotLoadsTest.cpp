@@ -334,7 +334,8 @@ TEST_F(SlotLoadsTest, AKeepingLoadLeavesTheSlotAsItWasUntilItLands) {
       EXPECT_EQ(ends[0].Outcome, Outcome::Loaded);
       EXPECT_EQ(Slots[2].WavePath, pathB);
       EXPECT_EQ(MixWaveFrames(MixSession, Slots[2].Play.Wave), Files::BFrames);
-      EXPECT_EQ(frees, Calls{"MixFreeWave(" + SessionText(MixSession) + ", " + std::to_string(old) + ")"});
+      EXPECT_EQ(frees,
+                Calls{"MixFreeWave(" + SessionText(MixSession) + ", " + std::to_string(old) + ")"});
     } else {
       EXPECT_EQ(ends[0].Outcome, row.then == Then::Fails ? Outcome::Failed : Outcome::Cancelled);
       if (row.then == Then::Fails) {
