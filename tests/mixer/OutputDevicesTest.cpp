@@ -38,7 +38,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-constexpr uint32_t kDeviceRate = 22050;
+constexpr uint32_t kRate = 22050;
 // The loop's frame i sounds as kBase + i: never silent, and each value
 // names its frame.
 constexpr int16_t kBase = 1000;
@@ -134,8 +134,8 @@ class MonitorRecording {
       const size_t n = static_cast<size_t>(got) / sizeof(int16_t);
       const std::lock_guard<std::mutex> lock(mutex_);
       for (size_t i = 0; i < n; ++i)
-        samples_.push_back(Sample{
-            now - std::chrono::microseconds((n - 1 - i) * 1000000ull / kDeviceRate), block[i]});
+        samples_.push_back(
+            Sample{now - std::chrono::microseconds((n - 1 - i) * 1000000ull / kRate), block[i]});
     }
   }
 
@@ -173,7 +173,7 @@ class PulseSinks : public testing::Test {
   }
   // Starts the output with `device` chosen and the counting loop playing.
   void StartLoop(const std::string& device) {
-    output_ = std::make_unique<PulseOutput>(engine_, kDeviceRate, 1, -1);
+    output_ = std::make_unique<PulseOutput>(engine_, kRate, 1, -1);
     output_->ChooseDevice(device);
     ASSERT_TRUE(output_->Start(nullptr));
     ASSERT_TRUE(SendPlay(engine_, loop_, kLoopForever));
@@ -181,7 +181,7 @@ class PulseSinks : public testing::Test {
   }
 
   const std::vector<int16_t> loop_ = CountingLoop();
-  MixEngine engine_{kDeviceRate, 1, -1};
+  MixEngine engine_{kRate, 1, -1};
   std::unique_ptr<PulseOutput> output_;
 };
 
@@ -196,7 +196,7 @@ uint32_t ConfiguredLatencyFrames(const std::string& sink) {
   const size_t configured = sinks.find("configured ", line);
   if (line == std::string::npos || configured == std::string::npos) return 0;
   const unsigned long long usec = std::strtoull(sinks.c_str() + configured + 11, nullptr, 10);
-  return static_cast<uint32_t>(usec * kDeviceRate / 1000000);
+  return static_cast<uint32_t>(usec * kRate / 1000000);
 }
 
 bool Listed(const std::string& name, const char* description = nullptr) {
@@ -209,7 +209,7 @@ bool Listed(const std::string& name, const char* description = nullptr) {
 // The list comes from the server, descriptions and all, and follows sinks
 // as they are added and removed.
 TEST_F(PulseSinks, TheListFollowsTheServersSinks) {
-  output_ = std::make_unique<PulseOutput>(engine_, kDeviceRate, 1, -1);
+  output_ = std::make_unique<PulseOutput>(engine_, kRate, 1, -1);
   ASSERT_TRUE(output_->Start(nullptr));
   ASSERT_TRUE(Within(
       3, [] { return Listed("house", "House") && Listed("phones", "Phones") && Listed("jtest"); }));
@@ -270,14 +270,14 @@ TEST_F(PulseSinks, AMoveWhileALoopPlaysIsHeardAtOnceWithoutARepeat) {
       std::chrono::duration<double, std::milli>(firstOnPhones->at - chosen).count();
   const double gapMs =
       std::chrono::duration<double, std::milli>(firstOnPhones->at - lastOnHouse->at).count() -
-      1000.0 / kDeviceRate;
+      1000.0 / kRate;
   const int skipped =
       (firstOnPhones->value - lastOnHouse->value - 1 + static_cast<int>(kLoopFrames)) %
       static_cast<int>(kLoopFrames);
   std::printf(
       "phones sounds %.1f ms after the choice; gap %.1f ms; %d frames (%.1f ms) of the loop not "
       "heard\n",
-      heardAfterMs, gapMs, skipped, skipped * 1000.0 / kDeviceRate);
+      heardAfterMs, gapMs, skipped, skipped * 1000.0 / kRate);
   EXPECT_LE(heardAfterMs, 100.0);
   EXPECT_LE(gapMs, 50.0);
   // A repeat shows as phones starting on a frame house had played: a skip
@@ -292,10 +292,10 @@ TEST_F(PulseSinks, AMoveWhileALoopPlaysIsHeardAtOnceWithoutARepeat) {
       skipped > static_cast<int>(kLoopFrames) / 2 ? static_cast<int>(kLoopFrames) - skipped : 0;
   std::printf("house renders up to %u frames ahead; %d frames heard twice\n", renderedAhead,
               repeated);
-  EXPECT_LE(repeated, static_cast<int>(std::max(renderedAhead, kDeviceRate / 1000)))
+  EXPECT_LE(repeated, static_cast<int>(std::max(renderedAhead, kRate / 1000)))
       << "the loop repeated at the seam";
   if (repeated == 0) {
-    EXPECT_LT(skipped, static_cast<int>(kDeviceRate / 20)) << "the loop jumped at the seam";
+    EXPECT_LT(skipped, static_cast<int>(kRate / 20)) << "the loop jumped at the seam";
   }
   // The stream left house: its monitor falls silent for good, a fifth of a
   // second of silence after its last sound once the recording has caught up.
@@ -340,9 +340,9 @@ TEST(SdlDevices, AChosenDeviceSdlLacksOpensTheDefaultAndSaysSo) {
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (driver == nullptr || std::string(driver) != "dummy")
     GTEST_SKIP() << "needs SDL's dummy driver";
-  const std::vector<int16_t> wave(kDeviceRate, 1000);
-  MixEngine engine(kDeviceRate, 1, -1);
-  SdlOutput output(engine, kDeviceRate, 1, -1);
+  const std::vector<int16_t> wave(kRate, 1000);
+  MixEngine engine(kRate, 1, -1);
+  SdlOutput output(engine, kRate, 1, -1);
   output.ChooseDevice("no such device");
   // Another test's output may have published the same list before.
   OutputDevices::Instance().ResetForTest();
@@ -371,7 +371,7 @@ class CueOutput : public PulseSinks {
     ASSERT_EQ(MixOpenChannel(session_, 0, OpenAllChannels), 0);
     ASSERT_EQ(MixSetOutputDevice(session_, "house"), 0);
     ASSERT_EQ(MixActivate(session_, 1), 0);
-    mixertest::WritePcm16(dir_.Path("loop.wav"), kDeviceRate, 1, loop_);
+    mixertest::WritePcm16(dir_.Path("loop.wav"), kRate, 1, loop_);
     wave_ = MixOpenWave(session_, dir_.Path("loop.wav").c_str(), 0, OpenFromFile);
     ASSERT_NE(wave_, 0u) << MixLastOpenError();
   }
