@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kTimedSlot = 3;  // the timed slot in the table
-constexpr int J = 5;           // another slot
+constexpr int kOtherSlot = 5;  // another slot
 
 enum class Loop { Off, Ready, Playing, Pausing };
 
@@ -66,7 +66,7 @@ struct LoopRow {
   Loop to;
   int16_t timedSlot;
   std::function<Calls()> effect;
-  TColor colourK;  // the timed slot's box afterwards
+  TColor timedColour;  // the timed slot's box afterwards
 };
 
 void PrintTo(const LoopRow& c, std::ostream* os) { *os << c.name; }
@@ -85,7 +85,7 @@ TEST_P(TimedLoopTable, Transition) {
   EXPECT_EQ(Now(), row.to) << Name(Now());
   EXPECT_EQ(TimedSlot, row.timedSlot);
   EXPECT_EQ(RecordedMixCallTexts(), effect);
-  EXPECT_EQ(W().LoopBox(kTimedSlot)->Color(), row.colourK);
+  EXPECT_EQ(W().LoopBox(kTimedSlot)->Color(), row.timedColour);
   if (row.to == Loop::Playing || row.to == Loop::Pausing) {
     EXPECT_EQ(W().LoopBox(kTimedSlot)->Color(), clRed);
   }
@@ -96,7 +96,7 @@ void Choose(TimedLoop& t, const std::string& text) {
   t.W().LoopChnl->SetText(text);
   t.W().LoopChnlChange(t.W().LoopChnl);
 }
-void PressK(TimedLoop& t) { t.W().PlayButton(kTimedSlot)->Click(); }
+void PressTimed(TimedLoop& t) { t.W().PlayButton(kTimedSlot)->Click(); }
 void Notice(TimedLoop& t) {
   TMessage m{WaveDoneMessage, 0, 0, 0};
   t.W().WaveDone(m);
@@ -106,23 +106,23 @@ void Tick(TimedLoop& t) { t.W().LoopTimerTimer(t.W().LoopTimer); }
 const LoopRow kLoopRows[] = {
     {"OffChooseSlot", Loop::Off, [](TimedLoop& t) { Choose(t, "4"); }, Loop::Ready, kTimedSlot,
      NoCalls, clBtnFace},
-    {"ReadyChooseOther", Loop::Ready, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J, NoCalls,
-     clBtnFace},
+    {"ReadyChooseOther", Loop::Ready, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, kOtherSlot,
+     NoCalls, clBtnFace},
     {"ReadyChooseNone", Loop::Ready, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1, NoCalls,
      clBtnFace},
     // A new choice stops the repetition, not the sound: no mixer call.
     {"PlayingChooseNone", Loop::Playing, [](TimedLoop& t) { Choose(t, "--"); }, Loop::Off, -1,
      NoCalls, clBtnFace},
-    {"PlayingChooseOther", Loop::Playing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
-     NoCalls, clBtnFace},
-    {"PausingChooseOther", Loop::Pausing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready, J,
-     NoCalls, clBtnFace},
+    {"PlayingChooseOther", Loop::Playing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready,
+     kOtherSlot, NoCalls, clBtnFace},
+    {"PausingChooseOther", Loop::Pausing, [](TimedLoop& t) { Choose(t, "6"); }, Loop::Ready,
+     kOtherSlot, NoCalls, clBtnFace},
     {"PlayingChooseSameChangesNothing", Loop::Playing, [](TimedLoop& t) { Choose(t, "4"); },
      Loop::Playing, kTimedSlot, NoCalls, clRed},
-    {"ReadyPressStarts", Loop::Ready, PressK, Loop::Playing, kTimedSlot,
+    {"ReadyPressStarts", Loop::Ready, PressTimed, Loop::Playing, kTimedSlot,
      [] { return PlayCalls(kTimedSlot); }, clRed},
-    {"PlayingPressStops", Loop::Playing, PressK, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
-    {"PausingPressStops", Loop::Pausing, PressK, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
+    {"PlayingPressStops", Loop::Playing, PressTimed, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
+    {"PausingPressStops", Loop::Pausing, PressTimed, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
     {"PlayingNoticeStartsPause", Loop::Playing, Notice, Loop::Pausing, kTimedSlot, NoCalls, clRed},
     {"PausingNoticeKeepsPausing", Loop::Pausing, Notice, Loop::Pausing, kTimedSlot, NoCalls, clRed},
     {"ReadyNoticeIgnored", Loop::Ready, Notice, Loop::Ready, kTimedSlot, NoCalls, clBtnFace},
@@ -165,26 +165,26 @@ TEST_F(TimedLoop, ChoosingTheSameSlotAgainChangesNotEvenTheText) {
 }
 
 TEST_F(TimedLoop, ChoosingALoopingSlotUnchecksItAndFlushesItsChannel) {
-  SetLoop(J, true);
-  W().PlayButton(J)->Click();
-  ASSERT_EQ(W().LoopBox(J)->Color(), clGreen);
+  SetLoop(kOtherSlot, true);
+  W().PlayButton(kOtherSlot)->Click();
+  ASSERT_EQ(W().LoopBox(kOtherSlot)->Color(), clGreen);
   ClearRecordedMixCalls();
   ChooseTimed("6");
-  EXPECT_EQ(RecordedMixCallTexts(), (Calls{FlushCall(J, NoRemix)}));
-  EXPECT_FALSE(W().LoopBox(J)->Checked());
-  EXPECT_EQ(W().LoopBox(J)->Color(), clBtnFace);
-  EXPECT_EQ(Slots[J].Play.Loops, 0);
-  EXPECT_EQ(TimedSlot, J);
+  EXPECT_EQ(RecordedMixCallTexts(), (Calls{FlushCall(kOtherSlot, NoRemix)}));
+  EXPECT_FALSE(W().LoopBox(kOtherSlot)->Checked());
+  EXPECT_EQ(W().LoopBox(kOtherSlot)->Color(), clBtnFace);
+  EXPECT_EQ(Slots[kOtherSlot].Play.Loops, 0);
+  EXPECT_EQ(TimedSlot, kOtherSlot);
 }
 
 TEST_F(TimedLoop, ChoosingACheckedIdleSlotKeepsItLoopingWithoutEnd) {
-  SetLoop(J, true);
+  SetLoop(kOtherSlot, true);
   ClearRecordedMixCalls();
   ChooseTimed("6");
   EXPECT_EQ(RecordedMixCallTexts(), Calls{});
-  EXPECT_TRUE(W().LoopBox(J)->Checked());
-  W().PlayButton(J)->Click();
-  EXPECT_EQ(W().LoopBox(J)->Color(), clGreen) << "an endless loop, not the timed loop";
+  EXPECT_TRUE(W().LoopBox(kOtherSlot)->Checked());
+  W().PlayButton(kOtherSlot)->Click();
+  EXPECT_EQ(W().LoopBox(kOtherSlot)->Color(), clGreen) << "an endless loop, not the timed loop";
   EXPECT_FALSE(TimedLoopOn);
 }
 
