@@ -10,6 +10,8 @@ set -uo pipefail
 cores="${1:-0,1}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 folder="$(mktemp -d "${TMPDIR:-/tmp}/jingler-ci-times.XXXXXX")"
+# Open to other users as a checkout is: a test runs the program as nobody.
+chmod 755 "$folder"
 echo "ci-times: $folder (cores $cores)"
 git clone -q "$root" "$folder/clone" || exit 1
 start="$EPOCHREALTIME"
