@@ -36,7 +36,8 @@ class Resampler {
   // Offers `frames` interleaved frames and hands `sink` everything made,
   // until the resampler has nothing more for the input offered so far.
   // `in` null marks the end of the input: then all it still holds comes
-  // out. False when the sink stopped it.
+  // out. False when the sink stopped it. Throws std::bad_alloc when memory
+  // has all but run out.
   bool Drain(const float* in, size_t frames, ResampledSink& sink);
 
  private:

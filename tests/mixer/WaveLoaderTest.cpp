@@ -2,16 +2,20 @@
 // becomes in each session format, and how channels are mapped.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <new>
 #include <ostream>
 #include <thread>
 #include <tuple>
 
 #include "MixerFixture.h"
+#include "Resampler.h"
 #include "WaveLoader.h"
 
 namespace mixertest {
@@ -377,6 +381,41 @@ TEST(Loading, WavesLargerThanTheLimitAreRefused) {
   const mixcore::WaveLoader grown(44100, 2, Limit(20000));
   EXPECT_FALSE(grown.Load(dir.Path("s.wav").c_str(), wave, error));
   EXPECT_EQ(error, "it is too large to hold in memory (1 MiB)");
+}
+
+// A pass's resampler, made while there was room, run once the other loads
+// have taken the rest of the address space: libsoxr does not check its own
+// allocations, so its call is refused with std::bad_alloc (which fails the
+// pass, as memory running out does) instead of crashing the program. Run
+// in a child held to the address space it has (exit 0: refused; 1: it ran).
+[[noreturn]] void ResampleWithNoRoomLeft() {
+  const std::unique_ptr<mixcore::Resampler> resampler = mixcore::Resampler::Create(96000, 11025, 2);
+  const std::vector<float> block(2 * 16384, 0.25f);
+  struct Anywhere final : mixcore::ResampledSink {
+    bool Keep(const int16_t*, size_t) override { return true; }
+  } sink;
+  unsigned long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlimit held{static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)),
+                    RLIM_INFINITY};
+  if (pages == 0 || ::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(2);
+  try {
+    resampler->Drain(block.data(), 16384, sink);
+  } catch (const std::bad_alloc&) {
+    ::_exit(0);
+  }
+  ::_exit(1);
+}
+
+TEST(Loading, AResamplerIsRefusedWhenMemoryRanOutSinceItWasMade) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory cannot be held to an address-space limit";
+#else
+  EXPECT_EXIT(ResampleWithNoRoomLeft(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 // ---------------------------------------------------------------------------
