@@ -107,6 +107,17 @@ class MonitorRecording {
     return std::any_of(samples_.begin(), samples_.end(),
                        [&](const Sample& s) { return s.at > since && s.value != 0; });
   }
+  // How many samples came after the last one that was not silence, in the
+  // monitor's own order (all of them when none sounded). The stamps cannot
+  // tell this: a block that a busy machine delivers late carries a backlog
+  // stamped back from its arrival, so its first samples may be stamped
+  // before the last ones of the block before it.
+  size_t SilentTail() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto last = std::find_if(samples_.rbegin(), samples_.rend(),
+                                   [](const Sample& s) { return s.value != 0; });
+    return static_cast<size_t>(last - samples_.rbegin());
+  }
   // True once the recorder has delivered anything (its stream runs).
   bool Running() const {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -286,7 +297,9 @@ TEST_F(PulseSinks, AMoveWhileALoopPlaysIsHeardAtOnceWithoutARepeat) {
   if (repeated == 0) {
     EXPECT_LT(skipped, static_cast<int>(kRate / 20)) << "the loop jumped at the seam";
   }
-  EXPECT_FALSE(house.SoundAfter(lastOnHouse->at)) << "house still sounds";
+  // The stream left house: its monitor falls silent for good, a fifth of a
+  // second of silence after its last sound once the recording has caught up.
+  EXPECT_TRUE(Within(2, [&] { return house.SilentTail() >= kRate / 5; })) << "house still sounds";
 }
 
 // The chosen sink goes away while it plays: the output says so and plays
