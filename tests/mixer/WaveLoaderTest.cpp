@@ -387,7 +387,8 @@ TEST(Loading, WavesLargerThanTheLimitAreRefused) {
 // have taken the rest of the address space: libsoxr does not check its own
 // allocations, so its call is refused with std::bad_alloc (which fails the
 // pass, as memory running out does) instead of crashing the program. Run
-// in a child held to the address space it has (exit 0: refused; 1: it ran).
+// in a child held to the address space it has (exit 0: refused; 1: it ran;
+// 2: no limit could be set).
 [[noreturn]] void ResampleWithNoRoomLeft() {
   const std::unique_ptr<mixcore::Resampler> resampler = mixcore::Resampler::Create(96000, 11025, 2);
   const std::vector<float> block(2 * 16384, 0.25f);
