@@ -417,13 +417,17 @@ class NoRoomLeft : public testing::TestWithParam<NoRoomCase> {};
   ::_exit(1);
 }
 
-TEST_P(NoRoomLeft, ACallIntoALibraryIsRefused) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's shadow memory cannot be held to an address-space limit";
+constexpr bool kSanitized = true;
 #else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_P(NoRoomLeft, ACallIntoALibraryIsRefused) {
+  if (kSanitized)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot be held to an address-space limit";
   const std::function<void()> call = GetParam().prepare();
   EXPECT_EXIT(CallWithNoRoomLeft(call), testing::ExitedWithCode(0), "");
-#endif
 }
 
 struct Anywhere final : mixcore::ResampledSink {
