@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "AddressRoom.h"
+
 namespace mixcore {
 
 SndfilePtr FileView::Open(SF_INFO& info) {
   static SF_VIRTUAL_IO io = {&FileView::Length, &FileView::Seek, &FileView::Read, &FileView::Write,
                              &FileView::Tell};
+  MakeSureOfAddressRoom();
   return SndfilePtr(sf_open_virtual(&io, SFM_READ, &info, this));
 }
 

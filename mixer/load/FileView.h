@@ -24,6 +24,7 @@ class FileView {
 
   // Opens the decoder over this view and fills `info`; null when libsndfile
   // refuses (sf_error(nullptr) says why). The view must outlive the decoder.
+  // Throws std::bad_alloc when memory has all but run out.
   SndfilePtr Open(SF_INFO& info);
 
  private:

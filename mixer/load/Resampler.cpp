@@ -1,34 +1,15 @@
 #include "Resampler.h"
 
 #include <soxr.h>
-#include <sys/mman.h>
 
-#include <new>
+#include "AddressRoom.h"
 
 namespace mixcore {
-namespace {
 
-// libsoxr does not check its own allocations: with the address space all
-// but used up, a resampler it makes, or one that grows its buffers as it
-// runs, crashes the process. Room well beyond what one takes is made sure
-// of before each call into it, as a mapping that is never touched (no
-// memory is used, and the loader's allocations are not counted up);
-// without it memory has run out, as for any allocation of the loader's.
-// The other loads take memory meanwhile, so room seen at the resampler's
-// making says nothing of its later calls.
-constexpr size_t kSoxrRoomBytes = size_t{16} << 20;
-
-void MakeSureOfRoom() {
-  void* room = ::mmap(nullptr, kSoxrRoomBytes, PROT_NONE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED) throw std::bad_alloc();
-  ::munmap(room, kSoxrRoomBytes);
-}
-
-}  // namespace
-
+// libsoxr checks none of its allocations: room is made sure of before each
+// call into it.
 std::unique_ptr<Resampler> Resampler::Create(uint32_t inRate, uint32_t outRate, unsigned channels) {
-  MakeSureOfRoom();
+  MakeSureOfAddressRoom();
   soxr_error_t error = nullptr;
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_INT16_I);
   io.flags |= SOXR_NO_DITHER;
@@ -53,7 +34,7 @@ bool Resampler::Drain(const float* in, size_t frames, ResampledSink& sink) {
   for (;;) {
     size_t used = 0;
     size_t made = 0;
-    MakeSureOfRoom();
+    MakeSureOfAddressRoom();
     soxr_process(soxr_, in == nullptr ? nullptr : in + offered * channels_,
                  offering ? frames - offered : 0, &used, made_.data(), kMadeFrames, &made);
     offered += used;

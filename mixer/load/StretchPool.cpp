@@ -42,13 +42,19 @@ void StretchPool::Work(const StretchPlan& plan) {
   const std::vector<Stretch>& stretches = plan.Stretches();
   FileView view(source_);
   SF_INFO info{};
-  SndfilePtr reader = view.Open(info);
+  SndfilePtr reader;
+  PassResult refused = PassResult::Failed;
+  try {
+    reader = view.Open(info);
+  } catch (const std::bad_alloc&) {
+    refused = PassResult::NoMemory;
+  }
   for (unsigned k = next_++; k < stretches.size(); k = next_++) {
     try {
       results_[k] = reader ? StretchConverter(reader.get(), format_, stretches[k], claimedFrames_,
                                               budget_, parts_[k])
                                  .Run()
-                           : PassResult::Failed;
+                           : refused;
     } catch (const std::bad_alloc&) {
       results_[k] = PassResult::NoMemory;
     }

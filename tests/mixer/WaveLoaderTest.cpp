@@ -9,11 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <thread>
 #include <tuple>
 
+#include "FileView.h"
 #include "MixerFixture.h"
 #include "Resampler.h"
 #include "WaveLoader.h"
@@ -383,17 +385,22 @@ TEST(Loading, WavesLargerThanTheLimitAreRefused) {
   EXPECT_EQ(error, "it is too large to hold in memory (1 MiB)");
 }
 
-// A pass's resampler, made while there was room, run once the other loads
-// have taken the rest of the address space: libsoxr does not check its own
-// allocations, so its call is refused with std::bad_alloc (which fails the
-// pass, as memory running out does) instead of crashing the program. Run
-// in a child held to the address space it has (exit 0: refused; 1: it ran).
-[[noreturn]] void ResampleWithNoRoomLeft() {
-  const std::unique_ptr<mixcore::Resampler> resampler = mixcore::Resampler::Create(96000, 11025, 2);
-  const std::vector<float> block(2 * 16384, 0.25f);
-  struct Anywhere final : mixcore::ResampledSink {
-    bool Keep(const int16_t*, size_t) override { return true; }
-  } sink;
+// Calls into the libraries that check none (libsoxr) or not all
+// (libsndfile) of their own allocations, made once the other loads have
+// taken the rest of the address space: each is refused with std::bad_alloc,
+// which fails the load as memory running out does, instead of crashing the
+// program. Each runs in a child held to the address space it has (exit 0:
+// refused; 1: it ran; 2: no limit could be set).
+struct NoRoomCase {
+  const char* name;
+  // Makes what the call needs while there is room; returns the call.
+  std::function<std::function<void()>()> prepare;
+};
+void PrintTo(const NoRoomCase& c, std::ostream* os) { *os << c.name; }
+
+class NoRoomLeft : public testing::TestWithParam<NoRoomCase> {};
+
+[[noreturn]] void CallWithNoRoomLeft(const std::function<void()>& call) {
   unsigned long pages = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
@@ -403,20 +410,57 @@ TEST(Loading, WavesLargerThanTheLimitAreRefused) {
                     RLIM_INFINITY};
   if (pages == 0 || ::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(2);
   try {
-    resampler->Drain(block.data(), 16384, sink);
+    call();
   } catch (const std::bad_alloc&) {
     ::_exit(0);
   }
   ::_exit(1);
 }
 
-TEST(Loading, AResamplerIsRefusedWhenMemoryRanOutSinceItWasMade) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's shadow memory cannot be held to an address-space limit";
+constexpr bool kSanitized = true;
 #else
-  EXPECT_EXIT(ResampleWithNoRoomLeft(), testing::ExitedWithCode(0), "");
+constexpr bool kSanitized = false;
 #endif
+
+TEST_P(NoRoomLeft, ACallIntoALibraryIsRefused) {
+  if (kSanitized)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot be held to an address-space limit";
+  const std::function<void()> call = GetParam().prepare();
+  EXPECT_EXIT(CallWithNoRoomLeft(call), testing::ExitedWithCode(0), "");
 }
+
+struct Anywhere final : mixcore::ResampledSink {
+  bool Keep(const int16_t*, size_t) override { return true; }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Loading, NoRoomLeft,
+    testing::Values(NoRoomCase{"AResamplersRun",
+                               [] {
+                                 std::shared_ptr<mixcore::Resampler> resampler =
+                                     mixcore::Resampler::Create(96000, 11025, 2);
+                                 auto block =
+                                     std::make_shared<std::vector<float>>(2 * 16384, 0.25f);
+                                 return std::function<void()>([resampler, block] {
+                                   Anywhere sink;
+                                   resampler->Drain(block->data(), 16384, sink);
+                                 });
+                               }},
+                    NoRoomCase{
+                        "ADecodersOpening",
+                        [] {
+                          auto bytes = std::make_shared<std::vector<uint8_t>>(Image(1000, 2));
+                          auto source =
+                              std::make_shared<mixcore::WaveSource>(mixcore::WaveSource::OfImage(
+                                  bytes->data(), static_cast<int64_t>(bytes->size()), nullptr));
+                          return std::function<void()>([bytes, source] {
+                            mixcore::FileView view(*source);
+                            SF_INFO header{};
+                            view.Open(header);
+                          });
+                        }}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 // ---------------------------------------------------------------------------
 
