@@ -33,9 +33,11 @@ cmake --build "$base-asan" -j "$jobs"
 # The sanitizers' options and the timeout are the test preset's; the
 # end-to-end tests at most four at a time, as in test.sh, while the
 # ThreadSanitizer stage builds in the time they leave idle.
-(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs" -LE e2e)
+# The ThreadSanitizer build takes what the quick suite and then the
+# end-to-end tests leave idle.
 tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
 build_in_background tsan "$base-tsan" "${tsan_tests[@]##*/}"
+(cd "$root" && ctest --preset asan --test-dir "$base-asan" -j "$jobs" -LE e2e)
 echo "== AddressSanitizer + UBSan: the end-to-end tests"
 (cd "$root" && ctest --preset asan --test-dir "$base-asan" -j 4 -L e2e)
 echo "== the rest of the ThreadSanitizer build"

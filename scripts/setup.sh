@@ -16,7 +16,7 @@ packages=(
   libxcb1-dev qt6-wayland libpulse-dev nlohmann-json3-dev liblo-dev liblo-tools
   openbox fluxbox imagemagick wmctrl xdg-utils shared-mime-info
   desktop-file-utils appstream dpkg-dev file lintian groff-base python3 clang-format
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 # install_missing: the shared shell library's apt install.
