@@ -8,9 +8,11 @@
 #    tests, whose listener threads post to the UI thread.
 # Benchmarks are not built; clang compiles the program's code at -O1, as
 # the sanitizers advise, and the tests' own files at -O0, with line tables
-# only, which keeps CI short: the presets asan and tsan of CMakePresets.json. Each build after the first
-# runs in the background during the end-to-end tests before it (configure.sh:
-# build_in_background). Build folders:
+# only, which keeps CI short: the presets asan and tsan of
+# CMakePresets.json. Each build after the first runs in the background
+# during the tests before it (configure.sh: build_in_background). The test
+# programs run in shards, a process per share of their cases
+# (tests/CMakeLists.txt: jingler_add_gtests). Build folders:
 # $JINGLER_BUILD-asan and -tsan; JINGLER_JOBS sets the parallel jobs (the
 # number of cores by default). JINGLER_SANITIZERS=off skips all of it.
 set -euo pipefail
@@ -31,9 +33,8 @@ echo "== AddressSanitizer + UBSan: the quick suite"
 configure_preset asan "$base-asan"
 cmake --build "$base-asan" -j "$jobs"
 # The sanitizers' options and the timeout are the test preset's; the
-# end-to-end tests at most four at a time, as in test.sh, while the
-# ThreadSanitizer stage builds in the time they leave idle.
-# The ThreadSanitizer build takes what the quick suite and then the
+# end-to-end tests at most four at a time, as in test.sh. The
+# ThreadSanitizer stage builds in the time the quick suite and then the
 # end-to-end tests leave idle.
 tsan_tests=(mixer/mixer_tests session/session_tests session/session_real_tests remote/remote_test)
 build_in_background tsan "$base-tsan" "${tsan_tests[@]##*/}"
