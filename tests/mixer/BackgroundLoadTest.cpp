@@ -114,7 +114,6 @@ TEST_F(BackgroundLoad, FailuresAreToldWithTheirReasonOrRefusedAtOnce) {
 
 TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
   OfflineMixer other(22, 1);
-  const int threads = ThreadCount();
   const MixLoadHandle cancelled = MixBeginLoad(mixer_.Session(), path_.c_str(), OpenFromFile);
   const MixLoadHandle ended = MixBeginLoad(mixer_.Session(), path_.c_str(), OpenFromFile);
   const MixLoadHandle closing = MixBeginLoad(other.Session(), path_.c_str(), OpenFromFile);
@@ -130,9 +129,7 @@ TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
   DeliverUntilTold(1);
   // Every load's work over, none cancelled by anything but the calls above:
   // whatever could land lands now.
-  for (int tries = 0; tries < 6000 && ThreadCount() > threads; ++tries) {
-    ::poll(&p, 1, 10);
-  }
+  ASSERT_TRUE(WaitForNoLoadThread());
   MixDeliverNotices();
   ASSERT_EQ(TellLog().size(), 1u);
   EXPECT_EQ(TellLog()[0].load, kept);

@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace mixertest {
@@ -18,6 +19,26 @@ int ThreadCount() {
 bool WaitForThreadCount(int count) {
   for (int tries = 0; tries < 6000 && ThreadCount() > count; ++tries) ::poll(nullptr, 0, 10);
   return ThreadCount() <= count;
+}
+
+namespace {
+
+int LoadThreadCount() {
+  int n = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "jingler-load") ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool WaitForNoLoadThread() {
+  for (int tries = 0; tries < 6000 && LoadThreadCount() > 0; ++tries) ::poll(nullptr, 0, 10);
+  return LoadThreadCount() == 0;
 }
 
 OfflineMixer::OfflineMixer(uint16_t rateCode, uint16_t channels) {

@@ -31,6 +31,11 @@ int ThreadCount();
 // Waits up to a minute for the process to run `count` threads or fewer:
 // true once it does.
 bool WaitForThreadCount(int count);
+// Waits up to a minute until no load thread ("jingler-load", a job's or
+// its workers') runs: true once none does. Unlike the count of all
+// threads, this is not held up by a thread an earlier case left starting
+// or ending in the same process.
+bool WaitForNoLoadThread();
 
 class OfflineMixer {
  public:
