@@ -128,7 +128,9 @@ TEST_F(BackgroundLoad, CancelledLoadsAndLoadsOfAClosedSessionNeverLand) {
   EXPECT_EQ(MixCloseSession(other.Session()), 0);
   DeliverUntilTold(1);
   // Every load's work over, none cancelled by anything but the calls above:
-  // whatever could land lands now.
+  // whatever could land lands now. (Each load's thread names itself first
+  // thing, and the last one begun has landed: all of them have named
+  // themselves by now.)
   ASSERT_TRUE(WaitForNoLoadThread());
   MixDeliverNotices();
   ASSERT_EQ(TellLog().size(), 1u);

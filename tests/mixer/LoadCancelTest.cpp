@@ -51,12 +51,13 @@ class EndedLoadCancelled : public ::testing::TestWithParam<EndedCase> {
 
 TEST_P(EndedLoadCancelled, IsNeverToldAndNeverLands) {
   const EndedCase& c = GetParam();
+  const int threads = ThreadCount();
   const MixLoadHandle first = MixBeginLoad(kept_.Session(), path_.c_str(), OpenFromFile);
   const MixLoadHandle second = MixBeginLoad(other_.Session(), path_.c_str(), OpenFromFile);
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
   // Both loads' threads gone: their work has ended, and nothing was told.
-  ASSERT_TRUE(WaitForNoLoadThread());
+  ASSERT_TRUE(WaitForThreadCount(threads));
   ASSERT_EQ(told, std::vector<MixLoadHandle>{});
 
   uint16_t result = 99;

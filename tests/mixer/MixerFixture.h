@@ -34,7 +34,8 @@ bool WaitForThreadCount(int count);
 // Waits up to a minute until no load thread ("jingler-load", a job's or
 // its workers') runs: true once none does. Unlike the count of all
 // threads, this is not held up by a thread an earlier case left starting
-// or ending in the same process.
+// or ending in the same process. A load thread names itself as it starts:
+// for loads begun before one that has been told of.
 bool WaitForNoLoadThread();
 
 class OfflineMixer {
