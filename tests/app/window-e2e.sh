@@ -89,7 +89,7 @@ case "$case_name" in
     start_x
     start_wm openbox --sm-disable
     start_sound "rate=$sink_rate channels=1"
-    sox -D -n -r "$sink_rate" -c 1 -b 16 "$work/BELL.WAV" synth 0.25 sine 440 vol 0.5
+    sox -D -n -r "$sink_rate" -c 1 -b 16 "$work/BELL.WAV" synth 0.15 sine 440 vol 0.5
     slots="{\"slot\": 1, \"caption\": \"Bell\", \"wave\": \"BELL.WAV\"}"
     for k in 3 4 5 6 7 8; do
       python3 "$(dirname "${BASH_SOURCE[0]}")/../support/long_wav.py" "$work/big$k.wav" 3 || fail "cannot write big$k.wav"
@@ -110,15 +110,17 @@ JSON
     wait_until 5 window_named "Loading Board" || fail "no Loading Board window while the board loads"
     loading || fail "nothing loads any more: this case needs longer loads"
 
-    # One recording; the presses 0.8 s apart, each timed from its start.
+    # One recording; the presses 1 s apart, each timed from its start. A
+    # press may be heard up to 0.3 s late, and its 0.15 s bell is over well
+    # before the next press's quiet window (0.35 to 0.15 s before it).
     start_recording presses "$sink_rate"
     rec_start=$(date +%s%N)
     sleep 0.5
     at=()
     press_time() { at+=("$(( ($(date +%s%N) - rec_start) / 1000000 ))"); }
     focus_main
-    press_time; xdotool key 1; sleep 0.8
-    press_time; click_play 0; sleep 0.8
+    press_time; xdotool key 1; sleep 1
+    press_time; click_play 0; sleep 1
     press_time; oscsend localhost "$port" /jingler/play i 1; sleep 0.8
     stop_recording
     still_loading=0
@@ -130,10 +132,10 @@ JSON
       # The recording's first sample comes a little after parec starts, so
       # a sound lies a little earlier in it than on the clock.
       before="$(sox -t raw -r "$sink_rate" -e signed -b 16 -c 1 "$work/presses.raw" -n \
-        trim "$(awk -v m="$ms" 'BEGIN { print (m - 400) / 1000 }')" 0.25 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')"
+        trim "$(awk -v m="$ms" 'BEGIN { print (m - 350) / 1000 }')" 0.2 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')"
       after="$(sox -t raw -r "$sink_rate" -e signed -b 16 -c 1 "$work/presses.raw" -n \
         trim "$(awk -v m="$ms" 'BEGIN { print (m - 150) / 1000 }')" 0.45 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')"
-      awk -v p="$before" 'BEGIN { exit !(p < 0.01) }' || fail "$what: sound before the press (peak $before)"
+      awk -v p="$before" 'BEGIN { exit !(p < 0.01) }' || fail "$what at ${ms} ms: sound before the press (peak $before; presses at ${at[*]} ms)"
       awk -v p="$after" 'BEGIN { exit !(p > 0.2) }' ||
         fail "$what at ${ms} ms: slot 1 silent during the board's load (peak ${after:-none}); stderr: $(cat "$work/err.log")"
       echo "$what at ${ms} ms into the recording: slot 1 sounded within 0.3 s (peak $after)"
