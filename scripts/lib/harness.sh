@@ -322,6 +322,18 @@ choose_form_safety() {
 
 # Slot $1's (0-7) loop box and play button.
 click_loop_box() { click_main 24 $((28 + 24 * $1)); }
+
+# The colour "#RRGGBB" of the screen at client point ($1, $2) of the main
+# window (design pixels).
+main_pixel() {
+  local s="${ui_scale:-1}"
+  import -window root -crop "1x1+$((main_x + $1 * s))+$((main_y + menu_h + $2 * s))" -depth 8 txt:- |
+    grep -o '#[0-9A-F]\{6\}' | head -n1
+}
+# Slot $1's (0-7) loop box colour, read beside its caption: green while it
+# loops.
+loop_box_colour() { main_pixel 36 $((38 + 24 * $1)); }
+loop_box_green() { [ "$(loop_box_colour "$1")" = "#008000" ]; }
 click_play() { click_main 124 $((28 + 24 * $1)); }
 
 # Gives slot $1 (0-7) the wave $2 through the slot editor and its file dialog.
@@ -366,15 +378,23 @@ load_slots() {
 }
 
 # Starts the program with slot 1 looping $1, given through the editor, and
-# presses its key.
+# presses its key; returns once its box shows it looping. Under a loaded
+# machine the window may not take the key at once after the editor has
+# gone: a key that found it not ready is pressed once more.
 start_looping() {
+  need import
   start_jingler
   close_about_box
   main_window_geometry
   load_slot 0 "$1"
   click_loop_box 0
-  focus_main
-  xdotool key 1
+  local try
+  for try in 1 2; do
+    focus_main
+    xdotool key 1
+    wait_until 2 loop_box_green 0 && return 0
+  done
+  fail "slot 1 does not loop after its box and key 1 (box $(loop_box_colour 0)); stderr: $(cat "$work/err.log")"
 }
 
 # "Config." > "Mixer": rate item $1 (0 11 kHz, 1 22 kHz, 2 44 kHz); OK.

@@ -337,7 +337,7 @@ case "$case_name" in
       kill -STOP "$pulse_pid"
       local start=$(date +%s%N)
       wait_until "$caption_limit" caption_is "Jingler - no sound output" ||
-        fail "caption '$(main_caption)' ${caption_limit} s into the hang ($1)"
+        fail "caption '$(main_caption)' ${caption_limit} s into the hang ($1); stderr: $(cat "$work/err.log")"
       echo "hang ($1): caption after $(( ($(date +%s%N) - start) / 1000000 )) ms"
     }
     resume() { kill -CONT "$pulse_pid"; start_recording "$1"; sleep "$2"; stop_recording; }

@@ -25,15 +25,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 sink_rate=11025
 
-# The colour "#RRGGBB" of the screen at client point ($1, $2) of the main
-# window (design pixels).
-main_pixel() {
-  local s="${ui_scale:-1}"
-  import -window root -crop "1x1+$((main_x + $1 * s))+$((main_y + menu_h + $2 * s))" -depth 8 txt:- |
-    grep -o '#[0-9A-F]\{6\}' | head -n1
-}
-# Slot $1's (0-7) loop box colour, read beside its caption.
-loop_box_colour() { main_pixel 36 $((38 + 24 * $1)); }
 # The status band's colour, at its left end below QUIET!.
 band_colour() { main_pixel 3 261; }
 band_is() { [ "$(band_colour)" = "$1" ]; }
