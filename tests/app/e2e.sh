@@ -157,10 +157,13 @@ case "$case_name" in
       # Room for a busy machine's output latency after the 3 s.
       sleep 4.6
       stop_recording
-      span="$("$pcm_scan" gaps "$work/rec$slot.raw" "$sink_rate" 1000 | awk '/^gaps/ { print $NF }')"
-      echo "slot $slot: sound on the sink for ${span:-no} s"
-      awk -v s="${span:-0}" 'BEGIN { exit !(s > 2.95 && s < 3.1) }' ||
-        fail "slot $slot sounded ${span:-no} s of 3 s; stderr: $(cat "$work/err.log")"
+      # What sounded: from the first sound to the last, less the gaps a
+      # server that ran dry under a busy machine put into it.
+      read -r _ _ _ gaps_ms _ _ _ span < <("$pcm_scan" gaps "$work/rec$slot.raw" "$sink_rate" 1000 | tail -n1)
+      heard="$(awk -v s="${span:-0}" -v g="${gaps_ms:-0}" 'BEGIN { printf "%.3f", s - g / 1000 }')"
+      echo "slot $slot: sound on the sink for $heard s (over ${span:-no} s, ${gaps_ms:-no} ms of it gaps)"
+      awk -v s="$heard" 'BEGIN { exit !(s > 2.95 && s < 3.05) }' ||
+        fail "slot $slot sounded $heard s of 3 s (over ${span:-no} s); stderr: $(cat "$work/err.log")"
     done
     choose_form_exit
     expect_clean_exit

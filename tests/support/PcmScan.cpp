@@ -92,7 +92,7 @@ int Gaps(const std::vector<int16_t>& s, double rate, int level) {
     }
     i = end;
   }
-  std::printf("gaps %d total_ms %.1f longest_ms %.1f span_s %.1f\n", count, totalMs, longestMs,
+  std::printf("gaps %d total_ms %.1f longest_ms %.1f span_s %.3f\n", count, totalMs, longestMs,
               static_cast<double>(last - first) / rate);
   return 0;
 }
