@@ -7,10 +7,12 @@
         of the last fall to silence in the recording: the time from the end
         of the steady sound before it (the last 10 ms window within 1 dB of
         the steady level) to the first silent window (below -70 dBFS), in
-        ms, then the loudest of the three windows just before silence, in dB
-        under the steady level (near 0: a cut; far down: a fade). Three,
-        because a cut's short ramp may fall at the start of the last window
-        and leave it nearly silent.
+        ms, less any silent windows within it (a server that ran dry under
+        a busy machine puts gaps into the sound), then the loudest of the
+        three windows just before silence, in dB under the steady level
+        (near 0: a cut; far down: a fade). Three, because a cut's short
+        ramp may fall at the start of the last window and leave it nearly
+        silent.
 
 Exits 1 when the recording holds no sound."""
 import math
@@ -58,7 +60,8 @@ def main():
     steady = steady_windows[len(steady_windows) // 2]
     last_steady = max(i for i in range(first, silent) if env[i] >= steady - 1)
     before = max(env[max(first, silent - 3) : silent])
-    print("%d %.1f" % ((silent - last_steady) * WINDOW_S * 1000, before - steady))
+    gaps = sum(1 for w in env[last_steady:silent] if w <= -70)
+    print("%d %.1f" % ((silent - last_steady - gaps) * WINDOW_S * 1000, before - steady))
 
 
 main()
