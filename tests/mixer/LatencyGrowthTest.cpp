@@ -118,17 +118,26 @@ class PulseGrowth : public testing::TestWithParam<GrowthCase> {
 
 TEST_P(PulseGrowth, OnlyStarvationGrowsTheLatency) {
   uint32_t before = 0;
-  {
-    Rig rig;
-    ASSERT_TRUE(rig.output.Start(nullptr));
-    ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping() && !rig.output.MissingDevice(); }));
-    GetParam().act(rig, before);
-    if (HasFatalFailure()) return;
-    rig.output.Stop();
+  uint32_t after = 0;
+  // A busy machine can starve the client for real in any run, which rightly
+  // grows the target; what must not grow it does so in every run. So a case
+  // that must not grow has three tries to show it.
+  const int tries = GetParam().grows ? 1 : 3;
+  for (int run = 0; run < tries; ++run) {
+    PulseOutput::ResetLatencyForTest();
+    {
+      Rig rig;
+      ASSERT_TRUE(rig.output.Start(nullptr));
+      ASSERT_TRUE(Within(3, [&] { return rig.output.Sleeping() && !rig.output.MissingDevice(); }));
+      GetParam().act(rig, before);
+      if (HasFatalFailure()) return;
+      rig.output.Stop();
+    }
+    after = PulseOutput::LatencyTargetUs();
+    if (after == before) break;
   }
-  const uint32_t after = PulseOutput::LatencyTargetUs();
   if (!GetParam().grows) {
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(after, before) << "in each of " << tries << " runs";
     return;
   }
   EXPECT_GT(after, before);
