@@ -322,6 +322,7 @@ choose_form_safety() {
 
 # Slot $1's (0-7) loop box and play button.
 click_loop_box() { click_main 24 $((28 + 24 * $1)); }
+click_play() { click_main 124 $((28 + 24 * $1)); }
 
 # The colour "#RRGGBB" of the screen at client point ($1, $2) of the main
 # window (design pixels).
@@ -334,7 +335,6 @@ main_pixel() {
 # loops.
 loop_box_colour() { main_pixel 36 $((38 + 24 * $1)); }
 loop_box_green() { [ "$(loop_box_colour "$1")" = "#008000" ]; }
-click_play() { click_main 124 $((28 + 24 * $1)); }
 
 # Gives slot $1 (0-7) the wave $2 through the slot editor and its file dialog.
 load_slot() {
