@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
   RemoteOptions remote;
   if (const int code = HandleCommandLine(argc, argv, &board, &remote); code >= 0) return code;
 
+  // The environment is set while this is the only thread.
+  MixPrepareEnvironment();
   QuietLibraryChatter();
   CatchShutdownSignals();
   // Waves and the loader's buffers are large, short-lived and made on many

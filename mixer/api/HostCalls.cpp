@@ -8,6 +8,8 @@ using mixcore::MixerCore;
 
 void MixSetOutputKind(MixOutputKind kind) { MixerCore::Instance().SetOutputKind(kind); }
 
+void MixPrepareEnvironment() { MixerCore::PrepareEnvironment(); }
+
 MixOutputKind MixSessionOutputKind(MixSessionHandle session) {
   return MixerCore::Instance().SessionOutputKind(session);
 }

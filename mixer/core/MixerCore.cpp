@@ -15,6 +15,7 @@
 
 #include "LoadJob.h"
 #include "OutputDevices.h"
+#include "SdlOutput.h"
 #include "SessionCore.h"
 #include "WaveLoader.h"
 #include "WaveReaper.h"
@@ -260,6 +261,8 @@ uint16_t MixerCore::GetInfo(MixerInfo* info) {
   info->Formats = kAllFormats;
   return kDone;
 }
+
+void MixerCore::PrepareEnvironment() { SdlOutput::SetEnvironmentDefaults(); }
 
 void MixerCore::SetOutputKind(MixOutputKind kind) { state_->outputKind = kind; }
 

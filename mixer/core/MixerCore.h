@@ -36,6 +36,7 @@ class MixerCore {
   uint16_t GetInfo(MixerInfo* info);
 
   // The host-side calls, as declared in mixer.h.
+  static void PrepareEnvironment();
   void SetOutputKind(MixOutputKind kind);
   MixOutputKind SessionOutputKind(MixSessionHandle session);
   bool SessionFormat(MixSessionHandle session, uint32_t* rate, uint16_t* channels);

@@ -175,6 +175,13 @@ enum class MixOutputKind {
 // The output that sessions configured from now on use. Default: Device. UI thread.
 void MixSetOutputKind(MixOutputKind kind);
 
+// Sets, where the operator has not, what the outputs' sound libraries read
+// from the environment (the sound server's share of SDL's buffering).
+// Without it they keep their own defaults. Call on the process's first
+// thread before it starts any other, since changing the environment while
+// another thread reads it can crash that thread; no later call changes it.
+void MixPrepareEnvironment();
+
 // The output a session really runs on (Silent while the device is missing).
 // UI thread.
 MixOutputKind MixSessionOutputKind(MixSessionHandle session);

@@ -77,8 +77,6 @@ int64_t NowNs() {
       .count();
 }
 
-void SetDefault(const char* name, const char* value) { ::setenv(name, value, 0); }
-
 // The drivers SDL may use, in its order: those the operator names, else
 // every one compiled in except the ones that play nowhere. SDL's PipeWire
 // driver is never among them: it does not report a lost device, so a
@@ -121,12 +119,6 @@ bool StartAudioSubsystem(std::string& error) {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Jingler");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound board");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "production");
-  // The sound server's share of the buffering. SDL asks PulseAudio for one
-  // callback's worth (8.7 ms at 44.1 kHz), which gapped several times a
-  // minute with every core busy; 15 and 20 ms still gapped now and then, 30
-  // ms did not. SDL cannot grow it on an underflow as the program's own
-  // PulseAudio output does. The operator may set it otherwise.
-  SetDefault("PULSE_LATENCY_MSEC", "30");
   const std::string drivers = AllowedDrivers();
   if (drivers.empty()) {
     error = "SDL's PipeWire driver is not used, as it cannot tell when its device is lost";
@@ -273,6 +265,14 @@ class Opener {
 };
 
 }  // namespace
+
+void SdlOutput::SetEnvironmentDefaults() {
+  // SDL asks PulseAudio for one callback's worth (8.7 ms at 44.1 kHz), which
+  // gapped several times a minute with every core busy; 15 and 20 ms still
+  // gapped now and then, 30 ms did not. SDL cannot grow it on an underflow
+  // as the program's own PulseAudio output does.
+  ::setenv("PULSE_LATENCY_MSEC", "30", 0);
+}
 
 void SdlOutput::BlockDeviceForTest(bool blocked) { deviceBlockedForTest.store(blocked); }
 void SdlOutput::StallDeviceForTest(bool stalled) { deviceStalledForTest.store(stalled); }

@@ -61,6 +61,13 @@ class SdlOutput final : public AudioOutput {
   void SetReportName(const char* name) override { choice_.SetLabel(name); }
   bool DeviceFallenBack() const override { return choice_.FallenBack(); }
 
+  // Sets, where the operator has not, the sound server's share of the
+  // buffering, which SDL's PulseAudio driver takes from the environment.
+  // The process's first thread, before it starts any other: a change of the
+  // environment while another thread reads it (Qt does, for the time zone)
+  // can crash that thread.
+  static void SetEnvironmentDefaults();
+
   // Test seam, any thread: while blocked, every device counts as lost and
   // none opens, as when the sound server has gone.
   static void BlockDeviceForTest(bool blocked);

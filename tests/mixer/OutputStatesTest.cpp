@@ -22,6 +22,7 @@
 #include "OutputWaits.h"
 #include "PulseOutput.h"
 #include "SdlOutput.h"
+#include "mixer.h"
 
 namespace mixcore {
 namespace {
@@ -161,6 +162,15 @@ TEST_P(Outputs, StopReturnsAtOnceWhileTheServerHangs) {
 INSTANTIATE_TEST_SUITE_P(Both, Outputs, testing::Values(kSdl, kPulse),
                          [](const testing::TestParamInfo<Kind>& each) { return each.param.name; });
 
+// An environment variable set for one test.
+struct ScopedEnv {
+  ScopedEnv(const char* variable, const char* value) : name(variable) {
+    ::setenv(variable, value, 1);
+  }
+  ~ScopedEnv() { ::unsetenv(name); }
+  const char* name;
+};
+
 // A device that stops calling back (SDL's thread waiting on a hung server)
 // counts as missing.
 TEST(SdlOutputStall, AStalledDeviceIsTold) {
@@ -193,6 +203,39 @@ TEST(SdlOutputOpen, AHangingOpenHoldsNothingUp) {
   SdlOutput::HoldOpensForTest(false);
   stopped.wait();
   EXPECT_TRUE(atOnce) << "Stop waited for the open";
+}
+
+// The environment is the first thread's to set: an output that set it on a
+// thread of its own, while Qt read it on the UI thread, crashed the program
+// as it started.
+TEST(SdlOutputOpen, AnOpenLeavesTheEnvironmentAlone) {
+  ::unsetenv("PULSE_LATENCY_MSEC");
+  const std::vector<int16_t> wave(kOutputRate / 10, 1000);
+  MixEngine engine(kOutputRate, 1, -1);
+  SdlOutput output(engine, kOutputRate, 1, -1);
+  ASSERT_TRUE(SendPlay(engine, wave, 0));
+  ASSERT_TRUE(output.Start(nullptr));
+  ASSERT_TRUE(Within(3, [&] { return !output.Sleeping() && !output.MissingDevice(); }));
+  output.Stop();
+  EXPECT_EQ(std::getenv("PULSE_LATENCY_MSEC"), nullptr);
+}
+
+TEST(PrepareEnvironment, GivesTheServersShareUnlessTheOperatorDid) {
+  const struct {
+    const char* set;
+    const char* expected;
+  } cases[] = {{nullptr, "30"}, {"45", "45"}};
+  for (const auto& c : cases) {
+    if (c.set)
+      ::setenv("PULSE_LATENCY_MSEC", c.set, 1);
+    else
+      ::unsetenv("PULSE_LATENCY_MSEC");
+    MixPrepareEnvironment();
+    const char* now = std::getenv("PULSE_LATENCY_MSEC");
+    EXPECT_STREQ(now ? now : "(unset)", c.expected)
+        << "set before: " << (c.set ? c.set : "nothing");
+    ::unsetenv("PULSE_LATENCY_MSEC");
+  }
 }
 
 class PulseServer : public testing::Test {
@@ -243,15 +286,6 @@ double SecondsToTheEndNotice(MixEngine& engine, AudioOutput& output, double seco
   return elapsed;
 }
 
-// An environment variable set for one test.
-struct ScopedEnv {
-  ScopedEnv(const char* variable, const char* value) : name(variable) {
-    ::setenv(variable, value, 1);
-  }
-  ~ScopedEnv() { ::unsetenv(name); }
-  const char* name;
-};
-
 // A server that buffers far more than the stream asked for (libpulse takes
 // PULSE_LATENCY_MSEC over the program's own request): the end is told once
 // the last sample has been played, going by the server's report, not after
@@ -277,6 +311,8 @@ TEST_F(PulseServer, SdlOnItTellsAOneSecondPlayWithinASecondAndAHalf) {
       std::strcmp(SDL_GetCurrentAudioDriver(), "pulseaudio") != 0)
     GTEST_SKIP() << "SDL audio already started on another driver in this process";
   const ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+  // As the program sets it at its start.
+  const ScopedEnv latency("PULSE_LATENCY_MSEC", "30");
   MixEngine engine(kOutputRate, 1, -1);
   SdlOutput output(engine, kOutputRate, 1, -1);
   ASSERT_TRUE(output.Start(nullptr));
