@@ -5,40 +5,42 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace mixertest {
 
-int ThreadCount() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    ++n;
-  return n;
-}
-
-bool WaitForThreadCount(int count) {
-  for (int tries = 0; tries < 6000 && ThreadCount() > count; ++tries) ::poll(nullptr, 0, 10);
-  return ThreadCount() <= count;
-}
-
 namespace {
 
-int LoadThreadCount() {
+// The threads of the process, or those named `name` alone.
+int CountThreads(const char* name) {
   int n = 0;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name == "jingler-load") ++n;
+    std::string comm;
+    if (name == nullptr ||
+        (std::getline(std::ifstream(task.path() / "comm"), comm) && comm == name))
+      ++n;
   }
   return n;
 }
 
+// Polls `done` every 10 ms for up to a minute.
+bool WithinAMinute(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 6000 && !done(); ++tries) ::poll(nullptr, 0, 10);
+  return done();
+}
+
 }  // namespace
 
+int ThreadCount() { return CountThreads(nullptr); }
+
+bool WaitForThreadCount(int count) {
+  return WithinAMinute([count] { return ThreadCount() <= count; });
+}
+
 bool WaitForNoLoadThread() {
-  for (int tries = 0; tries < 6000 && LoadThreadCount() > 0; ++tries) ::poll(nullptr, 0, 10);
-  return LoadThreadCount() == 0;
+  return WithinAMinute([] { return CountThreads("jingler-load") == 0; });
 }
 
 OfflineMixer::OfflineMixer(uint16_t rateCode, uint16_t channels) {
