@@ -7,17 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define JINGLER_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define JINGLER_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef JINGLER_COUNTS_ALLOCATIONS
-#define JINGLER_COUNTS_ALLOCATIONS 1
-#endif
+#include "SanitizedBuild.h"
+
+#define JINGLER_COUNTS_ALLOCATIONS (!JINGLER_SANITIZED_BUILD)
 
 // Live bytes now, and the most there have been since the peak was last set.
 extern std::atomic<int64_t> liveBytes;

@@ -18,6 +18,7 @@
 #include "FileView.h"
 #include "MixerFixture.h"
 #include "Resampler.h"
+#include "SanitizedBuild.h"
 #include "WaveLoader.h"
 
 namespace mixertest {
@@ -417,14 +418,8 @@ class NoRoomLeft : public testing::TestWithParam<NoRoomCase> {};
   ::_exit(1);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST_P(NoRoomLeft, ACallIntoALibraryIsRefused) {
-  if (kSanitized)
+  if (JINGLER_SANITIZED_BUILD)
     GTEST_SKIP() << "a sanitizer's shadow memory cannot be held to an address-space limit";
   const std::function<void()> call = GetParam().prepare();
   EXPECT_EXIT(CallWithNoRoomLeft(call), testing::ExitedWithCode(0), "");
