@@ -78,8 +78,12 @@ const GrowthCase kGrowthCases[] = {
        // Less than the hang limit: the stream stays, and runs dry.
        ::kill(ServerPid(), SIGSTOP);
        Sleep(150);
+       // Counted from the resume, which brings the stop's underflow, to
+       // well past the time it is ignored: a busy machine's own starvation
+       // has the least time to show in between.
+       before = PulseOutput::LatencyTargetUs();
        ::kill(ServerPid(), SIGCONT);
-       Sleep(500);
+       Sleep(250);
        EXPECT_FALSE(rig.output.MissingDevice());
      },
      false},
